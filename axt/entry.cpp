@@ -1,0 +1,3 @@
+#include "axt/axt.h"
+
+int main(int argc, char** argv) { return axt::main(argc, argv); }

@@ -1,0 +1,26 @@
+// The pull-down menu widget.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kit/kit.h"
+
+namespace axt {
+
+struct menu_handle {
+    int y, x;
+    const char* text;
+    const char* hot_key;
+    std::uint16_t key1, key2;
+    int return_value;
+    const char* status_line;
+};
+
+void select_menu_item(int y, int x, int width);
+void put_menu_item(int y, int x, int width, const char* text, const char* hot_key);
+window_handle create_menu(int y, int x, int height, int width, const menu_handle* menu,
+                          int count);
+void put_menu_status_line(const char* text);
+int dialog_selector(const menu_handle* menu, int count, int width, const char* help_prefix);
+
+}  // namespace axt

@@ -1,0 +1,3 @@
+#include "calibra/calibra.h"
+
+int main(int argc, char** argv) { return calibra::main(argc, argv); }

@@ -1,0 +1,3 @@
+#include "platform/kit/kit.h"
+
+void help_system(std::string_view) {}

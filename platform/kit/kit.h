@@ -1,0 +1,218 @@
+// The screen kit: windows, dialogs, controls, panels and help over the 80 x 25 cell buffer.
+//
+// Positions are (row, column) from 0 on the screen; inside a dialog (1, 1) is the first
+// inner cell. Text may hold pairs of '|' that switch between a first and a second
+// attribute and are not shown. Key words are BIOS keyboard words.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/term/term.h"
+
+// ---- colours and settings -------------------------------------------------------------
+struct color_table {
+    std::uint8_t menu_text_color;
+    std::uint8_t menu_highlight_color;
+    std::uint8_t menu_bold_color;
+    std::uint8_t menu_border_color;
+    std::uint8_t error_color;
+    std::uint8_t dialog_text_color;
+    std::uint8_t dialog_bold_color;
+    std::uint8_t dialog_border_color;
+    std::uint8_t dialog_title_color;
+    std::uint8_t field_color;
+    std::uint8_t field_focus_color;
+    std::uint8_t button_color;
+    std::uint8_t button_bold_color;
+    std::uint8_t button_focus_color;
+    std::uint8_t button_focus_bold_color;
+    std::uint8_t list_color;
+    std::uint8_t list_select_color;
+    std::uint8_t list_focus_color;
+    std::uint8_t scroll_color;
+    std::uint8_t radio_color;
+    std::uint8_t radio_bold_color;
+    std::uint8_t radio_focus_color;
+    std::uint8_t help_text_color;
+    std::uint8_t help_link_color;
+    std::uint8_t shadow_color;
+};
+static_assert(sizeof(color_table) == 25);
+extern color_table color_data;
+
+extern int exploding_boxes;      // 0: windows appear at once
+extern std::string help_file;    // the program's help file
+extern int insert_status;        // 1 insert (underline cursor), 0 overtype (block)
+
+// adapter 2 detects colour or monochrome; help_line 0 means no kit help line on row 24.
+void init_pcua(int adapter, int help_line);
+
+// ---- drawing --------------------------------------------------------------------------
+void put_char(int y, int x, std::uint8_t ch, std::uint8_t attr);
+// mode 1 characters only, 2 attributes only, 3 both.
+void put_area(int y, int x, int height, int width, int mode, std::uint8_t ch, std::uint8_t attr);
+void put_text(int y, int x, std::string_view text, std::uint8_t attr1, std::uint8_t attr2);
+// Centres text (without its '|') in the width columns from x.
+void center_text(int y, int x, int width, std::string_view text, std::uint8_t attr1,
+                 std::uint8_t attr2);
+int text_length(std::string_view text);  // '|' not counted
+// style 1 single, 2 double, 3 single with double right and bottom sides.
+void put_box(int y, int x, int height, int width, int style, std::uint8_t attr);
+void clear_screen();
+
+// A saved rectangle of cells; released by going out of scope.
+struct screen_save {
+    int y = 0, x = 0, height = 0, width = 0;
+    std::vector<screen_element> cells;
+};
+screen_save get_screen(int y, int x, int height, int width);
+void put_screen(const screen_save& saved);
+
+// ---- windows --------------------------------------------------------------------------
+struct window_rec {
+    int y, x, height, width;
+    std::uint8_t border, title_attr, fill;
+    std::string title;
+    int centred, style, keep, shadow;
+    screen_save under;  // what the window (and its shadow) covered, when keep is 0
+};
+using window_handle = std::unique_ptr<window_rec>;
+// draw_mode 1 draws at once. keep 0: what the window covers is saved and restored by
+// remove_window; keep 1: nothing is saved and the drawing stays.
+window_handle create_window(int y, int x, int height, int width, std::uint8_t border,
+                            std::uint8_t title_attr, std::uint8_t fill, std::string_view title,
+                            int centred, int style, int draw_mode, int keep, int shadow);
+void remove_window(window_handle& w);
+
+// ---- dialogs --------------------------------------------------------------------------
+struct dialog_rec {
+    window_handle window;
+    int y, x, height, width;
+    std::vector<std::uint16_t> keys;           // this dialog's critical keys
+    std::vector<std::uint16_t> previous_keys;  // restored on removal
+    std::uint16_t saved_shape;
+    int saved_row, saved_col;
+};
+using dialog_handle = std::unique_ptr<dialog_rec>;
+// A shadowed style-3 window that installs its critical key list.
+dialog_handle create_dialog(int y, int x, int height, int width, std::string_view title,
+                            const std::uint16_t* keys, int count);
+// Restores the previous critical key list and the cursor.
+void remove_dialog(dialog_handle& d);
+void put_dialog(const dialog_handle& d, int y, int x, std::string_view text);
+void printf_dialog(const dialog_handle& d, int y, int x, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The critical key list now in force (the last dialog's).
+const std::vector<std::uint16_t>& critical_keys();
+bool is_critical(std::uint16_t key);
+
+// ---- list box -------------------------------------------------------------------------
+struct list_rec {
+    const dialog_rec* dialog;
+    int y, x, height, width;  // screen position of the box
+    std::function<std::string_view(int)> row;  // row text by index from 0
+    int count;
+    int* first;     // first visible row, from 1
+    int* selected;  // selected row, from 1
+    std::string search;
+};
+using list_handle = std::unique_ptr<list_rec>;
+list_handle create_list(const dialog_handle& d, int y, int x, int height, int width,
+                        std::function<std::string_view(int)> rows, int count, int* first,
+                        int* selected, const char* search);
+// Moves with Up, Down, PgUp, PgDn, Home, End and a typed prefix; returns the critical key
+// that ended it. Every other key is swallowed.
+std::uint16_t dialog_list(list_handle& l);
+void remove_list(list_handle& l);
+
+// ---- string field ---------------------------------------------------------------------
+struct history_record {
+    int count = 0;
+    int max_strlen = 0;
+    std::vector<std::string> list;
+};
+struct string_rec {
+    const dialog_rec* dialog;
+    int y, x;        // screen position of the first cell
+    int view_size;   // cells shown
+    char* field;     // the text edited in place
+    int field_size;  // its capacity in characters
+    history_record* history;
+    void (*down_handler)();
+};
+using string_handle = std::unique_ptr<string_rec>;
+string_handle create_string(const dialog_handle& d, int y, int x, int view_size, char* buffer,
+                            int field_size, history_record* history, void (*down_handler)());
+void put_string(const string_handle& s);  // redraws from the buffer, normal field look
+// The kit's own entry; returns the critical key (or Tab, Shift-Tab, Enter, Esc) that ended it.
+std::uint16_t dialog_string(string_handle& s);
+void remove_string(string_handle& s);
+
+// ---- buttons --------------------------------------------------------------------------
+struct button_rec {
+    const dialog_rec* dialog;
+    int y, x;  // screen position
+    std::string label;
+};
+using button_handle = std::unique_ptr<button_rec>;
+button_handle create_button(const dialog_handle& d, int y, int x, std::string_view label);
+// 0x3920 when pressed (Space, Enter, keypad Enter); arrows and critical keys unchanged;
+// a plain letter counts as its Alt key.
+std::uint16_t dialog_button(button_handle& b);
+void remove_button(button_handle& b);
+
+// ---- radio sets -----------------------------------------------------------------------
+struct radio_handle {
+    int y, x;  // relative to the radio set
+    const char* text;
+};
+struct radioset_rec {
+    const dialog_rec* dialog;
+    int y, x, height, width;  // screen position of the set's area
+    std::vector<radio_handle> choices;
+    int* selected;  // from 1
+};
+using radioset_handle = std::unique_ptr<radioset_rec>;
+radioset_handle create_radioset(const dialog_handle& d, int y, int x, int height, int width,
+                                const radio_handle* choices, int count, int* selected);
+// Space and the arrows move the choice, a plain letter counts as its Alt key; returns the
+// critical key that ended it.
+std::uint16_t dialog_radioset(radioset_handle& r);
+void remove_radioset(radioset_handle& r);
+
+// ---- panels ---------------------------------------------------------------------------
+// Yes, No and Help; non-zero only for Yes. The message is cut at 68 characters.
+int confirmation_panel(int row, std::string_view message);
+// The message with "<Press ANY key to continue>"; waits for any key.
+void error_panel(std::string_view message);
+// File name field (Down opens the history), current folder, folders and matching files,
+// OK, Cancel, Help. Returns 0x011B when cancelled, leaving name and pattern as they were.
+std::uint16_t file_panel(const char* title, int first_item, char* name, char* pattern,
+                         history_record* history, int extra_button, const char* label);
+
+// ---- help -----------------------------------------------------------------------------
+// link: [FILE^]CHAPTER[%TEXT]; empty means chapter "*" of help_file.
+void help_system(std::string_view link);
+
+// ---- errors ---------------------------------------------------------------------------
+void cerror_panel();  // installs the handling that restores the terminal on signals
+[[noreturn]] void pcua_assertfail(const char* library, const char* module, int line);
+
+// ---- keys and cursor ------------------------------------------------------------------
+int is_member(std::uint16_t key, const std::uint16_t* list, int count);  // place from 1, or 0
+int my_wherey();
+int my_wherex();
+void my_gotoyx(int y, int x);
+std::uint16_t my_getcursor();
+void my_setcursor(std::uint16_t shape);  // 0x2000 hides
+std::uint16_t my_getch();
+std::uint16_t my_getch_at(int y, int x);
+std::uint16_t toalt(std::uint16_t key);  // a letter or digit key to its Alt word
+int my_isalpha(int c);
+// Sets the cursor shape from insert_status (underline for insert, block for overtype).
+void set_insert_cursor();

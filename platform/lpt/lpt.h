@@ -1,0 +1,34 @@
+// Printer-port back ends: Linux ppdev, and the simulated adapter with its radio.
+//
+// AXT_LPT1..AXT_LPT3 say what each port is: unset -> /dev/parport0..2, a path -> that ppdev
+// device, "sim:PATH[,OPTION]..." -> the simulated adapter and radio, "none" -> no port.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Opens (on first use) and claims port n (1..3). False when the port does not exist or
+// cannot be opened and claimed; lpt_error(n) then says why.
+bool lpt_open(int n);
+std::string lpt_error(int n);
+// Data register (bits 0 and 1 drive the bus lines) and status register (bit 7 reads data).
+std::uint8_t lpt_read_data(int n);
+void lpt_write_data(int n, std::uint8_t value);
+std::uint8_t lpt_read_status(int n);
+// Releases and closes every open port.
+void lpt_close_all();
+
+// Line-level trace of the simulated bus, for tests: every data-register write and status
+// read, in order.
+struct lpt_trace_event {
+    enum kind_t : std::uint8_t { write_data, read_status } kind;
+    std::uint8_t value;
+};
+void lpt_trace_enable(bool on);
+std::vector<lpt_trace_event>& lpt_trace();
+
+// Time base shared by the program's millisecond waits and the simulated EEPROM's write
+// cycle. AXT_TEST_CLOCK=1 makes it virtual: waits advance it at once.
+std::uint64_t lpt_now_us();
+void lpt_sleep_ms(unsigned ms);

@@ -1,0 +1,101 @@
+// BIOS and DOS services of the PC the program was written for, on Linux.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- BIOS: keyboard and cursor --------------------------------------------------------
+std::uint16_t bios_read_key();      // interrupt 16h function 10h: waits for a key word
+bool bios_key_waiting();            // keyboard poll
+std::uint16_t bios_cursor_shape();  // interrupt 10h function 03h: start line high, end low
+void bios_set_cursor_shape(std::uint16_t shape);
+void bios_set_cursor_pos(int row, int col);
+int bios_cursor_row();
+int bios_cursor_col();
+
+// ---- BIOS: printer ports --------------------------------------------------------------
+// The BIOS table of printer-port base addresses (0040:0008, 000A, 000C): 0x378, 0x278 and
+// 0x3BC for the ports that exist, 0 for the others. n is 1..3.
+std::uint16_t bios_lpt_base(int n);
+// Byte I/O: base and base + 1 of a port in the table go to that port's back end.
+std::uint8_t inportb(std::uint16_t address);
+void outportb(std::uint16_t address, std::uint8_t value);
+// The operator's name of the port at an I/O base ("LPT1".."LPT3"), for messages.
+std::string lpt_name(int n);
+
+// ---- DOS: time ------------------------------------------------------------------------
+// Millisecond wait on the monotonic clock to an absolute deadline (a signal never shortens
+// it); virtual under AXT_TEST_CLOCK=1.
+void dos_delay_ms(unsigned ms);
+
+// ---- DOS: text files ------------------------------------------------------------------
+// A text file read as DOS reads it: every CR dropped, a Ctrl-Z byte ends the file.
+class dos_text_reader {
+public:
+    // Opens the file (names looked up without regard to case); false when it cannot.
+    bool open(const std::string& name);
+    bool is_open() const { return opened_; }
+    // fgets: up to size - 1 characters, ending after a line feed where one comes sooner;
+    // NUL-terminated. False at the end of the file.
+    bool gets(char* buf, int size);
+    // Raw read of up to size bytes (after CR removal); returns the count.
+    int read(char* buf, int size);
+    void close() { opened_ = false; data_.clear(); pos_ = 0; }
+
+private:
+    std::string data_;
+    std::size_t pos_ = 0;
+    bool opened_ = false;
+};
+
+// A text file written as DOS writes it: every "\n" becomes CR LF. The bytes go to a
+// temporary file in the same folder, which commit() flushes and renames over the target,
+// so the previous file survives any failure.
+class dos_text_writer {
+public:
+    dos_text_writer() = default;
+    dos_text_writer(const dos_text_writer&) = delete;
+    dos_text_writer& operator=(const dos_text_writer&) = delete;
+    ~dos_text_writer();  // an uncommitted file is removed
+    bool open(const std::string& name);
+    void write(std::string_view text);
+    // Flushes, closes and renames; false (and nothing replaced) on any error.
+    bool commit();
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string pending_;
+};
+
+// ---- DOS: names and directories -------------------------------------------------------
+// The existing path a name denotes, looked up without regard to case component by
+// component (exact match first); a name that matches nothing comes back as given.
+std::string dos_resolve(const std::string& name);
+bool dos_exists(const std::string& name);
+bool dos_is_directory(const std::string& name);
+
+struct dos_dir_entry {
+    std::string name;
+    bool is_directory;
+};
+// Find-first/find-next over a folder: entries whose names match the DOS pattern
+// ("*.*" matches every name), sorted by name.
+std::vector<dos_dir_entry> dos_find(const std::string& folder, const std::string& pattern);
+bool dos_match(std::string_view pattern, std::string_view name);
+std::string dos_getcwd();
+bool dos_chdir(const std::string& folder);
+
+// ---- DOS: programs --------------------------------------------------------------------
+// The folder of the running executable, ending in "/".
+std::string dos_program_dir();
+// Runs a program by its full path, without a shell, with standard output in outfile;
+// returns when it has ended (its exit status, or -1 when it could not be started).
+int dos_run_to_file(const std::string& program, const std::string& outfile);

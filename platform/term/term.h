@@ -1,0 +1,67 @@
+// Terminal back ends: show the 80 x 25 cell buffer and deliver BIOS keyboard words.
+//
+// Two back ends sit behind these functions: ncursesw for people, and the scripted one
+// (AXT_KEYS=FILE, screens appended to AXT_DUMP=FILE) for tests. term_open() picks one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int screen_rows = 25;
+constexpr int screen_cols = 80;
+
+// One text-mode cell: a code page 437 character and a DOS attribute.
+struct screen_element {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+};
+
+// The cell buffer, row-major (row * 80 + column). The kit draws only here.
+extern std::array<screen_element, screen_rows * screen_cols> screen_buffer;
+
+// Hardware cursor: position and shape (start scan line, end scan line). A start line with
+// bit 5 set (0x20) hides the cursor, as on the PC.
+struct cursor_state {
+    int row = 0;
+    int col = 0;
+    std::uint8_t start = 6;
+    std::uint8_t end = 7;
+};
+extern cursor_state term_cursor;
+
+// Cursor shapes the program uses.
+constexpr std::uint16_t cursor_underline = 0x0607;  // insert
+constexpr std::uint16_t cursor_block = 0x0007;      // overtype
+constexpr std::uint16_t cursor_hidden = 0x2000;
+
+// Chooses and starts a back end. Scripted when AXT_KEYS is set; otherwise ncursesw, which
+// requires standard input to be a terminal (else: a message on stderr and exit status 2).
+void term_open();
+// Restores the terminal; safe to call more than once and from a signal handler path.
+void term_close();
+bool term_is_open();
+bool term_is_scripted();
+// True when the back end can show colours (the kit then uses its colour table).
+bool term_has_color();
+
+// Shows the buffer and the cursor now (the key read and poll do this themselves).
+void term_refresh();
+
+// Waits for a key and returns its BIOS keyboard word (scan code high, character low).
+// Scripted: when the script is used up, appends a final dump, restores and exits(3).
+std::uint16_t term_getkey();
+// Keyboard poll: true when a key is waiting (it is then taken by the next term_getkey()).
+bool term_key_ready();
+
+// Appends the current screen to the dump file (scripted back end; no-op otherwise).
+void term_dump();
+
+// Installs the handlers that restore the terminal on SIGINT, SIGTERM, SIGHUP and fatal
+// signals.
+void term_install_signal_handlers();
+
+// Code page 437 to Unicode, as the terminal and the dumps show it (0x00 is a blank).
+char32_t cp437_to_unicode(std::uint8_t ch);
+std::string cp437_to_utf8(std::uint8_t ch);

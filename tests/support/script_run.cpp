@@ -1,0 +1,209 @@
+#include "tests/support/script_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+static std::u32string decode_utf8(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k <= extra && i + k < s.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += c;
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::string screen_dump::row(int r) const { return utf8(text.at(r)); }
+
+std::string screen_dump::at(int r, int c, int len) const {
+    return utf8(text.at(r).substr(c, len));
+}
+
+bool screen_dump::contains(const std::string& s) const {
+    for (const auto& r : text)
+        if (utf8(r).find(s) != std::string::npos) return true;
+    return false;
+}
+
+std::string screen_dump::all() const {
+    std::string out;
+    for (int r = 0; r < 25; ++r) out += row(r) + "\n";
+    return out;
+}
+
+std::vector<screen_dump> parse_dumps(const std::string& all) {
+    std::vector<screen_dump> dumps;
+    std::istringstream in(all);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("screen ", 0) != 0) continue;
+        screen_dump d;
+        if (std::sscanf(line.c_str(), "screen %d cursor %d,%d shape %d,%d", &d.number,
+                        &d.cursor_row, &d.cursor_col, &d.shape_start, &d.shape_end) != 5)
+            throw std::runtime_error("bad dump header: " + line);
+        for (int r = 0; r < 25; ++r) {
+            if (!std::getline(in, line)) throw std::runtime_error("short dump");
+            d.text[r] = decode_utf8(line);
+        }
+        for (int r = 0; r < 25; ++r) {
+            if (!std::getline(in, line) || line.size() < 160)
+                throw std::runtime_error("short attribute row");
+            for (int c = 0; c < 80; ++c)
+                d.attr[r][c] = static_cast<std::uint8_t>(std::stoi(line.substr(c * 2, 2), nullptr, 16));
+        }
+        dumps.push_back(std::move(d));
+    }
+    return dumps;
+}
+
+const screen_dump& run_result::last() const {
+    if (dumps.empty()) throw std::runtime_error("the run left no screen dump");
+    return dumps.back();
+}
+
+std::string bin_dir() {
+    const char* b = std::getenv("AXT_BIN");
+    return b ? b : "build/bin";
+}
+
+std::string src_dir() {
+    const char* s = std::getenv("AXT_SRC");
+    return s ? s : ".";
+}
+
+std::string make_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base ? base : "/tmp") + "/axt-test-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    return buf.data();
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+run_result run_program(const run_options& o) {
+    run_result r;
+    r.cwd = o.cwd.empty() ? make_temp_dir() : o.cwd;
+    std::string program = o.program.find('/') == std::string::npos ? bin_dir() + "/" + o.program
+                                                                    : o.program;
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        auto eq = kv.find('=');
+        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    env.erase("AXT_KEYS");
+    env.erase("AXT_DUMP");
+    std::string dump_path = r.cwd + "/.dump";
+    std::remove(dump_path.c_str());
+    if (!o.keys.empty()) {
+        write_file(r.cwd + "/.keys", o.keys);
+        env["AXT_KEYS"] = r.cwd + "/.keys";
+        env["AXT_DUMP"] = dump_path;
+    }
+    for (const auto& u : o.unset_env) env.erase(u);
+    for (const auto& [k, v] : o.env) env[k] = v;
+
+    std::vector<std::string> env_strings;
+    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+    std::vector<char*> envp, argv;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args{program};
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::string out_path = r.cwd + "/.stdout", err_path = r.cwd + "/.stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(r.cwd.c_str()) != 0) _exit(126);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+    int wstatus = 0;
+    for (;;) {
+        pid_t w = waitpid(pid, &wstatus, WNOHANG);
+        if (w == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            r.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = read_file(out_path);
+    r.err = read_file(err_path);
+    if (file_exists(dump_path)) r.dumps = parse_dumps(read_file(dump_path));
+    return r;
+}
+
+}  // namespace testing_support
