@@ -1,0 +1,41 @@
+// A real terminal for tests: one tmux server per session object, 80 x 25 unless told.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class tmux_session {
+public:
+    // Starts `command` (run by /bin/sh -c in folder cwd) in a detached session.
+    tmux_session(const std::string& command, const std::string& cwd,
+                 const std::map<std::string, std::string>& env = {}, int cols = 80,
+                 int rows = 25);
+    ~tmux_session();
+    tmux_session(const tmux_session&) = delete;
+    tmux_session& operator=(const tmux_session&) = delete;
+
+    // tmux key names ("Enter", "F2", "M-x", "Down") or, with literal, text typed as is.
+    void send(const std::vector<std::string>& keys);
+    void type(const std::string& text);
+    std::string screen() const;          // the visible pane, rows joined by '\n'
+    std::string screen_escapes() const;  // with attribute escapes
+    // Waits until the screen holds text; false after timeout_ms.
+    bool wait_for(const std::string& text, int timeout_ms = 10000) const;
+    bool wait_gone(const std::string& text, int timeout_ms = 10000) const;
+    bool running() const;                 // the command has not ended
+    bool wait_exit(int timeout_ms = 10000) const;
+    int exit_status() const;              // of the ended command (-1 unknown)
+    void resize(int cols, int rows);
+    int pane_pid() const;
+    std::string socket() const { return socket_; }
+
+private:
+    std::string tmux(const std::string& args) const;
+    std::string socket_;
+    std::string status_file_;
+};
+
+}  // namespace testing_support
