@@ -1,3 +1,11 @@
+// EEPROM: the radio link. The two-wire bus is bit-banged on two data-register bits of a
+// printer port; every byte travels in a transaction of its own, and every write is read
+// back. The commands Read, Write and Information sit on top.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "axt/axt.h"
 
 namespace axt {
@@ -5,25 +13,555 @@ namespace axt {
 std::uint16_t port;
 std::array<std::uint8_t, 16> info_block{};
 std::uint16_t max_channel;
+std::uint64_t delay_passes;
 
-void set_port() {}
-void delay1(std::uint32_t) {}
-void start() {}
-void stop() {}
-void clock() {}
-int isack() { return 0; }
-void send_byte(std::uint8_t) {}
-std::uint8_t get_byte() { return 0xFF; }
-int block_read(std::uint8_t*, std::uint16_t, int) { return 0; }
-int block_write(const std::uint8_t*, std::uint16_t, int) { return 0; }
-int eeprom_size_check(std::uint8_t) { return 0; }
-std::uint16_t calc_addr(int) { return 0; }
-int parse_info_block() { return 0; }
-int read_channel(int) { return 0; }
-int write_channel(int) { return 0; }
-void read_all() {}
-void write_all() {}
-void information() {}
-int range_error() { return 0; }
+namespace {
+
+// Data register: a set bit pulls its line low. Status register: bit 7 is the data line.
+constexpr std::uint8_t clock_bit = 0x01;
+constexpr std::uint8_t data_bit = 0x02;
+constexpr std::uint8_t data_in_bit = 0x80;
+
+constexpr std::uint8_t device_code = 0xA0;
+constexpr std::uint8_t read_bit = 0x01;
+constexpr std::uint16_t info_address = 0x300;
+constexpr int info_length = 16;
+constexpr std::uint8_t check_value = 0xA5;
+constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
+constexpr unsigned write_cycle_ms = 10;
+constexpr unsigned probe_pause_ms = 1;
+
+// ---- line changes ------------------------------------------------------------------------
+// A missing port (base 0) is never touched: writes are dropped and the data line reads
+// high, which every caller sees as a missing acknowledge.
+
+void set_data_register_bit(std::uint8_t bit) {
+    if (port == 0) return;
+    outportb(port, static_cast<std::uint8_t>(inportb(port) | bit));
+}
+
+void clear_data_register_bit(std::uint8_t bit) {
+    if (port == 0) return;
+    outportb(port, static_cast<std::uint8_t>(inportb(port) & ~bit));
+}
+
+bool data_line_high() {
+    if (port == 0) return true;
+    return (inportb(static_cast<std::uint16_t>(port + 1)) & data_in_bit) != 0;
+}
+
+void clock_low() { set_data_register_bit(clock_bit); }
+void clock_high() { clear_data_register_bit(clock_bit); }
+void data_low() { set_data_register_bit(data_bit); }
+void data_high() { clear_data_register_bit(data_bit); }
+void wait() { delay1(delay_time); }
+
+// ---- transactions ------------------------------------------------------------------------
+
+std::uint8_t write_form(std::uint16_t address) {
+    return static_cast<std::uint8_t>(device_code | ((address >> 7) & 0x0E));
+}
+
+std::uint8_t word_address(std::uint16_t address) {
+    return static_cast<std::uint8_t>(address & 0xFF);
+}
+
+bool send_acknowledged(std::uint8_t byte) {
+    send_byte(byte);
+    return isack() == 1;
+}
+
+// One random read: device address, word address, repeated start, read form, the byte.
+// A missing acknowledge ends it at once, without a stop condition.
+bool read_one_byte(std::uint16_t address, std::uint8_t& value) {
+    start();
+    if (!send_acknowledged(write_form(address))) return false;
+    if (!send_acknowledged(word_address(address))) return false;
+    start();
+    if (!send_acknowledged(static_cast<std::uint8_t>(write_form(address) | read_bit)))
+        return false;
+    value = get_byte();
+    stop();
+    return true;
+}
+
+bool write_one_byte(std::uint16_t address, std::uint8_t value) {
+    start();
+    if (!send_acknowledged(write_form(address))) return false;
+    if (!send_acknowledged(word_address(address))) return false;
+    if (!send_acknowledged(value)) return false;
+    stop();
+    dos_delay_ms(write_cycle_ms);
+    std::uint8_t back = 0;
+    if (!read_one_byte(address, back)) return false;
+    return back == value;
+}
+
+bool read_twice(std::uint8_t* buf, std::uint16_t addr, int len) {
+    return block_read(buf, addr, len) == 1 || block_read(buf, addr, len) == 1;
+}
+
+bool write_twice(const std::uint8_t* buf, std::uint16_t addr, int len) {
+    return block_write(buf, addr, len) == 1 || block_write(buf, addr, len) == 1;
+}
+
+// ---- record fields -------------------------------------------------------------------------
+
+std::uint8_t low_nibble(std::uint8_t b) { return b & 0x0F; }
+std::uint8_t high_nibble(std::uint8_t b) { return static_cast<std::uint8_t>(b >> 4); }
+
+// A text character as a record digit: its code minus that of '0', low four bits kept.
+std::uint8_t digit_of(std::string_view text, std::size_t i) {
+    const char c = i < text.size() ? text[i] : ' ';
+    return static_cast<std::uint8_t>((static_cast<unsigned char>(c) - '0') & 0x0F);
+}
+
+// The whole megahertz of an offset text: the number that begins at character 1, read as
+// the runtime's string-to-long conversion reads it, modulo 16.
+std::uint8_t offset_megahertz(std::string_view offset) {
+    std::string rest = offset.size() > 1 ? std::string(offset.substr(1)) : std::string();
+    const long value = std::strtol(rest.c_str(), nullptr, 10);
+    return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0x0F);
+}
+
+unsigned fraction_units(unsigned hundreds, unsigned tens, unsigned select) {
+    return 1000 * hundreds + 100 * tens + 25 * select;
+}
+
+// On the 12.5 kHz steps and not on the 5 kHz steps (units of 100 Hz).
+bool needs_fine_step(unsigned units) { return units % 125 == 0 && units % 50 != 0; }
+// On both steps: a multiple of 25 kHz.
+bool on_both_steps(unsigned units) { return units % 125 == 0 && units % 50 == 0; }
+
+char shift_sign(unsigned shift) {
+    switch (shift) {
+    case 1: return '-';
+    case 2: return '+';
+    default: return ' ';
+    }
+}
+
+// ---- the commands' screens -------------------------------------------------------------------
+
+constexpr int bar_row = 12;
+constexpr int bar_col = 22;
+constexpr int bar_cells = 34;
+constexpr std::uint8_t bar_char = 0xB0;
+
+dialog_handle open_progress_dialog(std::string_view title) {
+    dialog_handle d = create_dialog(8, 20, 6, 38, title, nullptr, 0);
+    put_dialog(d, 3, 3, "Channels Complete");
+    put_dialog(d, 3, 31, "  0%");
+    put_area(bar_row, bar_col, 1, bar_cells, 3, ' ', color_data.menu_highlight_color);
+    my_setcursor(cursor_hidden);
+    put_dialog(d, 1, 3, "Initialization and Power Up ...");
+    return d;
+}
+
+// The percentage and bar are cut from the single-precision fraction, so a fraction that
+// single precision stores just below its true value shows one less.
+void show_progress(const dialog_handle& d, int done) {
+    float percent = static_cast<float>(done) / static_cast<float>(max_channel);
+    if (percent > 1.0f) percent = 1.0f;
+    const auto cells = static_cast<int>(std::trunc(static_cast<double>(percent) * bar_cells));
+    const auto shown = static_cast<int>(std::trunc(static_cast<double>(percent) * 100.0));
+    if (cells > 0) put_area(bar_row, bar_col, 1, cells, 1, bar_char, 0);
+    printf_dialog(d, 3, 31, "%3d%%", shown);
+}
+
+// A key pressed during a transfer stops it; it is taken here so that it never reaches
+// the main loop.
+bool stop_key_taken() {
+    if (!bios_key_waiting()) return false;
+    GETKEY();
+    return true;
+}
+
+// The chosen port must exist before the bus may touch it.
+bool port_present() {
+    if (port != 0) return true;
+    const std::string name =
+        printer_port >= 1 && printer_port <= 3 ? lpt_name(printer_port) : std::string("LPT");
+    error_panel("Printer Port " + name + " Is Not Available");
+    return false;
+}
+
+// The opening every command shares after its dialog: choose the port, find the radio.
+bool radio_found() {
+    set_port();
+    return port_present() && parse_info_block() == 1;
+}
+
+void take_options_from_info_block() {
+    lcd_display = info_block[2] == 0x96 ? 1 : 2;
+    write_protect = info_block[1] == 0x5A ? 1 : 2;
+    update_status();
+}
+
+void put_options_into_info_block() {
+    info_block[2] = lcd_display == 1 ? 0x96 : 0x00;
+    info_block[1] = write_protect == 2 ? 0x00 : 0x5A;
+}
+
+bool is_filled_row(int number) { return channel_list[number][10] != ' '; }
+
+// Rows 14..17 of the ERROR window: where the operator can ask for more channels.
+constexpr std::array<const char*, 4> contact_lines = {
+    "Service Department, PO Box 520",
+    "Channel Park, CP 40210",
+    "Telephone (555) 010-5200",
+    "Fax       (555) 010-5201",
+};
+
+}  // namespace
+
+// ---- the bus -----------------------------------------------------------------------------------
+
+void set_port() {
+    if (printer_port >= 1 && printer_port <= 3) port = bios_lpt_base(printer_port);
+}
+
+// A count of 0 would mean 2^32 passes, a hang of minutes per wait: it makes one pass.
+void delay1(std::uint32_t time1) {
+    volatile std::uint32_t counter = time1 == 0 ? 1 : time1;
+    do {
+        counter = counter - 1;
+        ++delay_passes;
+    } while (counter != 0);
+}
+
+void start() {
+    data_high();
+    wait();
+    clock_high();
+    wait();
+    data_low();
+    wait();
+    clock_low();
+    wait();
+}
+
+void stop() {
+    clock_low();
+    data_low();
+    wait();
+    clock_high();
+    wait();
+    data_high();
+    wait();
+    clock_low();
+}
+
+void clock() {
+    clock_low();
+    wait();
+    clock_high();
+    wait();
+    clock_low();
+    wait();
+}
+
+int isack() {
+    clock_low();
+    wait();
+    clock_high();
+    wait();
+    const bool high = data_line_high();
+    clock_low();
+    wait();
+    return high ? 0 : 1;
+}
+
+void send_byte(std::uint8_t byte) {
+    for (int bit = 7; bit >= 0; --bit) {
+        if ((byte >> bit) & 1)
+            data_high();
+        else
+            data_low();
+        clock();
+    }
+}
+
+std::uint8_t get_byte() {
+    std::uint8_t value = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+        if (data_line_high()) value = static_cast<std::uint8_t>(value | (1u << bit));
+        clock();
+    }
+    return value;
+}
+
+// ---- transfers -----------------------------------------------------------------------------------
+
+int block_read(std::uint8_t* buf, std::uint16_t addr, int len) {
+    start();
+    send_byte(write_form(addr));
+    isack();  // the wake-up's acknowledge does not matter
+    stop();
+    for (int i = 0; i < len; ++i) {
+        const auto address = static_cast<std::uint16_t>(addr + i);
+        if (!read_one_byte(address, buf[i])) return 0;
+    }
+    return 1;
+}
+
+int block_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
+    for (int i = 0; i < len; ++i) {
+        const auto address = static_cast<std::uint16_t>(addr + i);
+        if (!write_one_byte(address, buf[i])) return 0;
+    }
+    return 1;
+}
+
+int eeprom_size_check(std::uint8_t slave) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        start();
+        send_byte(slave);
+        const int acknowledged = isack();
+        get_byte();  // a one-byte read from the device's own address counter
+        stop();
+        dos_delay_ms(probe_pause_ms);
+        if (acknowledged) return 1;
+    }
+    return 0;
+}
+
+// ---- memory map ----------------------------------------------------------------------------------
+
+std::uint16_t calc_addr(int number) {
+    const int page = 0x300 + 0x100 * (number / 20);
+    const int place = number % 20;
+    return static_cast<std::uint16_t>((page + 0x30 + 8 * place) & 0x7FF);
+}
+
+int parse_info_block() {
+    bool valid = read_twice(info_block.data(), info_address, info_length);
+    if (valid && info_block[0] != check_value)
+        valid = block_read(info_block.data(), info_address, info_length) == 1 &&
+                info_block[0] == check_value;
+    if (!valid) {
+        error_panel("The Unit is Not Responding");
+        return 0;
+    }
+    int answering = 0;
+    for (std::uint8_t slave : {0xA7, 0xA9, 0xAB, 0xAD, 0xAF})
+        answering += eeprom_size_check(slave);
+    if (answering > 0) max_channel = static_cast<std::uint16_t>(20 * answering);
+    return 1;
+}
+
+// ---- channel records -----------------------------------------------------------------------------
+
+record_kind decode_channel_block(const channel_block& b, channel_values& values) {
+    if ((b[0] & 0x80) == 0) return record_kind::empty;
+
+    const unsigned f100 = low_nibble(b[0]), f10 = high_nibble(b[1]), f1 = low_nibble(b[1]);
+    const unsigned fk100 = high_nibble(b[2]), fk10 = low_nibble(b[2]);
+    if (f100 > 9 || f10 > 9 || f1 > 9 || fk100 > 9 || fk10 > 9) return record_kind::invalid;
+
+    const unsigned freq_select = (b[0] >> 4) & 0x03;
+    const unsigned freq_mhz = 100 * f100 + 10 * f10 + f1;
+    const unsigned freq_units = fraction_units(fk100, fk10, freq_select);
+    if (!is_valid_frequency(static_cast<std::uint16_t>(freq_mhz),
+                            static_cast<std::uint16_t>(freq_units)))
+        return record_kind::invalid;
+
+    const unsigned ok100 = high_nibble(b[4]), ok10 = low_nibble(b[4]);
+    if (ok100 > 9 || ok10 > 9) return record_kind::invalid;
+    const unsigned offset_select = (b[5] >> 4) & 0x03;
+    if (fraction_units(ok100, ok10, offset_select) > 9999) return record_kind::invalid;
+
+    const unsigned shift = b[6] & 0x03, ctcss = (b[6] >> 2) & 0x03;
+    if (ctcss == 2 || shift == 3) return record_kind::invalid;
+    if (b[7] > 49) return record_kind::invalid;
+
+    std::snprintf(values.frequency, sizeof values.frequency, "%1.1u%1.1u%1.1u.%1.1u%1.1u", f100,
+                  f10, f1, fk100, fk10);
+    values.frequency_select = static_cast<int>(freq_select) + 1;
+    std::snprintf(values.offset, sizeof values.offset, "%c%2.2u.%1.1u%1.1u", shift_sign(shift),
+                  static_cast<unsigned>(low_nibble(b[5])), ok100, ok10);
+    values.offset_select = static_cast<int>(offset_select) + 1;
+    values.ctcss_select = ctcss == 0 ? 1 : ctcss == 1 ? 2 : 3;
+    values.tone_select = b[7] + 1;
+    return record_kind::channel;
+}
+
+channel_block encode_channel_block(std::string_view frequency, int frequency_select,
+                                   std::string_view offset, int offset_select,
+                                   int ctcss_select, int tone_select) {
+    const unsigned f100 = digit_of(frequency, 0), f10 = digit_of(frequency, 1),
+                   f1 = digit_of(frequency, 2), fk100 = digit_of(frequency, 4),
+                   fk10 = digit_of(frequency, 5);
+    const unsigned freq_select = static_cast<unsigned>(frequency_select - 1) & 0x03;
+    const char sign = offset.empty() ? ' ' : offset[0];
+    const unsigned shift = sign == ' ' ? 0 : sign == '-' ? 1 : 2;
+    const unsigned ok100 = digit_of(offset, 4), ok10 = digit_of(offset, 5);
+    const unsigned off_mhz = offset_megahertz(offset);
+    const unsigned off_select = static_cast<unsigned>(offset_select - 1) & 0x03;
+    const unsigned ctcss =
+        ctcss_select == 3 ? 3 : static_cast<unsigned>(ctcss_select - 1) & 0x03;
+    const unsigned tone = static_cast<unsigned>(tone_select - 1) & 0xFF;
+
+    // A value that needs the 12.5 kHz step sets its own reference bit; the other value
+    // follows it when it lies on a 25 kHz multiple, which both steps allow.
+    const unsigned freq_units = fraction_units(fk100, fk10, freq_select);
+    const unsigned off_units = fraction_units(ok100, ok10, off_select);
+    bool refer_frq = needs_fine_step(freq_units);
+    bool refer_offset = needs_fine_step(off_units);
+    if (on_both_steps(freq_units) && refer_offset) refer_frq = true;
+    if (on_both_steps(off_units) && refer_frq) refer_offset = true;
+
+    channel_block b{};
+    b[0] = static_cast<std::uint8_t>(0x80 | (refer_frq ? 0x40 : 0) | (freq_select << 4) | f100);
+    b[1] = static_cast<std::uint8_t>((f10 << 4) | f1);
+    b[2] = static_cast<std::uint8_t>((fk100 << 4) | fk10);
+    b[3] = 0;
+    b[4] = static_cast<std::uint8_t>((ok100 << 4) | ok10);
+    b[5] = static_cast<std::uint8_t>((refer_offset ? 0x80 : 0) | (off_select << 4) | off_mhz);
+    b[6] = static_cast<std::uint8_t>((ctcss << 2) | shift);
+    b[7] = static_cast<std::uint8_t>(tone);
+    return b;
+}
+
+int read_channel(int number) {
+    if (number < 0 || number >= radio_channels) return 0;
+    channel_block block{};
+    if (!read_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
+        diagnostic_error("Read Operation Failed; Channel %d", number);
+        return 0;
+    }
+    channel_values values;
+    switch (decode_channel_block(block, values)) {
+    case record_kind::empty:
+        return 1;
+    case record_kind::invalid:
+        diagnostic_error("Invalid Data; Channel %d", number);
+        return 0;
+    case record_kind::channel:
+        break;
+    }
+    channel_row row{};
+    merge_channel(row.data(), number, values.frequency, values.frequency_select, values.offset,
+                  values.offset_select, values.ctcss_select, values.tone_select);
+    channel_list[number] = row;
+    return 1;
+}
+
+int write_channel(int number) {
+    if (number < 0 || number >= radio_channels) return 0;
+    channel_block block{};  // an empty channel: used 0, every other bit 0
+    if (is_filled_row(number)) {
+        // A column split_channel does not recognise keeps these, a plain simplex channel.
+        char frequency[9] = "000.0000";
+        char offset[9] = " 00.0000";
+        int frequency_select = 1, offset_select = 1, ctcss_select = 1, tone_select = 1;
+        split_channel(channel_list[number].data(), frequency, frequency_select, offset,
+                      offset_select, ctcss_select, tone_select);
+        block = encode_channel_block(std::string_view(frequency, 8), frequency_select,
+                                     std::string_view(offset, 8), offset_select, ctcss_select,
+                                     tone_select);
+    }
+    if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
+        diagnostic_error("Write Operation Failed; Channel %d", number);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- the commands ----------------------------------------------------------------------------------
+
+void read_all() {
+    if (are_you_sure_dialog() == 0) return;
+    dialog_handle d = open_progress_dialog("READ");
+    if (!radio_found()) {
+        remove_dialog(d);
+        return;
+    }
+    new_channel_list();
+    for (int i = 0; i < max_channel; ++i) {
+        printf_dialog(d, 1, 3, "     Reading Channel %3.3d ...     ", i);
+        if (read_channel(i) == 0) {
+            new_channel_list();
+            break;
+        }
+        show_progress(d, i + 1);
+        if (stop_key_taken()) {
+            remove_dialog(d);
+            return;
+        }
+    }
+    take_options_from_info_block();
+    is_saved = 0;
+    remove_dialog(d);
+}
+
+void write_all() {
+    dialog_handle d = open_progress_dialog("WRITE");
+    if (!radio_found() || range_error() == 1) {
+        remove_dialog(d);
+        return;
+    }
+    put_options_into_info_block();
+    if (!write_twice(info_block.data(), info_address, info_length)) {
+        error_panel("Information Block Write Failed");
+        remove_dialog(d);
+        return;
+    }
+    bool all_written = true;
+    for (int i = 0; i < max_channel && all_written; ++i) {
+        printf_dialog(d, 1, 3, "     Writing Channel %3.3d ...     ", i);
+        all_written = write_channel(i) == 1;
+        if (!all_written) break;
+        show_progress(d, i + 1);
+        all_written = !stop_key_taken();
+    }
+    if (all_written) put_dialog(d, 1, 3, "       Resetting Radio ...       ");
+    remove_dialog(d);
+}
+
+int range_error() {
+    int first_beyond = -1;
+    for (int i = max_channel; i < channel_count; ++i)
+        if (is_filled_row(i)) {
+            first_beyond = i;
+            break;
+        }
+    if (first_beyond < 0) return 0;
+
+    const std::uint8_t colour = color_data.error_color;
+    window_handle w = create_window(3, 10, 18, 60, colour, colour, colour, "ERROR", 1, 2, 1, 0, 1);
+    const auto line = [colour](int row, int col, std::string_view text) {
+        put_text(row, col, text, colour, colour);
+    };
+    line(4, 12, "You are attempting to program a channel that exceeds the");
+    line(5, 12, "maximum channel capacity of your radio.");
+    line(7, 12, "Please contact the nearest Orlune dealer for a memory");
+    line(8, 12, "channel expansion, or only program channels upto the");
+    line(9, 12, "channel capacity listing in the RADIO INFORMATION box.");
+    line(11, 12, "For the dealer nearest you, please contact Orlune");
+    line(12, 12, "Electronics at:");
+    for (int i = 0; i < static_cast<int>(contact_lines.size()); ++i)
+        line(14 + i, 27, contact_lines[static_cast<std::size_t>(i)]);
+    line(19, 26, "<Press ANY key to continue>");
+    my_getch();
+    remove_window(w);
+    return 1;
+}
+
+void information() {
+    constexpr std::uint16_t esc_key = 0x011B;
+    dialog_handle d = create_dialog(8, 20, 6, 38, "INFORMATION", &esc_key, 1);
+    my_setcursor(cursor_hidden);
+    put_dialog(d, 1, 3, "Initialization and Power Up ...");
+    if (!radio_found()) {
+        remove_dialog(d);
+        return;
+    }
+    printf_dialog(d, 1, 3, "  This radio has %d channels.  ", static_cast<int>(max_channel));
+    button_handle ok = create_button(d, 3, 13, "OK|<ENTER>|");
+    dialog_button(ok);
+    remove_button(ok);
+    remove_dialog(d);
+}
 
 }  // namespace axt

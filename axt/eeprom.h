@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace axt {
 
+// ---- the two-wire bus on the printer-port lines -----------------------------------------
 void set_port();
 void delay1(std::uint32_t time1);
 void start();
@@ -15,6 +17,10 @@ int isack();
 void send_byte(std::uint8_t byte);
 std::uint8_t get_byte();
 
+// Passes made by delay1 since the program started; lets a measurement see the bus waits.
+extern std::uint64_t delay_passes;
+
+// ---- transfers and the memory map -------------------------------------------------------
 int block_read(std::uint8_t* buf, std::uint16_t addr, int len);
 int block_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 int eeprom_size_check(std::uint8_t slave);
@@ -22,10 +28,33 @@ int eeprom_size_check(std::uint8_t slave);
 std::uint16_t calc_addr(int number);
 int parse_info_block();
 
+// ---- the 8-byte channel record ----------------------------------------------------------
 using channel_block = std::array<std::uint8_t, 8>;
+
+enum class record_kind { empty, invalid, channel };
+
+// A channel as a record gives it: the texts are the six characters MMM.KK and sMM.KK,
+// the last two fraction digits being carried by the selects.
+struct channel_values {
+    char frequency[9] = {};
+    int frequency_select = 1;
+    char offset[9] = {};
+    int offset_select = 1;
+    int ctcss_select = 1;
+    int tone_select = 1;
+};
+
+// values is written only for record_kind::channel.
+record_kind decode_channel_block(const channel_block& block, channel_values& values);
+// From the texts of a filled row (MMM.KKKK and sMM.KKKK) and the four selects.
+channel_block encode_channel_block(std::string_view frequency, int frequency_select,
+                                   std::string_view offset, int offset_select,
+                                   int ctcss_select, int tone_select);
+
 int read_channel(int number);
 int write_channel(int number);
 
+// ---- the radio commands -----------------------------------------------------------------
 void read_all();
 void write_all();
 void information();

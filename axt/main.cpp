@@ -1,10 +1,21 @@
+// MAIN: start-up, the main screen, the main loop and the shared option globals.
 #include "axt/axt.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/kit.h"
+#include "platform/pc/pc.h"
+#include "platform/term/term.h"
 
 namespace axt {
 
 char filename[81] = "UNTITLED";
 char filespec[10] = "*.*";
-int is_saved = 1;
+int is_saved = 0;
 int printer_port = 1;
 int lcd_display = 1;
 int write_protect = 1;
@@ -16,15 +27,214 @@ std::uint32_t delay_time = 1;
 dialog_handle channel_handle;
 list_handle list_handle_main;
 
-int main(int, char**) { return 0; }
+// ---- bus timing calibration ----
 void clock_call() {}
-const char* default_dir(const char* name) { return name; }
-int are_you_sure_dialog() { return 1; }
-void update_status() {}
-void run_app(const char*) {}
-void display_menu_bar() {}
-void display_status_line() {}
-void heading() {}
-void status() {}
+// ---- end of bus timing calibration ----
+
+namespace {
+
+// The program directory as the system reports it. program_dir keeps a copy when it fits
+// its 80 bytes; the names built from it come from here, so a deep folder never yields a
+// truncated (and therefore wrong) path.
+std::string program_folder;
+std::string default_name;
+
+constexpr std::string_view config_prefix = "Default Printer Port: LPT";
+
+// The exchanged colours of the highlight: the background takes the foreground's colour and
+// the reverse; blink and intensity drop out.
+std::uint8_t background_attr() {
+    const std::uint8_t c = color_data.menu_highlight_color;
+    return static_cast<std::uint8_t>(((c & 0x70) >> 4) | ((c & 0x07) << 4));
+}
+
+void set_program_dir(const std::string& folder) {
+    program_folder = folder;
+    if (folder.size() < sizeof program_dir) {
+        std::memcpy(program_dir, folder.c_str(), folder.size() + 1);
+    } else {
+        program_dir[0] = '\0';
+    }
+}
+
+// A window drawn once and left on the background: it saves nothing, so removing it keeps
+// the drawing.
+void paint_box(int y, int x, int height, int width, std::uint8_t border, std::uint8_t fill,
+               std::string_view title, int style) {
+    window_handle w = create_window(y, x, height, width, border, border, fill, title, 1, style,
+                                    1, 1, 0);
+    remove_window(w);
+}
+
+std::string_view channel_row_text(int index) {
+    if (index < 0 || index >= channel_count) return {};
+    return {channel_list[static_cast<std::size_t>(index)].data(), row_length};
+}
+
+constexpr std::uint16_t key_f1 = 0x3B00, key_enter = 0x1C0D, key_del = 0x5300,
+                        key_f10 = 0x4400, key_alt_f = 0x2100, key_alt_r = 0x1300,
+                        key_alt_o = 0x1800, key_alt_h = 0x2300, key_f3 = 0x3D00,
+                        key_f2 = 0x3C00, key_alt_x = 0x2D00, key_keypad_del = 0x532E;
+
+constexpr std::uint16_t main_keys[12] = {key_f1,    key_enter, key_del,   key_f10,
+                                         key_alt_f, key_alt_r, key_alt_o, key_alt_h,
+                                         key_f3,    key_f2,    key_alt_x, key_keypad_del};
+
+int selected_channel() {
+    if (channel_select < 1) return 0;
+    if (channel_select > channel_count) return channel_count - 1;
+    return channel_select - 1;
+}
+
+// Carries out one key of the main loop; true when the operator asked to leave.
+bool dispatch_main_key(std::uint16_t key) {
+    switch (key) {
+        case key_f1: help_system(""); return false;
+        case key_f2: save_file(); return false;
+        case key_f3: open_file(nullptr); return false;
+        case key_f10: return menu_system(0) == 0;
+        case key_alt_f: return menu_system(1) == 0;
+        case key_alt_r: return menu_system(2) == 0;
+        case key_alt_o: return menu_system(3) == 0;
+        case key_alt_h: return menu_system(4) == 0;
+        case key_enter: edit_channel(selected_channel()); return false;
+        case key_del:
+        case key_keypad_del: blank_channel(selected_channel()); return false;
+        case key_alt_x: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+const char* default_dir(const char* name) {
+    default_name = program_folder + (name ? name : "");
+    if (default_name.size() < sizeof default_path) {
+        std::memcpy(default_path, default_name.c_str(), default_name.size() + 1);
+    } else {
+        default_path[0] = '\0';
+    }
+    return default_name.c_str();
+}
+
+int are_you_sure_dialog() {
+    if (is_blank_channel_list() || is_saved) return 1;
+    if (!confirmation_panel(8, "Channel Table Not Saved.  Are You Sure?")) return 0;
+    is_saved = 1;
+    return 1;
+}
+
+void update_status() {
+    const std::uint8_t bold = color_data.menu_bold_color;
+    const char* port = printer_port == 1   ? "LPT1"
+                       : printer_port == 2 ? "LPT2"
+                       : printer_port == 3 ? "LPT3"
+                                           : "???";
+    const char* display = lcd_display == 1   ? "Channel  "
+                          : lcd_display == 2 ? "Frequency"
+                                             : "???      ";
+    const char* protect = write_protect == 1 ? "Yes" : write_protect == 2 ? "No " : "???";
+    put_text(6, 70, port, bold, bold);
+    put_text(7, 69, display, bold, bold);
+    put_text(8, 65, protect, bold, bold);
+}
+
+void display_menu_bar() {
+    const std::uint8_t text = color_data.menu_text_color;
+    put_area(0, 0, 1, screen_cols, 3, ' ', text);
+    put_text(0, 0, "  |F|ile  |R|adio  |O|ptions  |H|elp", text, color_data.menu_bold_color);
+}
+
+void display_status_line() {
+    const std::uint8_t text = color_data.menu_text_color;
+    put_area(24, 0, 1, screen_cols, 3, ' ', text);
+    put_text(24, 0,
+             " |F1| Help  |F2| Save  |F3| Open  |Del| Blank Channel  |\x11\xC4\xD9| Edit  "
+             "|Alt-X| Exit  |F10| Menu",
+             text, color_data.menu_bold_color);
+}
+
+void heading() {
+    const std::uint8_t hi = color_data.menu_highlight_color;
+    paint_box(15, 17, 8, 44, hi, hi, "", 2);
+    for (auto [y, x] : {std::pair{16, 18}, {16, 59}, {21, 18}, {21, 59}}) put_char(y, x, 9, hi);
+    put_text(16, 26, "EEPROM Programmer Software", hi, hi);
+    put_text(17, 27, "For EEPROM Writer QLB-5", hi, hi);
+    put_text(19, 27, "Version 1.00 (KT 520 series,", hi, hi);
+    put_text(20, 27, " , V series ALL Range )", hi, hi);
+    put_text(21, 23, "(C) Orlune Radio Communications", hi, hi);
+}
+
+void status() {
+    dos_text_reader config;
+    if (config.open(default_dir("AXT.CFG"))) {
+        char line[80] = {};
+        if (config.gets(line, sizeof line) &&
+            std::string_view(line).substr(0, config_prefix.size()) == config_prefix) {
+            const char port = line[config_prefix.size()];
+            printer_port = port == '2' ? 2 : port == '3' ? 3 : 1;
+        }
+        config.close();
+    }
+    const std::uint8_t text = color_data.menu_text_color;
+    paint_box(5, 55, 5, 24, color_data.menu_border_color, text, "STATUS", 1);
+    put_text(6, 56, "Printer Port: ", text, text);
+    put_text(7, 56, "LCD Display: ", text, text);
+    put_text(8, 56, "Protect: ", text, text);
+    update_status();
+}
+
+void run_app(const char* file) {
+    channel_handle = create_dialog(1, 1, 12, 50, filename, main_keys, 12);
+    put_dialog(channel_handle, 1, 1,
+               " Channel \xB3 Frequency \xB3  Offset  \xB3 CTCSS \xB3 Tone  ");
+    list_handle_main = create_list(channel_handle, 2, 1, 9, 48, channel_row_text, channel_count,
+                                   &channel_start, &channel_select, nullptr);
+    if (file) open_file(file);
+    bool is_done = false;
+    while (!is_done) {
+        const std::uint16_t key_pressed = dialog_list(list_handle_main);
+        is_done = dispatch_main_key(key_pressed);
+        if (is_done && !are_you_sure_dialog()) is_done = false;
+    }
+    remove_list(list_handle_main);
+    remove_dialog(channel_handle);
+}
+
+int main(int argc, char** argv) {
+    dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
+    clock_call();
+
+    set_program_dir(dos_program_dir());
+    help_file = default_dir("ORLUNEKT.HLP");
+    new_channel_list();
+    if (!term_is_open()) term_open();
+    init_pcua(2, 0);
+    exploding_boxes = 0;
+    cerror_panel();
+
+    screen_save user_screen = get_screen(0, 0, screen_rows, screen_cols);
+    const int cursor_y = bios_cursor_row();
+    const int cursor_x = bios_cursor_col();
+    const std::uint16_t cursor_type = bios_cursor_shape();
+
+    put_area(0, 0, screen_rows, screen_cols, 3, 176, background_attr());
+    display_menu_bar();
+    display_status_line();
+    heading();
+    status();
+
+    run_app(argc > 1 ? argv[1] : nullptr);
+
+    put_screen(user_screen);
+    user_screen = {};
+    bios_set_cursor_pos(cursor_y, cursor_x);
+    bios_set_cursor_shape(cursor_type);
+    clear_screen();
+    term_close();
+    std::fputs("Thank-you for using Orlune products!\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
 
 }  // namespace axt

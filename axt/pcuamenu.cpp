@@ -1,11 +1,124 @@
+// PCUAMENU: a small table-driven menu widget over the screen kit.
+#include "axt/pcuamenu.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "axt/axt.h"
 
 namespace axt {
 
-void select_menu_item(int, int, int) {}
-void put_menu_item(int, int, int, const char*, const char*) {}
-window_handle create_menu(int, int, int, int, const menu_handle*, int) { return nullptr; }
-void put_menu_status_line(const char*) {}
-int dialog_selector(const menu_handle*, int, int, const char*) { return -1; }
+namespace {
+
+constexpr std::uint16_t key_esc = 0x011B, key_enter = 0x1C0D, key_f1 = 0x3B00;
+
+bool is_up(std::uint16_t k) { return k == 0x4800 || k == 0x48E0; }
+bool is_down(std::uint16_t k) { return k == 0x5000 || k == 0x50E0; }
+bool is_left(std::uint16_t k) { return k == 0x4B00 || k == 0x4BE0; }
+bool is_right(std::uint16_t k) { return k == 0x4D00 || k == 0x4DE0; }
+
+bool is_separator(const menu_handle& item) { return !item.text || item.text[0] == '\0'; }
+
+// The next entry in the given direction that is not a separator, wrapping at either end.
+int step_entry(const menu_handle* menu, int count, int current, int direction) {
+    int next = current;
+    for (int tries = 0; tries < count; ++tries) {
+        next = (next + direction + count) % count;
+        if (!is_separator(menu[next])) return next;
+    }
+    return current;
+}
+
+// The help link of an entry: the menu's chapter, "%", and the entry's label without its
+// bars, cut to fit the 80-byte link buffer.
+std::string entry_help_link(const char* help_prefix, const char* text) {
+    std::string link = std::string(help_prefix ? help_prefix : "") + "%";
+    for (const char* p = text; p && *p; ++p)
+        if (*p != '|') link += *p;
+    if (link.size() > 79) link.resize(79);
+    return link;
+}
+
+}  // namespace
+
+std::uint16_t menu_letter_to_alt(std::uint16_t key) {
+    const int low = key & 0xFF;
+    if ((low >= 'A' && low <= 'Z') || (low >= 'a' && low <= 'z'))
+        return static_cast<std::uint16_t>(key & 0xFF00);
+    return key;
+}
+
+void select_menu_item(int y, int x, int width) {
+    put_area(y, x - 1, 1, width + 2, 2, ' ', color_data.menu_highlight_color);
+}
+
+void put_menu_item(int y, int x, int width, const char* text, const char* hot_key) {
+    const std::uint8_t normal = color_data.menu_text_color;
+    const std::uint8_t bold = color_data.menu_bold_color;
+    put_area(y, x - 1, 1, width + 2, 2, ' ', normal);
+    put_text(y, x, text ? text : "", normal, bold);
+    if (hot_key) {
+        const int length = static_cast<int>(std::strlen(hot_key));
+        put_text(y, x + width - length, hot_key, bold, 0);
+    }
+}
+
+window_handle create_menu(int y, int x, int height, int width, const menu_handle* menu,
+                          int count) {
+    const std::uint8_t border = color_data.menu_border_color;
+    window_handle w = create_window(y, x, height, width + 4, border, border,
+                                    color_data.menu_text_color, "", 0, 1, 1, 0, 1);
+    for (int i = 0; i < count; ++i) {
+        const menu_handle& item = menu[i];
+        if (!is_separator(item)) {
+            put_menu_item(item.y, item.x, width, item.text, item.hot_key);
+            continue;
+        }
+        // A separator joins the window's own side lines.
+        put_char(item.y, x, 195, border);
+        put_area(item.y, x + 1, 1, width + 2, 1, 196, 0);
+        put_char(item.y, x + width + 3, 180, border);
+    }
+    return w;
+}
+
+void put_menu_status_line(const char* text) {
+    const std::uint8_t normal = color_data.menu_text_color;
+    char line[128];
+    std::snprintf(line, sizeof line, " |F1| Help \xB3 %s", text ? text : "");
+    put_area(24, 0, 1, 80, 3, ' ', normal);
+    put_text(24, 0, line, normal, color_data.menu_bold_color);
+}
+
+int dialog_selector(const menu_handle* menu, int count, int width, const char* help_prefix) {
+    if (!menu || count <= 0) return -1;
+    int current = is_separator(menu[0]) ? step_entry(menu, count, 0, 1) : 0;
+    for (;;) {
+        const menu_handle& item = menu[current];
+        select_menu_item(item.y, item.x, width);
+        put_menu_status_line(item.status_line);
+        const std::uint16_t key = my_getch_at(item.y, item.x);
+        put_menu_item(item.y, item.x, width, item.text, item.hot_key);
+
+        if (key == key_esc) return -1;
+        if (key == key_enter) return item.return_value;
+        if (is_left(key)) return -2;
+        if (is_right(key)) return -3;
+        if (key == key_f1) {
+            help_system(entry_help_link(help_prefix, item.text));
+        } else if (is_up(key)) {
+            current = step_entry(menu, count, current, -1);
+        } else if (is_down(key)) {
+            current = step_entry(menu, count, current, 1);
+        } else {
+            const std::uint16_t choice = menu_letter_to_alt(key);
+            if (choice == 0) continue;
+            for (int i = 0; i < count; ++i)
+                if (!is_separator(menu[i]) && (menu[i].key1 == choice || menu[i].key2 == choice))
+                    return menu[i].return_value;
+        }
+    }
+}
 
 }  // namespace axt

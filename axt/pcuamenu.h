@@ -22,5 +22,7 @@ window_handle create_menu(int y, int x, int height, int width, const menu_handle
                           int count);
 void put_menu_status_line(const char* text);
 int dialog_selector(const menu_handle* menu, int count, int width, const char* help_prefix);
+// A key whose character is a letter becomes that letter's Alt word (its scan code alone).
+std::uint16_t menu_letter_to_alt(std::uint16_t key);
 
 }  // namespace axt

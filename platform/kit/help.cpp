@@ -1,3 +1,308 @@
+// The hypertext help viewer: one window that shows a chapter of a help file, scrolls it,
+// moves between its links and follows them, with a way back along the links followed.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kit/help_file.h"
 #include "platform/kit/kit.h"
 
-void help_system(std::string_view) {}
+namespace {
+
+// The window leaves the menu bar (row 0) and the key line (row 24) free, its shadow included.
+constexpr int win_y = 1, win_x = 2, win_height = 22, win_width = 76;
+constexpr int text_y = win_y + 1, text_x = win_x + 2;
+constexpr int text_rows = win_height - 2;
+constexpr int text_cols = win_width - 4;
+constexpr int key_line_row = 24;
+constexpr std::size_t history_limit = 100;
+
+constexpr std::string_view help_on_help = "HYPE^*";
+constexpr char key_line[] =
+    " |F1| Help on Help  |Tab| Next Link  |\x11\xC4\xD9| Follow Link  |BS| Back  |Esc| Close";
+
+namespace key {
+constexpr std::uint16_t esc = 0x011B, enter = 0x1C0D, kp_enter = 0xE00D, tab = 0x0F09,
+                        shift_tab = 0x0F00, backspace = 0x0E08, f1 = 0x3B00;
+constexpr std::uint16_t up = 0x4800, up_e0 = 0x48E0, down = 0x5000, down_e0 = 0x50E0;
+constexpr std::uint16_t pgup = 0x4900, pgup_e0 = 0x49E0, pgdn = 0x5100, pgdn_e0 = 0x51E0;
+constexpr std::uint16_t home = 0x4700, home_e0 = 0x47E0, end = 0x4F00, end_e0 = 0x4FE0;
+}  // namespace key
+
+// One chapter on screen: where it came from, how it is laid out and how it is being viewed.
+struct help_view {
+    std::string path;  // the file it came from
+    std::string title;
+    help_page page;
+    int top = 0;
+    int selected = -1;  // index into page.links, -1 for none
+    std::optional<help_mark> mark;
+};
+
+// Files read during one help session, so following links back and forth reads each once.
+using document_cache = std::map<std::string, help_document>;
+
+int max_top(const help_view& v) {
+    return std::max(0, static_cast<int>(v.page.lines.size()) - text_rows);
+}
+
+bool link_visible(const help_view& v, int index) {
+    const int line = v.page.links[static_cast<std::size_t>(index)].line;
+    return line >= v.top && line < v.top + text_rows;
+}
+
+void scroll_to_line(help_view& v, int line) {
+    if (line < v.top) v.top = line;
+    if (line >= v.top + text_rows) v.top = line - text_rows + 1;
+    v.top = std::clamp(v.top, 0, max_top(v));
+}
+
+// The first link on screen, so that Enter follows what the operator sees first.
+void select_first_visible_link(help_view& v) {
+    v.selected = -1;
+    for (std::size_t i = 0; i < v.page.links.size(); ++i)
+        if (link_visible(v, static_cast<int>(i))) {
+            v.selected = static_cast<int>(i);
+            return;
+        }
+}
+
+// The first link from the top of the screen down (forward), or from its bottom up.
+int first_link_on_screen(const help_view& v, int direction) {
+    const int count = static_cast<int>(v.page.links.size());
+    if (direction > 0) {
+        for (int i = 0; i < count; ++i)
+            if (v.page.links[static_cast<std::size_t>(i)].line >= v.top) return i;
+        return 0;
+    }
+    for (int i = count - 1; i >= 0; --i)
+        if (v.page.links[static_cast<std::size_t>(i)].line < v.top + text_rows) return i;
+    return count - 1;
+}
+
+void step_link(help_view& v, int direction) {
+    const int count = static_cast<int>(v.page.links.size());
+    if (count == 0) return;
+    // A selection scrolled out of sight starts over from what is on screen.
+    if (v.selected < 0 || !link_visible(v, v.selected))
+        v.selected = first_link_on_screen(v, direction);
+    else
+        v.selected = (v.selected + direction + count) % count;
+    scroll_to_line(v, v.page.links[static_cast<std::size_t>(v.selected)].line);
+}
+
+std::string file_label(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a link names, read (once per session); reports a file that cannot be read.
+const help_document* document_for(const help_target& target, const std::string& current_path,
+                                  document_cache& cache, std::string& path) {
+    std::vector<std::string> candidates;
+    if (!target.has_file)
+        candidates.push_back(current_path);
+    else if (target.file.empty())
+        candidates.push_back(help_file);
+    else
+        candidates = help_file_candidates(help_file, target.file);
+
+    bool too_large = false;
+    for (const std::string& candidate : candidates) {
+        if (auto found = cache.find(candidate); found != cache.end()) {
+            path = candidate;
+            return &found->second;
+        }
+        help_document doc;
+        const help_load result = load_help_document(candidate, doc);
+        if (result == help_load::ok) {
+            path = candidate;
+            return &cache.emplace(candidate, std::move(doc)).first->second;
+        }
+        too_large = too_large || result == help_load::too_large;
+    }
+    const std::string shown = target.has_file && !target.file.empty()
+                                  ? target.file
+                                  : file_label(candidates.front());
+    error_panel((too_large ? "Help File Too Large: " : "Help File Not Found: ") + shown);
+    return nullptr;
+}
+
+// The view a link leads to, or nothing after the operator has been told what is missing.
+std::optional<help_view> open_link(std::string_view link, const std::string& current_path,
+                                   document_cache& cache) {
+    const help_target target = parse_help_link(link);
+    help_view v;
+    const help_document* doc = document_for(target, current_path, cache, v.path);
+    if (!doc) return std::nullopt;
+    const help_chapter* chapter = find_help_chapter(*doc, target.chapter);
+    if (!chapter) {
+        error_panel("Help Chapter Not Found: " + target.chapter);
+        return std::nullopt;
+    }
+    v.title = chapter->title;
+    v.page = lay_out_help_chapter(*chapter, text_cols);
+    if (!target.text.empty()) {
+        v.mark = find_help_text(v.page, target.text);
+        if (!v.mark) {
+            error_panel("Help Text Not Found: " + target.text);
+            return std::nullopt;
+        }
+        v.top = std::min(v.mark->line, max_top(v));
+    }
+    select_first_visible_link(v);
+    return v;
+}
+
+// ---- drawing --------------------------------------------------------------------------
+
+window_handle open_window(const help_view& v) {
+    std::string title = v.title.substr(0, static_cast<std::size_t>(win_width - 6));
+    return create_window(win_y, win_x, win_height, win_width, color_data.dialog_border_color,
+                         color_data.dialog_title_color, color_data.help_text_color, title, 1, 2,
+                         1, 0, 1);
+}
+
+void paint_cells(int row, int col, std::string_view text, std::uint8_t attr) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        put_char(row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), attr);
+}
+
+void recolour(const help_view& v, int line, int col, int length, std::uint8_t attr) {
+    if (line < v.top || line >= v.top + text_rows) return;
+    const int len = std::min(length, text_cols - col);
+    if (len > 0) put_area(text_y + line - v.top, text_x + col, 1, len, 2, ' ', attr);
+}
+
+void paint_view(const help_view& v) {
+    put_area(text_y, text_x - 1, text_rows, text_cols + 2, 3, ' ', color_data.help_text_color);
+    for (int row = 0; row < text_rows; ++row) {
+        const std::size_t line = static_cast<std::size_t>(v.top + row);
+        if (line >= v.page.lines.size()) break;
+        paint_cells(text_y + row, text_x, v.page.lines[line], color_data.help_text_color);
+    }
+    for (std::size_t i = 0; i < v.page.links.size(); ++i) {
+        const help_link& link = v.page.links[i];
+        const bool chosen = static_cast<int>(i) == v.selected;
+        recolour(v, link.line, link.col, link.length,
+                 chosen ? color_data.menu_highlight_color : color_data.help_link_color);
+    }
+    if (v.mark) recolour(v, v.mark->line, v.mark->col, v.mark->length, color_data.list_select_color);
+
+    // Arrows on the right border tell that there is more above or below.
+    const int border_col = win_x + win_width - 1;
+    const std::uint8_t border = color_data.dialog_border_color;
+    put_char(text_y, border_col, v.top > 0 ? 0x1E : 0xBA, border);
+    put_char(text_y + text_rows - 1, border_col, v.top < max_top(v) ? 0x1F : 0xBA, border);
+}
+
+void paint_key_line() {
+    put_area(key_line_row, 0, 1, 80, 3, ' ', color_data.menu_text_color);
+    put_text(key_line_row, 0, key_line, color_data.menu_text_color, color_data.menu_bold_color);
+}
+
+// ---- the session ----------------------------------------------------------------------
+
+// What the viewer covers and changes outside its window, put back however it ends.
+struct screen_guard {
+    screen_save key_row = get_screen(key_line_row, 0, 1, 80);
+    int row = my_wherey(), col = my_wherex();
+    screen_guard() { my_setcursor(cursor_hidden); }
+    ~screen_guard() {
+        put_screen(key_row);
+        my_gotoyx(row, col);
+        set_insert_cursor();
+    }
+    screen_guard(const screen_guard&) = delete;
+    screen_guard& operator=(const screen_guard&) = delete;
+};
+
+void run_viewer(help_view first, document_cache& cache) {
+    screen_guard guard;
+    paint_key_line();
+    help_view view = std::move(first);
+    std::vector<help_view> history;
+    window_handle window = open_window(view);
+
+    auto go_to = [&](help_view next) {
+        if (history.size() == history_limit) history.erase(history.begin());
+        history.push_back(std::move(view));
+        view = std::move(next);
+        remove_window(window);
+        window = open_window(view);
+    };
+
+    for (;;) {
+        paint_view(view);
+        const std::uint16_t k = my_getch();
+        switch (k) {
+        case key::esc:
+            remove_window(window);
+            return;
+        case key::up:
+        case key::up_e0:
+            view.top = std::max(0, view.top - 1);
+            break;
+        case key::down:
+        case key::down_e0:
+            view.top = std::min(max_top(view), view.top + 1);
+            break;
+        case key::pgup:
+        case key::pgup_e0:
+            view.top = std::max(0, view.top - text_rows);
+            break;
+        case key::pgdn:
+        case key::pgdn_e0:
+            view.top = std::min(max_top(view), view.top + text_rows);
+            break;
+        case key::home:
+        case key::home_e0:
+            view.top = 0;
+            break;
+        case key::end:
+        case key::end_e0:
+            view.top = max_top(view);
+            break;
+        case key::tab:
+            step_link(view, 1);
+            break;
+        case key::shift_tab:
+            step_link(view, -1);
+            break;
+        case key::enter:
+        case key::kp_enter:
+            if (view.selected >= 0 && link_visible(view, view.selected)) {
+                const std::string target =
+                    view.page.links[static_cast<std::size_t>(view.selected)].target;
+                if (auto next = open_link(target, view.path, cache)) go_to(std::move(*next));
+            }
+            break;
+        case key::f1:
+            if (auto next = open_link(help_on_help, view.path, cache)) go_to(std::move(*next));
+            break;
+        case key::backspace:
+            if (!history.empty()) {
+                view = std::move(history.back());
+                history.pop_back();
+                remove_window(window);
+                window = open_window(view);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void help_system(std::string_view link) {
+    document_cache cache;
+    // A link without a file names a chapter of the program's help file.
+    auto first = open_link(link, help_file, cache);
+    if (first) run_viewer(std::move(*first), cache);
+}

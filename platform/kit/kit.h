@@ -120,6 +120,7 @@ struct list_rec {
     int* first;     // first visible row, from 1
     int* selected;  // selected row, from 1
     std::string search;
+    int own_first = 1, own_selected = 1;  // used when the caller passes no variables
 };
 using list_handle = std::unique_ptr<list_rec>;
 list_handle create_list(const dialog_handle& d, int y, int x, int height, int width,
@@ -176,6 +177,7 @@ struct radioset_rec {
     int y, x, height, width;  // screen position of the set's area
     std::vector<radio_handle> choices;
     int* selected;  // from 1
+    int own_selected = 1;  // used when the caller passes no variable
 };
 using radioset_handle = std::unique_ptr<radioset_rec>;
 radioset_handle create_radioset(const dialog_handle& d, int y, int x, int height, int width,

@@ -1,8 +1,180 @@
+// The list box: rows between a side line and a scroll bar, moved through with the cursor
+// keys and a typed prefix.
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_inner.h"
 
-list_handle create_list(const dialog_handle&, int, int, int, int,
-                        std::function<std::string_view(int)>, int, int*, int*, const char*) {
-    return nullptr;
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint8_t side_line = 0xB3;  // │
+constexpr std::uint8_t arrow_up = 0x1E;   // ▲
+constexpr std::uint8_t arrow_down = 0x1F; // ▼
+constexpr std::uint8_t track = 0xB1;      // ▒
+constexpr std::uint8_t thumb = 0xFE;      // ■
+
+int visible_rows(const list_rec& l) { return std::max(1, l.height); }
+
+void keep_in_range(list_rec& l) {
+    int& first = *l.first;
+    int& selected = *l.selected;
+    if (l.count <= 0) {
+        first = selected = 1;
+        return;
+    }
+    int rows = visible_rows(l);
+    selected = std::clamp(selected, 1, l.count);
+    first = std::clamp(first, 1, std::max(1, l.count - rows + 1));
+    if (selected < first) first = selected;
+    if (selected >= first + rows) first = selected - rows + 1;
 }
-std::uint16_t dialog_list(list_handle&) { return 0x011B; }
+
+std::string_view row_text(const list_rec& l, int index) {
+    if (!l.row || index < 0 || index >= l.count) return {};
+    return l.row(index);
+}
+
+void draw_scroll_bar(const list_rec& l) {
+    int col = l.x + l.width - 1;
+    std::uint8_t attr = color_data.scroll_color;
+    if (l.height == 1) {
+        put_char(l.y, col, thumb, attr);
+        return;
+    }
+    put_char(l.y, col, arrow_up, attr);
+    put_char(l.y + l.height - 1, col, arrow_down, attr);
+    int track_rows = l.height - 2;
+    if (track_rows <= 0) return;
+    put_area(l.y + 1, col, track_rows, 1, 3, track, attr);
+    int at = l.count > 1 ? (*l.selected - 1) * (track_rows - 1) / (l.count - 1) : 0;
+    put_char(l.y + 1 + std::clamp(at, 0, track_rows - 1), col, thumb, attr);
+}
+
+void draw_list(const list_rec& l, bool focused) {
+    if (l.height <= 0 || l.width <= 0) return;
+    int text_width = std::max(0, l.width - 2);
+    for (int r = 0; r < l.height; ++r) {
+        int number = *l.first + r;  // from 1
+        bool is_selected = number == *l.selected && number <= l.count;
+        std::uint8_t attr = !is_selected ? color_data.list_color
+                            : focused    ? color_data.list_focus_color
+                                         : color_data.list_select_color;
+        put_char(l.y + r, l.x, side_line, color_data.list_color);
+        std::string_view text = row_text(l, number - 1);
+        for (int c = 0; c < text_width; ++c) {
+            auto ch = c < static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[c]) : ' ';
+            put_char(l.y + r, l.x + 1 + c, ch, attr);
+        }
+    }
+    if (l.width >= 2) draw_scroll_bar(l);
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether the row, its leading blanks skipped, begins with prefix, regardless of case.
+bool starts_with(std::string_view row, std::string_view prefix) {
+    auto start = row.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    row.remove_prefix(start);
+    if (row.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lower(row[i]) != lower(prefix[i])) return false;
+    return true;
+}
+
+// The first row (from 1) that begins with prefix, or 0.
+int find_prefix(const list_rec& l, std::string_view prefix) {
+    for (int i = 0; i < l.count; ++i)
+        if (starts_with(row_text(l, i), prefix)) return i + 1;
+    return 0;
+}
+
+// A typed character extends the search; when the longer text matches nothing the
+// character starts a new search, and when that fails too nothing moves.
+void search_typed(list_rec& l, char typed) {
+    std::string longer = l.search + typed;
+    if (int found = find_prefix(l, longer)) {
+        l.search = longer;
+        *l.selected = found;
+    } else if (int again = find_prefix(l, std::string(1, typed))) {
+        l.search.assign(1, typed);
+        *l.selected = again;
+    } else {
+        l.search.clear();
+    }
+}
+
+bool is_typed_character(std::uint16_t key) {
+    auto ch = static_cast<std::uint8_t>(key & 0xFF);
+    bool cursor_block = ch == 0xE0 && (key >> 8) != 0;
+    return ch >= 0x20 && !cursor_block;
+}
+
+// Moves for a cursor key; false when the key is none of them.
+bool move(list_rec& l, std::uint16_t key) {
+    int rows = visible_rows(l);
+    if (is_key(key, key_up)) {
+        --*l.selected;
+    } else if (is_key(key, key_down)) {
+        ++*l.selected;
+    } else if (is_key(key, key_pgup)) {
+        *l.selected -= rows;
+        *l.first -= rows;
+    } else if (is_key(key, key_pgdn)) {
+        *l.selected += rows;
+        *l.first += rows;
+    } else if (is_key(key, key_home)) {
+        *l.selected = 1;
+    } else if (is_key(key, key_end)) {
+        *l.selected = l.count;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+list_handle create_list(const dialog_handle& d, int y, int x, int height, int width,
+                        std::function<std::string_view(int)> rows, int count, int* first,
+                        int* selected, const char* search) {
+    auto l = std::make_unique<list_rec>();
+    l->dialog = d.get();
+    l->y = (d ? d->y : 0) + y;
+    l->x = (d ? d->x : 0) + x;
+    l->height = height;
+    l->width = width;
+    l->row = std::move(rows);
+    l->count = std::max(count, 0);
+    l->first = first ? first : &l->own_first;
+    l->selected = selected ? selected : &l->own_selected;
+    if (search && *search) {
+        if (int found = find_prefix(*l, search)) {
+            l->search = search;
+            *l->selected = found;
+        }
+    }
+    keep_in_range(*l);
+    draw_list(*l, false);
+    return l;
+}
+
+std::uint16_t dialog_list(list_handle& l) {
+    if (!l) return my_getch();
+    for (;;) {
+        keep_in_range(*l);
+        draw_list(*l, true);
+        my_gotoyx(l->y + *l->selected - *l->first, l->x + 1);
+        std::uint16_t key = my_getch();
+        if (is_critical(key)) {
+            draw_list(*l, false);
+            return key;
+        }
+        if (move(*l, key))
+            l->search.clear();
+        else if (is_typed_character(key))
+            search_typed(*l, static_cast<char>(key & 0xFF));
+    }
+}
+
 void remove_list(list_handle& l) { l.reset(); }

@@ -1,8 +1,121 @@
+// The standard panels: the Yes/No question, the error box, and the fatal-error report.
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_inner.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
-int confirmation_panel(int, std::string_view) { return 0; }
-void error_panel(std::string_view) {}
-void cerror_panel() {}
-void pcua_assertfail(const char*, const char*, int) { std::abort(); }
+namespace {
+
+constexpr int message_limit = 68;
+constexpr std::uint16_t alt_y = 0x1500, alt_n = 0x3100;
+
+// The message up to its 68th shown character ('|' are not shown and not counted).
+std::string cut_message(std::string_view message) {
+    std::string out;
+    int shown = 0;
+    for (char c : message) {
+        if (c != '|' && shown == message_limit) break;
+        if (c != '|') ++shown;
+        out += c;
+    }
+    return out;
+}
+
+int centred_left(int width) { return std::max(0, (screen_cols - width) / 2); }
+
+// Keeps a box of this height (and its shadow row) on the screen.
+int top_within_screen(int row, int height) {
+    return std::clamp(row, 0, std::max(0, screen_rows - height - 1));
+}
+
+enum class answer { none, yes, no };
+
+struct question_buttons {
+    static constexpr std::array<std::string_view, 3> labels = {" |Y|es ", " |N|o ", " Help "};
+    static constexpr int gap = 4;
+    std::array<button_handle, 3> buttons;
+
+    question_buttons(const dialog_handle& d, int row) {
+        int total = 0;
+        for (auto label : labels) total += text_length(label);
+        total += gap * static_cast<int>(labels.size() - 1);
+        int col = 1 + std::max(0, (d->width - 2 - total) / 2);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            buttons[i] = create_button(d, row, col, labels[i]);
+            col += text_length(labels[i]) + gap;
+        }
+    }
+    ~question_buttons() {
+        for (auto& b : buttons) remove_button(b);
+    }
+};
+
+}  // namespace
+
+int confirmation_panel(int row, std::string_view message) {
+    if (!term_is_open()) return 0;
+    std::string text = cut_message(message);
+    constexpr int height = 7;
+    int width = std::max(text_length(text) + 6, 34);
+    constexpr std::array<std::uint16_t, 6> keys = {alt_y, alt_n, key_esc, key_f1, key_tab,
+                                                   key_shift_tab};
+    dialog_handle d = create_dialog(top_within_screen(row, height), centred_left(width), height,
+                                    width, "", keys.data(), static_cast<int>(keys.size()));
+    center_text(d->y + 2, d->x + 1, width - 2, text, color_data.dialog_text_color,
+                color_data.dialog_bold_color);
+    answer result = answer::none;
+    {
+        question_buttons q(d, 4);
+        std::size_t focus = 0;  // Yes
+        while (result == answer::none) {
+            std::uint16_t key = dialog_button(q.buttons[focus]);
+            if (key == key_space && focus == 2) key = key_f1;
+            if (key == alt_y || (key == key_space && focus == 0))
+                result = answer::yes;
+            else if (key == alt_n || key == key_esc || key == key_space)
+                result = answer::no;
+            else if (key == key_f1)
+                help_system("CONFIRM");
+            else if (key == key_tab || is_key(key, key_right) || is_key(key, key_down))
+                focus = (focus + 1) % 3;
+            else if (key == key_shift_tab || is_key(key, key_left) || is_key(key, key_up))
+                focus = (focus + 2) % 3;
+        }
+    }
+    remove_dialog(d);
+    return result == answer::yes ? 1 : 0;
+}
+
+void error_panel(std::string_view message) {
+    std::string text = cut_message(message);
+    if (!term_is_open()) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    static constexpr std::string_view press = "<Press ANY key to continue>";
+    constexpr int height = 7;
+    int width = std::max(text_length(text), static_cast<int>(press.size())) + 6;
+    std::uint8_t attr = color_data.error_color;
+    window_handle w = create_window(top_within_screen(9, height), centred_left(width), height,
+                                    width, attr, attr, attr, "ERROR", 1, 2, 1, 0, 1);
+    center_text(w->y + 2, w->x + 1, width - 2, text, attr, attr);
+    center_text(w->y + 4, w->x + 1, width - 2, press, attr, attr);
+    std::uint16_t shape = my_getcursor();
+    my_setcursor(cursor_hidden);
+    my_getch();
+    my_setcursor(shape);
+    remove_window(w);
+}
+
+void cerror_panel() { term_install_signal_handlers(); }
+
+void pcua_assertfail(const char* library, const char* module, int line) {
+    term_close();
+    std::fprintf(stderr, "%s: unrecoverable error in module %s, line %d\n",
+                 library ? library : "?", module ? module : "?", line);
+    std::exit(EXIT_FAILURE);
+}

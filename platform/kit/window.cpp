@@ -1,5 +1,61 @@
+// Windows: a framed, filled rectangle with an optional title and shadow that can put back
+// what it covered.
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_inner.h"
 
-window_handle create_window(int, int, int, int, std::uint8_t, std::uint8_t, std::uint8_t,
-                            std::string_view, int, int, int, int, int) { return nullptr; }
-void remove_window(window_handle& w) { w.reset(); }
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The shadow falls one row below and two columns to the right, as on a lit desk.
+constexpr int shadow_rows = 1;
+constexpr int shadow_cols = 2;
+
+void draw_shadow(const window_rec& w) {
+    std::uint8_t attr = color_data.shadow_color;
+    put_area(w.y + shadow_rows, w.x + w.width, w.height - shadow_rows, shadow_cols, 2, 0, attr);
+    put_area(w.y + w.height, w.x + shadow_cols, shadow_rows, w.width, 2, 0, attr);
+}
+
+void draw_title(const window_rec& w) {
+    if (w.title.empty() || w.width < 5) return;
+    // A blank either side keeps the title clear of the frame line.
+    std::string shown = " " + w.title + " ";
+    int room = w.width - 2;
+    if (text_length(shown) > room) shown = " " + w.title.substr(0, static_cast<std::size_t>(room - 2)) + " ";
+    int limit = std::min(w.x + w.width - 1, screen_cols);
+    if (w.centred)
+        center_text(w.y, w.x + 1, room, shown, w.title_attr, w.border);
+    else
+        put_text_clipped(w.y, w.x + 1, shown, w.title_attr, w.border, limit);
+}
+
+void draw_window(const window_rec& w) {
+    put_area(w.y, w.x, w.height, w.width, 3, ' ', w.fill);
+    if (w.style >= 1 && w.style <= 3) put_box(w.y, w.x, w.height, w.width, w.style, w.border);
+    draw_title(w);
+    if (w.shadow) draw_shadow(w);
+}
+
+}  // namespace
+
+window_handle create_window(int y, int x, int height, int width, std::uint8_t border,
+                            std::uint8_t title_attr, std::uint8_t fill, std::string_view title,
+                            int centred, int style, int /*draw_mode*/, int keep, int shadow) {
+    auto w = std::make_unique<window_rec>();
+    *w = window_rec{y, x, std::max(height, 0), std::max(width, 0), border, title_attr, fill,
+                    std::string(title), centred, style, keep, shadow, {}};
+    if (!keep) {
+        int extra_rows = shadow ? shadow_rows : 0, extra_cols = shadow ? shadow_cols : 0;
+        w->under = get_screen(y, x, w->height + extra_rows, w->width + extra_cols);
+    }
+    // Windows always appear at once: a growing-box animation adds nothing on a terminal.
+    draw_window(*w);
+    return w;
+}
+
+void remove_window(window_handle& w) {
+    if (w && !w->keep) put_screen(w->under);
+    w.reset();
+}

@@ -1,0 +1,204 @@
+// The main screen, the main loop's keys and the way out, through the real axt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/main_shell.h"
+#include "tests/support/script_run.h"
+#include "tests/support/tmux.h"
+
+using main_shell::axt_run;
+using main_shell::run_axt;
+using testing_support::screen_dump;
+
+namespace {
+
+std::string club_folder() {
+    const std::string dir = testing_support::make_temp_dir();
+    testing_support::write_file(dir + "/club.txt",
+                                testing_support::read_file(testing_support::src_dir() +
+                                                           "/samples/club.txt"));
+    return dir;
+}
+
+// The attributes of the painters come from the kit's colour table; they are read back from
+// cells whose role is beyond doubt and then compared everywhere else.
+struct screen_colours {
+    std::uint8_t text, bold, highlight, border;
+};
+
+screen_colours colours_of(const screen_dump& d) {
+    return {d.attr_at(0, 0), d.attr_at(0, 2), d.attr_at(16, 26), d.attr_at(5, 55)};
+}
+
+TEST(MainScreen, ShowsEveryPartOfTheStartScreen) {
+    auto r = run_axt({.keys = "{dump} A-x"});
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_GE(r.dumps.size(), 1u);
+    const screen_dump& d = r.dumps.front();
+    const screen_colours c = colours_of(d);
+    EXPECT_NE(c.text, c.bold);
+
+    // Menu bar: the hot letters in bold, the rest in text, blanks to the end of the row.
+    EXPECT_EQ(d.row(0), std::string("  File  Radio  Options  Help") + std::string(52, ' '));
+    for (int col : {2, 8, 15, 24}) EXPECT_EQ(d.attr_at(0, col), c.bold) << col;
+    for (int col : {3, 9, 16, 25, 79}) EXPECT_EQ(d.attr_at(0, col), c.text) << col;
+
+    // Key line on row 24, the Enter key drawn as its three glyphs.
+    const std::string keys =
+        " F1 Help  F2 Save  F3 Open  Del Blank Channel  ◄─┘ Edit  Alt-X Exit  F10 Menu";
+    EXPECT_EQ(d.row(24).substr(0, keys.size()), keys);
+    EXPECT_EQ(d.attr_at(24, 1), c.bold);
+    EXPECT_EQ(d.attr_at(24, 4), c.text);
+    EXPECT_EQ(d.attr_at(24, 47), c.bold);  // the first glyph of the Enter key
+
+    // Background: light shade in the highlight's colours exchanged.
+    EXPECT_EQ(d.at(13, 0, 1), "░");
+    EXPECT_EQ(d.at(23, 79, 1), "░");
+    EXPECT_EQ(d.attr_at(13, 0), main_shell::exchanged(c.highlight));
+
+    // Splash box: double lines, rings in the corners, the texts in highlight.
+    EXPECT_EQ(d.at(15, 17, 1), "╔");
+    EXPECT_EQ(d.at(22, 60, 1), "╝");
+    for (auto [y, x] : {std::pair{16, 18}, {16, 59}, {21, 18}, {21, 59}}) {
+        EXPECT_EQ(d.at(y, x, 1), "○") << y << "," << x;
+        EXPECT_EQ(d.attr_at(y, x), c.highlight);
+    }
+    EXPECT_EQ(d.at(16, 26, 26), "EEPROM Programmer Software");
+    EXPECT_EQ(d.at(17, 27, 23), "For EEPROM Writer QLB-5");
+    EXPECT_EQ(d.at(19, 27, 28), "Version 1.00 (KT 520 series,");
+    EXPECT_EQ(d.at(20, 27, 23), " , V series ALL Range )");
+    EXPECT_NE(d.at(21, 23, 36).find("Orlune"), std::string::npos);
+    EXPECT_EQ(d.attr_at(21, 23), c.highlight);
+    EXPECT_EQ(d.attr_at(18, 40), c.highlight);
+
+    // Status box with its labels in text and its values in bold.
+    EXPECT_EQ(d.at(5, 55, 1), "┌");
+    EXPECT_EQ(d.at(9, 78, 1), "┘");
+    EXPECT_NE(d.at(5, 56, 22).find("STATUS"), std::string::npos);
+    EXPECT_EQ(d.at(6, 56, 18), "Printer Port: LPT1");
+    EXPECT_EQ(d.at(7, 56, 22), "LCD Display: Channel  ");
+    EXPECT_EQ(d.at(8, 56, 12), "Protect: Yes");
+    EXPECT_EQ(d.attr_at(6, 56), c.text);
+    for (auto [y, x] : {std::pair{6, 70}, {7, 69}, {8, 65}}) EXPECT_EQ(d.attr_at(y, x), c.bold);
+
+    // Main dialog: titled UNTITLED, the column heading, the first blank rows.
+    EXPECT_NE(d.at(1, 1, 50).find("UNTITLED"), std::string::npos);
+    EXPECT_EQ(d.at(2, 2, 48), " Channel │ Frequency │  Offset  │ CTCSS │ Tone  ");
+    EXPECT_TRUE(d.contains("  000   │           │          │       │      "));
+    EXPECT_TRUE(d.contains("  001   │           │          │       │      "));
+}
+
+TEST(MainScreen, AltXOnABlankTableLeavesAtOnce) {
+    auto r = run_axt({.keys = "A-x"});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, main_shell::farewell);
+    for (const auto& d : r.dumps) EXPECT_FALSE(d.contains(main_shell::not_saved));
+}
+
+TEST(MainScreen, EscInTheListChangesNothing) {
+    auto r = run_axt({.keys = "Down {dump} Esc Esc {dump} A-x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0].all(), r.dumps[1].all());
+    EXPECT_EQ(r.dumps[0].attr, r.dumps[1].attr);
+}
+
+// Enter edits the selected channel: the row counted from 1, the channel from 0.
+TEST(MainScreen, EnterEditsTheSelectedChannel) {
+    auto r = run_axt({.keys = "Down Down Enter {dump}"});
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_GE(r.dumps.size(), 1u);
+    EXPECT_TRUE(r.dumps.front().contains("Channel Number: 002")) << r.dumps.front().all();
+}
+
+TEST(MainScreen, OnlyTheFirstArgumentIsOpened) {
+    const std::string dir = club_folder();
+    auto r = run_axt({.keys = "{dump} A-x", .args = {"club.txt", "missing.txt", "x"}, .cwd = dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 1u);
+    const screen_dump& d = r.dumps.front();
+    EXPECT_TRUE(d.contains("  000   │ 145.5000  │  00.0000 │ None  │ None ")) << d.all();
+    EXPECT_EQ(d.at(1, 1, 50).find("UNTITLED"), std::string::npos);
+    // An opened table is a saved one: Alt-X asks nothing.
+    for (const auto& s : r.dumps) EXPECT_FALSE(s.contains(main_shell::not_saved));
+    EXPECT_EQ(r.out, main_shell::farewell);
+}
+
+// An edited table asks before leaving: No keeps the program and the table as they were,
+// Yes leaves.
+TEST(MainScreen, ExitAfterAnEditAsksFirst) {
+    const std::string dir = club_folder();
+    auto r = run_axt({.keys = "Del y A-x {dump} n {dump} A-x {dump} y",
+                      .args = {"club.txt"},
+                      .cwd = dir});
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_GE(r.dumps.size(), 3u);
+    EXPECT_TRUE(r.dumps[0].contains(main_shell::not_saved)) << r.dumps[0].all();
+    EXPECT_FALSE(r.dumps[1].contains(main_shell::not_saved));
+    EXPECT_TRUE(r.dumps[1].contains("  000   │           │          │       │      "));
+    EXPECT_TRUE(r.dumps[1].contains("  001   │ 145.6250  │ -00.6000 │ Tone  │  88.5"));
+    EXPECT_TRUE(r.dumps[2].contains(main_shell::not_saved));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, main_shell::farewell);
+}
+
+// On the real terminal: the user's screen comes back, with the farewell line below it.
+TEST(MainScreen, LeavingRestoresTheTerminalAndSaysFarewell) {
+    const std::string program_dir = main_shell::private_program_dir();
+    const std::string dir = testing_support::make_temp_dir();
+    testing_support::tmux_session t("echo before-axt; " + program_dir + "axt; echo status=$?",
+                                    dir, {{"AXT_LPT1", "none"}, {"AXT_TEST_CLOCK", "1"}});
+    ASSERT_TRUE(t.wait_for("EEPROM Programmer Software")) << t.screen();
+    EXPECT_EQ(t.screen().find("before-axt"), std::string::npos);
+    t.send({"M-x"});
+    ASSERT_TRUE(t.wait_for("status=0")) << t.screen();
+    const std::string s = t.screen();
+    EXPECT_NE(s.find("Thank-you for using Orlune products!\nstatus=0"), std::string::npos) << s;
+    EXPECT_NE(s.find("before-axt"), std::string::npos) << s;
+    EXPECT_EQ(s.find("EEPROM Programmer Software"), std::string::npos) << s;
+}
+
+struct config_case {
+    const char* name;
+    const char* bytes;  // nullptr: no AXT.CFG at all
+    std::size_t size;
+    const char* shown;
+};
+
+class MainScreenConfig : public ::testing::TestWithParam<config_case> {};
+
+TEST_P(MainScreenConfig, StatusBoxShowsThePortTheFileNames) {
+    const config_case& c = GetParam();
+    const std::string program_dir = main_shell::private_program_dir();
+    if (c.bytes)
+        testing_support::write_file(program_dir + "AXT.CFG", std::string(c.bytes, c.size));
+    auto r = run_axt({.keys = "{dump} A-x", .program_dir = program_dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps.front().at(6, 70, 4), c.shown);
+    // Reading never rewrites the file.
+    if (c.bytes)
+        EXPECT_EQ(testing_support::read_file(program_dir + "AXT.CFG"), std::string(c.bytes, c.size));
+}
+
+#define CFG(name, text, shown) config_case{name, text, sizeof(text) - 1, shown}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainScreenConfig,
+    ::testing::Values(CFG("lpt2", "Default Printer Port: LPT2\r\n", "LPT2"),
+                      CFG("lpt3_trailing_text", "Default Printer Port: LPT3 (adapter)\r\n", "LPT3"),
+                      CFG("lpt2_bare_lf", "Default Printer Port: LPT2\n", "LPT2"),
+                      CFG("lpt2_no_line_end", "Default Printer Port: LPT2", "LPT2"),
+                      CFG("lpt7", "Default Printer Port: LPT7\r\n", "LPT1"),
+                      CFG("prefix_only", "Default Printer Port: LPT\r\n", "LPT1"),
+                      CFG("serial_port", "Default Printer Port: COM1\r\n", "LPT1"),
+                      CFG("lower_case", "default printer port: lpt2\r\n", "LPT1"),
+                      CFG("second_line", "\r\nDefault Printer Port: LPT2\r\n", "LPT1"),
+                      CFG("empty", "", "LPT1"),
+                      CFG("binary", "\x00\xff\x1a\x80Default Printer Port: LPT3", "LPT1"),
+                      config_case{"missing", nullptr, 0, "LPT1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef CFG
+
+}  // namespace

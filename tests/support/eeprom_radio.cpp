@@ -1,0 +1,109 @@
+#include "tests/support/eeprom_radio.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testing_support {
+
+std::string fresh_radio_image(int size) {
+    std::string image(static_cast<std::size_t>(size), '\xFF');
+    image[0x300] = '\xA5';
+    image[0x301] = '\x00';
+    image[0x302] = '\x96';
+    for (int n = 0; n < 100 && record_address(n) < size; ++n)
+        image[static_cast<std::size_t>(record_address(n))] = '\x00';
+    return image;
+}
+
+int record_address(int channel) { return 0x330 + 0x100 * (channel / 20) + 8 * (channel % 20); }
+
+void put_record(std::string& image, int channel, const record_bytes& record) {
+    for (std::size_t i = 0; i < record.size(); ++i)
+        image.at(static_cast<std::size_t>(record_address(channel)) + i) =
+            static_cast<char>(record[i]);
+}
+
+record_bytes get_record(const std::string& image, int channel) {
+    record_bytes r{};
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = static_cast<std::uint8_t>(
+            image.at(static_cast<std::size_t>(record_address(channel)) + i));
+    return r;
+}
+
+void use_simulated_radio(const std::string& path, const std::string& options) {
+    lpt_close_all();
+    const std::string value = "sim:" + path + (options.empty() ? "" : "," + options);
+    setenv("AXT_LPT1", value.c_str(), 1);
+}
+
+std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trace) {
+    std::vector<bus_transaction> out;
+    std::vector<int> bits;
+    bool in_transaction = false;
+    auto finish = [&](bool stopped) {
+        if (!in_transaction) return;
+        bus_transaction t;
+        for (std::size_t i = 0; i + 9 <= bits.size(); i += 9) {
+            std::uint8_t b = 0;
+            for (std::size_t k = 0; k < 8; ++k) b = static_cast<std::uint8_t>((b << 1) | bits[i + k]);
+            t.bytes.push_back(b);
+        }
+        t.stopped = stopped;
+        out.push_back(t);
+        bits.clear();
+        in_transaction = false;
+    };
+    int clock_high = 1, data_high = 1;  // both lines released
+    for (const auto& e : trace) {
+        if (e.kind != lpt_trace_event::write_data) continue;
+        const int new_clock_high = (e.value & 0x01) ? 0 : 1;
+        const int new_data_high = (e.value & 0x02) ? 0 : 1;
+        if (clock_high && new_clock_high && data_high != new_data_high) {
+            if (!new_data_high) {  // data falls while the clock is high: a start
+                finish(false);
+                in_transaction = true;
+            } else {
+                finish(true);
+            }
+        } else if (!clock_high && new_clock_high && in_transaction) {
+            bits.push_back(new_data_high);
+        }
+        clock_high = new_clock_high;
+        data_high = new_data_high;
+    }
+    finish(false);
+    return out;
+}
+
+std::vector<std::uint8_t> data_writes(const std::vector<lpt_trace_event>& trace) {
+    std::vector<std::uint8_t> out;
+    for (const auto& e : trace)
+        if (e.kind == lpt_trace_event::write_data) out.push_back(e.value);
+    return out;
+}
+
+std::vector<std::uint8_t> status_reads(const std::vector<lpt_trace_event>& trace) {
+    std::vector<std::uint8_t> out;
+    for (const auto& e : trace)
+        if (e.kind == lpt_trace_event::read_status) out.push_back(e.value);
+    return out;
+}
+
+std::string channel_row_text(int number, const std::string& frequency, const std::string& offset,
+                             const std::string& ctcss, const std::string& tone) {
+    char row[64];
+    std::snprintf(row, sizeof row, "  %3.3d   \xB3 %-8.8s  \xB3 %-8.8s \xB3 %-5.5s \xB3 %5.5s",
+                  number, frequency.c_str(), offset.c_str(), ctcss.c_str(), tone.c_str());
+    return row;
+}
+
+std::string channel_file(bool channel_display, bool protect, const std::vector<std::string>& rows) {
+    std::string f = std::string("LCD Display: ") + (channel_display ? "Channel" : "Frequency") +
+                    "\r\nProtect: " + (protect ? "Yes" : "No") + "\r\n\r\n" +
+                    "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n";
+    for (const auto& r : rows) f += r + "\r\n";
+    return f;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+// Runs the real axt for the shell tests: a private program directory per test (so AXT.CFG
+// can be written and read without two tests meeting), no printer ports unless asked.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/script_run.h"
+
+namespace main_shell {
+
+// A fresh folder holding the programs and help files of the program directory, ending "/".
+std::string private_program_dir();
+
+struct axt_run {
+    std::string keys;
+    std::vector<std::string> args;
+    std::string program_dir;  // empty: a new private one
+    std::string cwd;          // empty: a new temporary folder
+    std::map<std::string, std::string> env;
+};
+
+testing_support::run_result run_axt(axt_run run);
+
+// The attribute whose foreground and background colours are those of c exchanged.
+std::uint8_t exchanged(std::uint8_t c);
+
+constexpr const char* farewell = "Thank-you for using Orlune products!\n";
+constexpr const char* not_saved = "Channel Table Not Saved.  Are You Sure?";
+
+}  // namespace main_shell
