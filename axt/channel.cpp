@@ -103,16 +103,10 @@ void write_blank_row(int number) {
                   blank_row_format, number);
 }
 
-// Writes a normalised 8-character text into a caller's 9-byte buffer. The checks before it
-// bound both numbers, so the text always fits; the wider scratch buffer only keeps the
+// Puts a normalised 8-character text into a caller's 9-byte buffer. The checks before it
+// bound the numbers, so the text always fits; the wider scratch buffer only keeps the
 // formatting provably in bounds.
-void format_value(char* formatted, const char* format, char sign, std::uint16_t mhz,
-                  std::uint16_t khz) {
-    std::array<char, 32> text{};
-    if (sign != '\0')
-        std::snprintf(text.data(), text.size(), format, sign, unsigned{mhz}, unsigned{khz});
-    else
-        std::snprintf(text.data(), text.size(), format, unsigned{mhz}, unsigned{khz});
+void copy_value(char* formatted, const std::array<char, 32>& text) {
     std::copy_n(text.data(), 8, formatted);
     formatted[8] = '\0';
 }
@@ -233,7 +227,9 @@ int validate_frequency(const char* frequency, const char* offset, char* formatte
         error_panel("Frequency/Offset Combination Invalid");
         return 0;
     }
-    format_value(formatted, "%3.3u.%4.4u", '\0', fmhz, fkhz);
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%3.3u.%4.4u", unsigned{fmhz}, unsigned{fkhz});
+    copy_value(formatted, text);
     return 1;
 }
 
@@ -252,12 +248,211 @@ int validate_offset(const char* frequency, const char* offset, char* formatted) 
         error_panel("Frequency/Offset Combination Invalid");
         return 0;
     }
-    format_value(formatted, "%c%2.2u.%4.4u", osign, omhz, okhz);
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%c%2.2u.%4.4u", osign, unsigned{omhz},
+                  unsigned{okhz});
+    copy_value(formatted, text);
     return 1;
 }
 
-void edit_channel(int) {}
-void blank_channel(int) {}
-int channel_panel(int, char*, int&, char*, int&, int&, int&) { return 0; }
+// ---- the channel edit panel -----------------------------------------------------------
+
+namespace {
+
+constexpr std::uint16_t key_f1 = 0x3B00, key_enter = 0x1C0D, key_esc = 0x011B,
+                        key_tab = 0x0F09, key_shift_tab = 0x0F00, key_space = 0x3920;
+constexpr std::uint16_t key_alt_f = 0x2100, key_alt_o = 0x1800, key_alt_n = 0x3100,
+                        key_alt_t = 0x1400, key_alt_s = 0x1F00;
+
+constexpr std::array<std::uint16_t, 10> key_list{key_f1,     key_enter, key_esc,   key_tab,
+                                                 key_shift_tab, key_alt_f, key_alt_o, key_alt_n,
+                                                 key_alt_t,  key_alt_s};
+// Keys that leave a field without its check.
+constexpr std::array<std::uint16_t, 3> frequency_skips{key_f1, key_esc, key_alt_f};
+constexpr std::array<std::uint16_t, 3> offset_skips{key_f1, key_esc, key_alt_o};
+
+constexpr std::array<radio_handle, 3> ctcss_radio{{
+    {1, 1, "|N|one"},
+    {2, 1, "|T|one"},
+    {3, 1, "Tone / Tone |S|quelch"},
+}};
+
+enum item : int { frequency_item = 1, offset_item, ctcss_item, tone_item, ok_item, cancel_item,
+                  help_item };
+
+bool is_up_or_left(std::uint16_t key) {
+    return key == 0x4800 || key == 0x48E0 || key == 0x4B00 || key == 0x4BE0;
+}
+bool is_right_or_down(std::uint16_t key) {
+    return key == 0x4D00 || key == 0x4DE0 || key == 0x5000 || key == 0x50E0;
+}
+
+bool is_channel_number(int number) { return number >= 0 && number < channel_count; }
+
+channel_row& row_of(int number) { return channel_list[static_cast<std::size_t>(number)]; }
+
+// The suffix code of a text's last two digits; 5 (shown as "??") for anything else.
+int suffix_select(const char* text) {
+    const std::string_view t(text);
+    if (t.size() < 6) return 5;
+    const auto found = std::find(suffix_texts.begin(), suffix_texts.end(), t.substr(6));
+    return found == suffix_texts.end() ? 5 : static_cast<int>(found - suffix_texts.begin()) + 1;
+}
+
+struct channel_panel_state {
+    dialog_handle panel;
+    string_handle frequency_handle, offset_handle;
+    radioset_handle ctcss_rset;
+    list_handle tone_handle;
+    int tone_start = 1;
+    button_handle ok, cancel, help;
+    screen_save status_line;
+};
+
+using validation = int (*)(const char*, const char*, char*);
+
+// Runs one string field until it is left with a text that passes its check, or by one of
+// the keys that skip the check. The text checked stays in the field while it fails.
+std::uint16_t run_field(string_handle& field, const std::array<std::uint16_t, 3>& skips,
+                        validation check, const char* frequency, const char* offset,
+                        char* value) {
+    for (;;) {
+        const std::uint16_t key = dialog_string_ada(field);
+        if (is_member(key, skips.data(), static_cast<int>(skips.size()))) return key;
+        std::array<char, 9> formatted{};
+        if (check(frequency, offset, formatted.data())) {
+            std::copy(formatted.begin(), formatted.end(), value);
+            put_string(field);
+            return key;
+        }
+    }
+}
+
+void open_panel(channel_panel_state& p, const char* title, char* frequency, char* offset,
+                int& ctcss_select, int& tone_select) {
+    p.panel = create_dialog(14, 14, 9, 51, title, key_list.data(), static_cast<int>(key_list.size()));
+    // Fields of a new panel start in the kit's typing mode, whatever shape the screen under it had.
+    set_insert_cursor();
+    put_dialog(p.panel, 1, 1, "|F|requency:");
+    p.frequency_handle = create_string(p.panel, 1, 12, 8, frequency, 8, nullptr, nullptr);
+    put_dialog(p.panel, 2, 1, "|O|ffset:");
+    p.offset_handle = create_string(p.panel, 2, 12, 8, offset, 8, nullptr, nullptr);
+    put_dialog(p.panel, 4, 1, "CTCSS:");
+    p.ctcss_rset = create_radioset(p.panel, 5, 3, 3, 23, ctcss_radio.data(),
+                                   static_cast<int>(ctcss_radio.size()), &ctcss_select);
+    p.tone_handle = create_list(
+        p.panel, 4, 28, 4, 7,
+        [](int i) -> std::string_view {
+            return i >= 0 && i < static_cast<int>(tone_list.size())
+                       ? tone_list[static_cast<std::size_t>(i)]
+                       : "";
+        },
+        static_cast<int>(tone_list.size()), &p.tone_start, &tone_select, nullptr);
+    p.ok = create_button(p.panel, 2, 37, "OK|<ENTER>|");
+    p.cancel = create_button(p.panel, 4, 37, "Cancel|<ESC>|");
+    p.help = create_button(p.panel, 6, 37, "Help|<F1>|");
+
+    p.status_line = get_screen(24, 0, 1, 80);
+    put_area(24, 0, 1, 80, 3, ' ', color_data.menu_text_color);
+    put_text(24, 0, " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field",
+             color_data.menu_text_color, color_data.menu_bold_color);
+}
+
+void close_panel(channel_panel_state& p) {
+    put_screen(p.status_line);
+    p.status_line = {};
+    remove_button(p.help);
+    remove_button(p.cancel);
+    remove_button(p.ok);
+    remove_list(p.tone_handle);
+    remove_radioset(p.ctcss_rset);
+    remove_string(p.offset_handle);
+    remove_string(p.frequency_handle);
+    remove_dialog(p.panel);
+}
+
+std::uint16_t press_as(std::uint16_t key, std::uint16_t pressed) {
+    return key == key_space ? pressed : key;
+}
+
+}  // namespace
+
+int channel_panel(int number, char* frequency, int& frequency_select, char* offset,
+                  int& offset_select, int& ctcss_select, int& tone_select) {
+    channel_panel_state p;
+    p.tone_start = tone_select > 4 ? tone_select - 3 : 1;
+    std::array<char, 20> title{};
+    std::snprintf(title.data(), title.size(), "Channel Number: %3.3d", number);
+    open_panel(p, title.data(), frequency, offset, ctcss_select, tone_select);
+
+    int dialog_item = frequency_item;
+    bool is_done = false;
+    std::uint16_t key_pressed = 0;
+    while (!is_done) {
+        switch (dialog_item) {
+            case frequency_item:
+                key_pressed = run_field(p.frequency_handle, frequency_skips, validate_frequency,
+                                        frequency, offset, frequency);
+                break;
+            case offset_item:
+                key_pressed = run_field(p.offset_handle, offset_skips, validate_offset,
+                                        frequency, offset, offset);
+                break;
+            case ctcss_item: key_pressed = dialog_radioset(p.ctcss_rset); break;
+            case tone_item: key_pressed = dialog_list(p.tone_handle); break;
+            case ok_item: key_pressed = press_as(dialog_button(p.ok), key_enter); break;
+            case cancel_item: key_pressed = press_as(dialog_button(p.cancel), key_esc); break;
+            default: key_pressed = press_as(dialog_button(p.help), key_f1); break;
+        }
+        switch (key_pressed) {
+            case key_esc:
+            case key_enter: is_done = true; break;
+            case key_tab: dialog_item = dialog_item % help_item + 1; break;
+            case key_shift_tab: dialog_item = dialog_item == frequency_item ? help_item : dialog_item - 1; break;
+            case key_alt_f: dialog_item = frequency_item; break;
+            case key_alt_o: dialog_item = offset_item; break;
+            case key_alt_n: ctcss_select = 1; dialog_item = ctcss_item; break;
+            case key_alt_t: ctcss_select = 2; dialog_item = ctcss_item; break;
+            case key_alt_s: ctcss_select = 3; dialog_item = ctcss_item; break;
+            case key_f1: help_system("CHANNEL_EDIT"); break;
+            default:
+                // Arrows come only from the buttons: they cycle among the three.
+                if (is_up_or_left(key_pressed)) {
+                    if (--dialog_item < ok_item) dialog_item = help_item;
+                } else if (is_right_or_down(key_pressed)) {
+                    if (++dialog_item > help_item) dialog_item = ok_item;
+                }
+                break;
+        }
+    }
+    close_panel(p);
+    frequency_select = suffix_select(frequency);
+    offset_select = suffix_select(offset);
+    return key_pressed == key_enter ? 1 : 0;
+}
+
+void edit_channel(int number) {
+    if (!is_channel_number(number)) return;
+    std::array<char, 9> frequency{"040.0000"};
+    std::array<char, 9> offset{" 00.0000"};
+    int frequency_select = 1, offset_select = 1, ctcss_select = 1, tone_select = 1;
+    split_channel(row_of(number).data(), frequency.data(), frequency_select, offset.data(),
+                  offset_select, ctcss_select, tone_select);
+    if (!channel_panel(number, frequency.data(), frequency_select, offset.data(), offset_select,
+                       ctcss_select, tone_select))
+        return;
+    channel_row row{};
+    merge_channel(row.data(), number, frequency.data(), frequency_select, offset.data(),
+                  offset_select, ctcss_select, tone_select);
+    row_of(number) = row;
+    is_saved = 0;
+}
+
+void blank_channel(int number) {
+    if (!is_channel_number(number) || row_of(number)[10] == ' ') return;
+    if (!confirmation_panel(8, "Blank Channel?")) return;
+    write_blank_row(number);
+    is_saved = 0;
+}
 
 }  // namespace axt

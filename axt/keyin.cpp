@@ -1,8 +1,13 @@
+// The two BIOS routines of field entry: the extended keyboard read and the cursor shape.
 #include "axt/axt.h"
+
+#include "platform/pc/pc.h"
 
 namespace axt {
 
-std::uint16_t GETKEY() { return 0x011B; }
-std::uint16_t GET_CURSOR() { return 0x0607; }
+// The extended read, so the separate cursor block arrives with 0xE0 as character code.
+std::uint16_t GETKEY() { return bios_read_key(); }
+
+std::uint16_t GET_CURSOR() { return bios_cursor_shape(); }
 
 }  // namespace axt

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "axt/axt.h"
 
@@ -38,6 +39,16 @@ std::string entry_help_link(const char* help_prefix, const char* text) {
         if (*p != '|') link += *p;
     if (link.size() > 79) link.resize(79);
     return link;
+}
+
+// The start of a kit text that fills at most width cells (the '|' take none).
+std::string_view visible_part(std::string_view text, int width) {
+    int cells = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '|') continue;
+        if (++cells > width) return text.substr(0, i);
+    }
+    return text;
 }
 
 }  // namespace
@@ -88,7 +99,7 @@ void put_menu_status_line(const char* text) {
     char line[128];
     std::snprintf(line, sizeof line, " |F1| Help \xB3 %s", text ? text : "");
     put_area(24, 0, 1, 80, 3, ' ', normal);
-    put_text(24, 0, line, normal, color_data.menu_bold_color);
+    put_text(24, 0, visible_part(line, 80), normal, color_data.menu_bold_color);
 }
 
 int dialog_selector(const menu_handle* menu, int count, int width, const char* help_prefix) {

@@ -38,6 +38,8 @@ dialog_handle create_dialog(int y, int x, int height, int width, std::string_vie
     d->window = create_window(y, x, height, width, color_data.dialog_border_color,
                               color_data.dialog_title_color, color_data.dialog_text_color,
                               title, 1, 3, 1, 0, 1);
+    // A dialog's fields type in the kit's insert mode; the caller's cursor comes back on removal.
+    set_insert_cursor();
     if (keys && count > 0) d->keys.assign(keys, keys + count);
     d->previous_keys = current_keys;
     current_keys = d->keys;

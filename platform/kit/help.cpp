@@ -103,13 +103,8 @@ std::string file_label(const std::string& path) {
 // The file a link names, read (once per session); reports a file that cannot be read.
 const help_document* document_for(const help_target& target, const std::string& current_path,
                                   document_cache& cache, std::string& path) {
-    std::vector<std::string> candidates;
-    if (!target.has_file)
-        candidates.push_back(current_path);
-    else if (target.file.empty())
-        candidates.push_back(help_file);
-    else
-        candidates = help_file_candidates(help_file, target.file);
+    const std::vector<std::string> candidates =
+        help_link_paths(target, current_path, help_file);
 
     bool too_large = false;
     for (const std::string& candidate : candidates) {
@@ -128,7 +123,8 @@ const help_document* document_for(const help_target& target, const std::string& 
     const std::string shown = target.has_file && !target.file.empty()
                                   ? target.file
                                   : file_label(candidates.front());
-    error_panel((too_large ? "Help File Too Large: " : "Help File Not Found: ") + shown);
+    const std::string problem = too_large ? "Help File Too Large" : "Help File Not Found";
+    error_panel(shown.empty() ? problem : problem + ": " + shown);
     return nullptr;
 }
 

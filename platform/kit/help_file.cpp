@@ -191,17 +191,23 @@ help_load load_help_document(const std::string& path, help_document& doc) {
     return help_load::ok;
 }
 
-std::vector<std::string> help_file_candidates(const std::string& program_help,
-                                              std::string_view name) {
+std::vector<std::string> help_link_paths(const help_target& target,
+                                         const std::string& current_path,
+                                         const std::string& program_help) {
+    if (!target.has_file) return {current_path};
+    if (target.file.empty()) return {program_help};
+
     const std::size_t slash = program_help.rfind('/');
     const std::string folder =
         slash == std::string::npos ? std::string{} : program_help.substr(0, slash + 1);
-    const std::string path = name.starts_with('/') ? std::string(name) : folder + std::string(name);
-    std::vector<std::string> candidates{path};
+    const std::string& name = target.file;
+    const std::string path = name.starts_with('/') ? name : folder + name;
+    std::vector<std::string> paths{path};
 
     const std::string base = program_help.substr(slash == std::string::npos ? 0 : slash + 1);
     const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos && name.find('.') == std::string_view::npos && !name.empty())
-        candidates.push_back(path + base.substr(dot));
-    return candidates;
+    const std::size_t name_start = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    if (dot != std::string::npos && name.find('.', name_start) == std::string::npos)
+        paths.push_back(path + base.substr(dot));
+    return paths;
 }

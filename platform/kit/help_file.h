@@ -61,7 +61,9 @@ constexpr std::size_t help_file_limit = 1 << 20;
 enum class help_load { ok, missing, too_large };
 help_load load_help_document(const std::string& path, help_document& doc);
 
-// The path a link's file name stands for: a file in the folder of the program's help file.
-// A name without an extension that does not exist as given also tries that file's extension.
-std::vector<std::string> help_file_candidates(const std::string& program_help,
-                                              std::string_view name);
+// The files a link's target may stand for, to be tried in order: the current file for a
+// chapter alone, the program's help file for "^CHAPTER", else the named file in the folder of
+// the program's help file (a name without an extension tries that file's extension too).
+std::vector<std::string> help_link_paths(const help_target& target,
+                                         const std::string& current_path,
+                                         const std::string& program_help);

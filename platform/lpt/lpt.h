@@ -2,6 +2,10 @@
 //
 // AXT_LPT1..AXT_LPT3 say what each port is: unset -> /dev/parport0..2, a path -> that ppdev
 // device, "sim:PATH[,OPTION]..." -> the simulated adapter and radio, "none" -> no port.
+//
+// Simulated radio options: "unplugged" (nothing acknowledges), "readonly" (writes are
+// acknowledged but not stored), "flaky=N" (every Nth start condition begins a transaction the
+// device ignores), "blocks=DIGITS" (only the listed 256-byte blocks answer).
 #pragma once
 
 #include <cstdint>
@@ -9,14 +13,18 @@
 #include <vector>
 
 // Opens (on first use) and claims port n (1..3). False when the port does not exist or
-// cannot be opened and claimed; lpt_error(n) then says why.
+// cannot be opened and claimed; lpt_error(n) then says why. A port that failed is tried
+// again at the next call, so a device plugged in later is found.
 bool lpt_open(int n);
+// True while port n is open; never opens it.
+bool lpt_is_open(int n);
 std::string lpt_error(int n);
 // Data register (bits 0 and 1 drive the bus lines) and status register (bit 7 reads data).
+// A port that is not open reads 0xFF and ignores writes.
 std::uint8_t lpt_read_data(int n);
 void lpt_write_data(int n, std::uint8_t value);
 std::uint8_t lpt_read_status(int n);
-// Releases and closes every open port.
+// Releases and closes every open port; the next lpt_open reads AXT_LPTn afresh.
 void lpt_close_all();
 
 // Line-level trace of the simulated bus, for tests: every data-register write and status

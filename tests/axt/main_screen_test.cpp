@@ -179,8 +179,9 @@ TEST_P(MainScreenConfig, StatusBoxShowsThePortTheFileNames) {
     ASSERT_GE(r.dumps.size(), 1u);
     EXPECT_EQ(r.dumps.front().at(6, 70, 4), c.shown);
     // Reading never rewrites the file.
-    if (c.bytes)
+    if (c.bytes) {
         EXPECT_EQ(testing_support::read_file(program_dir + "AXT.CFG"), std::string(c.bytes, c.size));
+    }
 }
 
 #define CFG(name, text, shown) config_case{name, text, sizeof(text) - 1, shown}
@@ -196,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CFG("lower_case", "default printer port: lpt2\r\n", "LPT1"),
                       CFG("second_line", "\r\nDefault Printer Port: LPT2\r\n", "LPT1"),
                       CFG("empty", "", "LPT1"),
-                      CFG("binary", "\x00\xff\x1a\x80Default Printer Port: LPT3", "LPT1"),
+                      CFG("binary", "\x00\xff\x1a\x80" "Default Printer Port: LPT3", "LPT1"),
                       config_case{"missing", nullptr, 0, "LPT1"}),
     [](const auto& info) { return std::string(info.param.name); });
 #undef CFG

@@ -15,11 +15,11 @@ namespace main_shell {
 std::string private_program_dir();
 
 struct axt_run {
-    std::string keys;
-    std::vector<std::string> args;
-    std::string program_dir;  // empty: a new private one
-    std::string cwd;          // empty: a new temporary folder
-    std::map<std::string, std::string> env;
+    std::string keys{};
+    std::vector<std::string> args{};
+    std::string program_dir{};  // empty: a new private one
+    std::string cwd{};          // empty: a new temporary folder
+    std::map<std::string, std::string> env{};
 };
 
 testing_support::run_result run_axt(axt_run run);

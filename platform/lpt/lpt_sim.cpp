@@ -1,0 +1,336 @@
+// The simulated adapter: the master's two outputs and the device's data output meet on
+// open-drain lines (wired-AND), and the device reacts to the edges it sees, as a 24Cxx
+// EEPROM of up to 2 KiB does.
+#include "platform/lpt/lpt_sim.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/lpt/lpt.h"
+
+namespace {
+
+constexpr std::uint8_t clock_bit = 0x01;  // 1 pulls the clock line low
+constexpr std::uint8_t data_bit = 0x02;   // 1 pulls the data line low
+constexpr std::uint8_t status_data_bit = 0x80;
+constexpr std::size_t block_size = 256;
+constexpr std::size_t smallest_image = 1024;
+constexpr std::size_t largest_image = 2048;
+
+bool data_line_high(const sim_radio& r) { return r.master_data_high && !r.device_data_low; }
+
+bool busy(const sim_radio& r) { return lpt_now_us() < r.busy_until_us; }
+
+bool block_answers(const sim_radio& r, std::uint8_t block) {
+    return !r.options.unplugged && block < r.memory.size() / block_size &&
+           (r.options.block_mask & (1u << block)) != 0;
+}
+
+void clear_page(sim_radio& r) {
+    r.page.fill(-1);
+    r.page_filled = false;
+}
+
+void store_byte(sim_radio& r, std::uint16_t address, std::uint8_t value) {
+    r.memory[address] = value;
+    // Written through at once so that a test or a second process sees every stored byte.
+    if (r.image.valid()) (void)::pwrite(r.image.get(), &value, 1, static_cast<off_t>(address));
+}
+
+// A stop after whole data bytes starts the internal write cycle.
+void commit_page(sim_radio& r) {
+    if (!r.options.readonly)
+        for (std::size_t i = 0; i < sim_page_size; ++i)
+            if (r.page[i] >= 0)
+                store_byte(r, static_cast<std::uint16_t>(r.page_base + i),
+                           static_cast<std::uint8_t>(r.page[i]));
+    r.busy_until_us = lpt_now_us() + sim_write_cycle_us;
+}
+
+void on_start(sim_radio& r) {
+    ++r.start_count;
+    r.device_data_low = false;
+    clear_page(r);
+    const bool ignored = r.options.flaky != 0 && r.start_count % r.options.flaky == 0;
+    if (busy(r) || ignored) {
+        r.phase = sim_phase::idle;
+        return;
+    }
+    r.phase = sim_phase::receiving;
+    r.field = sim_field::device_address;
+    r.bits = 0;
+    r.shift = 0;
+}
+
+void on_stop(sim_radio& r) {
+    // The stop's own clock pulse is the first bit of a byte that never comes: one bit in
+    // means the stop fell on a byte boundary; more means it cut a byte, which aborts the write.
+    const bool on_boundary = r.phase == sim_phase::receiving && r.bits == 1;
+    if (on_boundary && r.field == sim_field::data && r.page_filled) commit_page(r);
+    clear_page(r);
+    r.phase = sim_phase::idle;
+    r.device_data_low = false;
+}
+
+void load_next_byte(sim_radio& r) {
+    r.shift = r.memory[r.address % r.memory.size()];
+    r.address = static_cast<std::uint16_t>((r.address + 1) % r.memory.size());
+    r.bits = 0;
+    r.phase = sim_phase::sending;
+    r.device_data_low = (r.shift & 0x80) == 0;
+}
+
+// Whether the device acknowledges a whole byte it received.
+bool accept_byte(sim_radio& r, std::uint8_t byte) {
+    switch (r.field) {
+    case sim_field::device_address: {
+        const auto block = static_cast<std::uint8_t>((byte >> 1) & 0x07);
+        if ((byte & 0xF0) != 0xA0 || !block_answers(r, block)) return false;
+        r.block = block;
+        r.read_mode = (byte & 0x01) != 0;
+        r.field = sim_field::word_address;
+        return true;
+    }
+    case sim_field::word_address:
+        r.address = static_cast<std::uint16_t>(r.block * block_size + byte);
+        r.page_base = static_cast<std::uint16_t>(r.address & ~(sim_page_size - 1));
+        r.field = sim_field::data;
+        return true;
+    case sim_field::data:
+        r.page[r.address % sim_page_size] = byte;
+        r.page_filled = true;
+        // Within one write the counter rolls over inside its page, as the device's does.
+        r.address = static_cast<std::uint16_t>(r.page_base + (r.address + 1) % sim_page_size);
+        return true;
+    }
+    return false;
+}
+
+void on_clock_rise(sim_radio& r) {
+    if (r.phase == sim_phase::receiving) {
+        r.shift = static_cast<std::uint8_t>((r.shift << 1) | (data_line_high(r) ? 1 : 0));
+        ++r.bits;
+    } else if (r.phase == sim_phase::awaiting_ack) {
+        r.master_acked = !data_line_high(r);
+    }
+}
+
+void on_clock_fall(sim_radio& r) {
+    switch (r.phase) {
+    case sim_phase::idle:
+        break;
+    case sim_phase::receiving:
+        if (r.bits < 8) break;
+        if (accept_byte(r, r.shift)) {
+            r.phase = sim_phase::acknowledging;
+            r.device_data_low = true;
+        } else {
+            r.phase = sim_phase::idle;
+        }
+        break;
+    case sim_phase::acknowledging:
+        r.device_data_low = false;
+        if (r.read_mode) {
+            load_next_byte(r);
+        } else {
+            r.phase = sim_phase::receiving;
+            r.bits = 0;
+            r.shift = 0;
+        }
+        break;
+    case sim_phase::sending:
+        if (++r.bits == 8) {
+            r.device_data_low = false;
+            r.phase = sim_phase::awaiting_ack;
+        } else {
+            r.device_data_low = (r.shift & (0x80 >> r.bits)) == 0;
+        }
+        break;
+    case sim_phase::awaiting_ack:
+        if (r.master_acked) load_next_byte(r);
+        else r.phase = sim_phase::idle;
+        break;
+    }
+}
+
+void set_data(sim_radio& r, bool high) {
+    const bool before = data_line_high(r);
+    r.master_data_high = high;
+    const bool after = data_line_high(r);
+    if (!r.clock_high || before == after) return;
+    if (after) on_stop(r);
+    else on_start(r);
+}
+
+void set_clock(sim_radio& r, bool high) {
+    if (r.clock_high == high) return;
+    r.clock_high = high;
+    if (high) on_clock_rise(r);
+    else on_clock_fall(r);
+}
+
+bool parse_unsigned(std::string_view text, unsigned& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_blocks(std::string_view digits, std::uint8_t& mask) {
+    if (digits.empty()) return false;
+    mask = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '7') return false;
+        mask = static_cast<std::uint8_t>(mask | (1u << (c - '0')));
+    }
+    return true;
+}
+
+bool parse_option(std::string_view option, sim_options& options, std::string& error) {
+    constexpr std::string_view flaky = "flaky=";
+    constexpr std::string_view blocks = "blocks=";
+    if (option == "unplugged") {
+        options.unplugged = true;
+    } else if (option == "readonly") {
+        options.readonly = true;
+    } else if (option.starts_with(flaky)) {
+        if (!parse_unsigned(option.substr(flaky.size()), options.flaky) || options.flaky == 0) {
+            error = "simulated radio option \"" + std::string(option) +
+                    "\": N must be a whole number from 1 up";
+            return false;
+        }
+    } else if (option.starts_with(blocks)) {
+        if (!parse_blocks(option.substr(blocks.size()), options.block_mask)) {
+            error = "simulated radio option \"" + std::string(option) +
+                    "\": list the answering blocks as digits 0 to 7";
+            return false;
+        }
+    } else {
+        error = "unknown simulated radio option \"" + std::string(option) +
+                "\" (known: unplugged, readonly, flaky=N, blocks=DIGITS)";
+        return false;
+    }
+    return true;
+}
+
+std::string system_error(const std::string& what, const std::string& path) {
+    return what + " simulated radio image " + path + ": " + std::strerror(errno);
+}
+
+bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool create_factory_image(sim_radio& r, std::string& error) {
+    unique_fd fd(::open(r.image_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.valid()) {
+        error = system_error("cannot create", r.image_path);
+        return false;
+    }
+    r.memory = sim_factory_image();
+    if (!write_all(fd.get(), r.memory)) {
+        error = system_error("cannot write", r.image_path);
+        return false;
+    }
+    r.image = std::move(fd);
+    return true;
+}
+
+bool load_image(sim_radio& r, std::string& error) {
+    const int flags = (r.options.readonly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    unique_fd fd(::open(r.image_path.c_str(), flags));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        error = system_error("cannot open", r.image_path);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (!S_ISREG(st.st_mode) || size < smallest_image || size > largest_image ||
+        size % block_size != 0) {
+        error = "simulated radio image " + r.image_path + " has " + std::to_string(st.st_size) +
+                " bytes; it must hold a multiple of 256 bytes from 1024 to 2048";
+        return false;
+    }
+    r.memory.assign(size, 0xFF);
+    if (!read_all(fd.get(), r.memory)) {
+        error = system_error("cannot read", r.image_path);
+        return false;
+    }
+    if (!r.options.readonly) r.image = std::move(fd);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> sim_factory_image() {
+    std::vector<std::uint8_t> image(largest_image, 0xFF);
+    image[0x300] = 0xA5;
+    image[0x301] = 0x00;
+    image[0x302] = 0x96;
+    for (int channel = 0; channel < 100; ++channel)
+        image[static_cast<std::size_t>(0x330 + 0x100 * (channel / 20) + 8 * (channel % 20))] = 0x00;
+    return image;
+}
+
+bool sim_open(sim_radio& r, std::string_view spec, std::string& error) {
+    const auto comma = spec.find(',');
+    r.image_path = std::string(spec.substr(0, comma));
+    if (r.image_path.empty()) {
+        error = "simulated radio: no image file named (sim:PATH)";
+        return false;
+    }
+    std::string_view rest = comma == std::string_view::npos ? "" : spec.substr(comma + 1);
+    while (comma != std::string_view::npos) {
+        const auto next = rest.find(',');
+        if (!parse_option(rest.substr(0, next), r.options, error)) return false;
+        if (next == std::string_view::npos) break;
+        rest.remove_prefix(next + 1);
+    }
+    clear_page(r);
+    struct stat st {};
+    if (::stat(r.image_path.c_str(), &st) != 0 && errno == ENOENT)
+        return create_factory_image(r, error);
+    return load_image(r, error);
+}
+
+void sim_write_data(sim_radio& r, std::uint8_t value) {
+    r.data_register = value;
+    const bool clock_high = (value & clock_bit) == 0;
+    const bool data_high = (value & data_bit) == 0;
+    // Both lines changed by one write: the data line moves while the clock is low, so a
+    // single write never makes a start or stop condition by accident.
+    if (clock_high == r.clock_high) {
+        set_data(r, data_high);
+    } else if (!clock_high) {
+        set_clock(r, false);
+        set_data(r, data_high);
+    } else {
+        set_data(r, data_high);
+        set_clock(r, true);
+    }
+}
+
+std::uint8_t sim_read_status(const sim_radio& r) {
+    return data_line_high(r) ? status_data_bit : 0x00;
+}

@@ -1,0 +1,70 @@
+// The simulated adapter and the radio's 24Cxx EEPROM behind it, at the level of the two bus
+// lines. Internal to the printer-port layer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/lpt/lpt_fd.h"
+
+struct sim_options {
+    bool unplugged = false;
+    bool readonly = false;
+    unsigned flaky = 0;                // 0: never
+    std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
+};
+
+enum class sim_phase : std::uint8_t {
+    idle,          // waiting for a start condition
+    receiving,     // shifting in a byte from the master
+    acknowledging, // holding data low for the ninth clock
+    sending,       // shifting out a byte to the master
+    awaiting_ack,  // data released, the master's acknowledge decides what follows
+};
+
+enum class sim_field : std::uint8_t { device_address, word_address, data };
+
+constexpr std::size_t sim_page_size = 16;
+constexpr std::uint64_t sim_write_cycle_us = 5000;
+
+struct sim_radio {
+    std::vector<std::uint8_t> memory;  // byte i is EEPROM address i
+    unique_fd image;                   // write-through target
+    std::string image_path;
+    sim_options options;
+
+    std::uint8_t data_register = 0;
+    bool clock_high = true;        // the master's clock output (released: high)
+    bool master_data_high = true;  // the master's data output
+    bool device_data_low = false;  // the device pulls data low (acknowledge, 0 bits)
+
+    sim_phase phase = sim_phase::idle;
+    sim_field field = sim_field::device_address;
+    int bits = 0;
+    std::uint8_t shift = 0;
+    bool read_mode = false;
+    bool master_acked = false;
+    std::uint8_t block = 0;
+    std::uint16_t address = 0;  // the device's own address counter
+
+    // Bytes of the write in progress, kept per page as the device latches them.
+    std::uint16_t page_base = 0;
+    std::array<std::int16_t, sim_page_size> page{};
+    bool page_filled = false;
+
+    std::uint64_t busy_until_us = 0;
+    unsigned start_count = 0;
+};
+
+// Parses "PATH[,OPTION]..." and opens or creates the image. False with a message naming the
+// file or option on any problem.
+bool sim_open(sim_radio& radio, std::string_view spec, std::string& error);
+void sim_write_data(sim_radio& radio, std::uint8_t value);
+std::uint8_t sim_read_status(const sim_radio& radio);
+
+// A factory-fresh 100-channel radio: information block A5 00 96 then FF, every channel
+// record empty (byte 0 00), every other byte FF.
+std::vector<std::uint8_t> sim_factory_image();

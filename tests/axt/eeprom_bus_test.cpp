@@ -1,0 +1,199 @@
+// The bit level of the two-wire bus, checked on the line trace of the simulated adapter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "axt/axt.h"
+#include "platform/pc/pc.h"
+#include "tests/support/eeprom_radio.h"
+#include "tests/support/script_run.h"
+
+using namespace testing_support;
+
+namespace {
+
+class Bus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("AXT_TEST_CLOCK", "1", 1);
+        dir_ = make_temp_dir();
+        image_ = fresh_radio_image(1024);
+        image_[0x305] = '\xC1';
+    }
+    void TearDown() override {
+        lpt_trace_enable(false);
+        lpt_close_all();
+    }
+    // Chooses LPT1 on a simulated radio and starts tracing from a known data register.
+    void connect(const std::string& options = "", std::uint8_t initial = 0xF3) {
+        write_file(dir_ + "/radio.bin", image_);
+        use_simulated_radio(dir_ + "/radio.bin", options);
+        axt::printer_port = 1;
+        axt::delay_time = 1;
+        axt::set_port();
+        ASSERT_NE(axt::port, 0);
+        outportb(axt::port, initial);
+        lpt_trace_enable(true);
+        lpt_trace().clear();
+    }
+    std::vector<std::uint8_t> writes() const { return data_writes(lpt_trace()); }
+
+    std::string dir_;
+    std::string image_;
+};
+
+TEST_F(Bus, StartAndStopChangeOneLineAtATimeKeepingTheOtherBits) {
+    connect("", 0xF3);
+    axt::start();
+    // data released, clock released, data pulled (the start), clock pulled
+    EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF1, 0xF0, 0xF2, 0xF3}));
+    EXPECT_EQ(inportb(axt::port) & 0x03, 0x03);
+
+    lpt_trace().clear();
+    axt::stop();
+    // clock low and data low back to back, clock released, data released (the stop), clock low
+    EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF3, 0xF3, 0xF2, 0xF0, 0xF1}));
+    EXPECT_EQ(inportb(axt::port) & 0x03, 0x01);
+
+    lpt_trace().clear();
+    axt::clock();
+    EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF1, 0xF0, 0xF1}));
+}
+
+TEST_F(Bus, SendByteSetsDataBeforeEachClockPulseMostSignificantBitFirst) {
+    connect("", 0x01);
+    axt::send_byte(0xA1);
+    const auto w = writes();
+    ASSERT_EQ(w.size(), 32u);  // per bit: the data change and a clock of three changes
+    const int expected_bit1[8] = {0, 1, 0, 1, 1, 1, 1, 0};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((w[4 * i] >> 1) & 1, expected_bit1[i]);
+        EXPECT_EQ(w[4 * i + 1] & 1, 1);  // clock low
+        EXPECT_EQ(w[4 * i + 2] & 1, 0);  // clock released
+        EXPECT_EQ(w[4 * i + 3] & 1, 1);  // clock low
+    }
+    EXPECT_EQ(inportb(axt::port) & 0x02, 0);
+}
+
+TEST_F(Bus, IsackReportsTheDataLineSampledWhileTheClockIsReleased) {
+    struct Case {
+        const char* options;
+        int expected;
+    };
+    for (const Case c : {Case{"", 1}, Case{"unplugged", 0}}) {
+        SCOPED_TRACE(c.options);
+        connect(c.options);
+        axt::start();
+        axt::send_byte(0xA6);
+        const std::uint8_t data_before = inportb(axt::port) & 0x02;
+        lpt_trace().clear();
+        EXPECT_EQ(axt::isack(), c.expected);
+        const auto& t = lpt_trace();
+        ASSERT_EQ(t.size(), 4u);
+        EXPECT_EQ(t[0].kind, lpt_trace_event::write_data);
+        EXPECT_EQ(t[0].value & 1, 1);
+        EXPECT_EQ(t[1].value & 1, 0);
+        EXPECT_EQ(t[2].kind, lpt_trace_event::read_status);
+        EXPECT_EQ((t[2].value & 0x80) == 0, c.expected == 1);
+        EXPECT_EQ(t[3].value & 1, 1);
+        for (const auto& e : t)
+            if (e.kind == lpt_trace_event::write_data) {
+                EXPECT_EQ(e.value & 0x02, data_before);
+            }
+        axt::stop();
+        TearDown();
+    }
+}
+
+TEST_F(Bus, GetByteSamplesEachBitBeforeItsClockPulse) {
+    connect();
+    // a random read of address 0x305, which holds C1
+    axt::start();
+    axt::send_byte(0xA6);
+    ASSERT_EQ(axt::isack(), 1);
+    axt::send_byte(0x05);
+    ASSERT_EQ(axt::isack(), 1);
+    axt::start();
+    axt::send_byte(0xA7);
+    ASSERT_EQ(axt::isack(), 1);
+    lpt_trace().clear();
+    EXPECT_EQ(axt::get_byte(), 0xC1);
+    std::vector<int> samples;
+    std::uint8_t last_write = inportb(axt::port);
+    for (const auto& e : lpt_trace()) {
+        if (e.kind == lpt_trace_event::write_data) {
+            EXPECT_EQ(e.value & 0x02, 0) << "get_byte must leave the data line released";
+            last_write = e.value;
+        } else {
+            EXPECT_EQ(last_write & 1, 1) << "sampled while the clock is low";
+            samples.push_back(e.value >> 7);
+        }
+    }
+    EXPECT_EQ(samples, (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 1}));
+    axt::stop();
+}
+
+TEST_F(Bus, SetPortTakesTheTableEntryOfPorts1To3Only) {
+    connect();
+    setenv("AXT_LPT2", "none", 1);
+    for (int chosen : {0, 4, -1}) {
+        axt::printer_port = chosen;
+        axt::set_port();
+        EXPECT_EQ(axt::port, 0x378) << "printer_port " << chosen << " keeps the port";
+    }
+    axt::printer_port = 2;
+    axt::set_port();
+    EXPECT_EQ(axt::port, 0) << "LPT2 does not exist";
+    axt::printer_port = 1;
+    axt::set_port();
+    EXPECT_EQ(axt::port, 0x378);
+    unsetenv("AXT_LPT2");
+}
+
+TEST_F(Bus, AMissingPortIsNeverTouched) {
+    connect();
+    setenv("AXT_LPT2", "none", 1);
+    axt::printer_port = 2;
+    axt::set_port();
+    ASSERT_EQ(axt::port, 0);
+    lpt_trace().clear();
+    axt::start();
+    axt::send_byte(0xA6);
+    EXPECT_EQ(axt::isack(), 0);
+    EXPECT_EQ(axt::get_byte(), 0xFF);
+    axt::stop();
+    std::uint8_t buf[4] = {};
+    EXPECT_EQ(axt::block_read(buf, 0x300, 4), 0);
+    EXPECT_EQ(axt::eeprom_size_check(0xA7), 0);
+    EXPECT_TRUE(lpt_trace().empty());
+    axt::printer_port = 1;
+    unsetenv("AXT_LPT2");
+}
+
+TEST(Delay, MakesTheGivenNumberOfPasses) {
+    struct Case {
+        std::uint32_t time1;
+        std::uint64_t passes;
+    };
+    // 0 would be 2^32 passes, minutes of a frozen bus; it is taken as 1
+    for (const Case c : {Case{1, 1}, Case{65536, 65536}, Case{0, 1}}) {
+        const std::uint64_t before = axt::delay_passes;
+        axt::delay1(c.time1);
+        EXPECT_EQ(axt::delay_passes - before, c.passes) << c.time1;
+    }
+}
+
+TEST(Delay, EveryBusStepWaitsDelayTimePasses) {
+    axt::port = 0;  // no port: the waits alone
+    axt::delay_time = 3;
+    const std::uint64_t before = axt::delay_passes;
+    axt::start();  // four waits
+    axt::send_byte(0x55);  // 8 x 3 waits
+    axt::isack();  // three
+    axt::stop();  // three
+    EXPECT_EQ(axt::delay_passes - before, 3u * (4 + 24 + 3 + 3));
+    axt::delay_time = 1;
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// Block transfers, the capacity probe, the memory map and the information block, on the
+// simulated radio.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "axt/axt.h"
+#include "platform/pc/pc.h"
+#include "tests/support/eeprom_radio.h"
+#include "tests/support/eeprom_screen.h"
+#include "tests/support/script_run.h"
+
+using namespace testing_support;
+
+namespace {
+
+class Transfer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("AXT_TEST_CLOCK", "1", 1);
+        start_inprocess_screen();
+    }
+    void SetUp() override {
+        dir_ = make_temp_dir();
+        image_ = fresh_radio_image(2048);
+        for (int i = 0; i < 2048; ++i)
+            if (i < 0x300 || i > 0x302) image_[static_cast<std::size_t>(i)] = static_cast<char>(i * 7 + 3);
+        take_new_dumps();
+    }
+    void TearDown() override {
+        lpt_trace_enable(false);
+        lpt_close_all();
+    }
+    void connect(const std::string& options = "") {
+        write_file(path(), image_);
+        use_simulated_radio(path(), options);
+        axt::printer_port = 1;
+        axt::delay_time = 1;
+        axt::set_port();
+        ASSERT_NE(axt::port, 0);
+        lpt_trace_enable(true);
+        lpt_trace().clear();
+    }
+    std::string path() const { return dir_ + "/radio.bin"; }
+    std::uint8_t at(int address) const {
+        return static_cast<std::uint8_t>(image_.at(static_cast<std::size_t>(address)));
+    }
+
+    std::string dir_;
+    std::string image_;
+};
+
+// Every byte read: a write-form transaction with the word address cut by a repeated start,
+// then the read form; the read byte is not acknowledged but stopped.
+void expect_random_reads(const std::vector<bus_transaction>& t, std::size_t first,
+                         std::uint8_t slave, std::uint8_t word, int count) {
+    ASSERT_GE(t.size(), first + 2 * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const auto& w = t[first + 2 * static_cast<std::size_t>(i)];
+        const auto& r = t[first + 2 * static_cast<std::size_t>(i) + 1];
+        EXPECT_EQ(w.bytes, (std::vector<std::uint8_t>{slave, static_cast<std::uint8_t>(word + i)}));
+        EXPECT_FALSE(w.stopped);
+        ASSERT_GE(r.bytes.size(), 1u);
+        EXPECT_EQ(r.bytes[0], slave | 1);
+        EXPECT_TRUE(r.stopped);
+    }
+}
+
+TEST_F(Transfer, BlockReadAddressesEveryByteOnItsOwn) {
+    struct Case {
+        std::uint16_t addr;
+        int len;
+        std::uint8_t slave;
+    };
+    for (const Case c : {Case{0x300, 16, 0xA6}, Case{0x7C8, 8, 0xAE}, Case{0x0F0, 4, 0xA0}}) {
+        SCOPED_TRACE(c.addr);
+        connect();
+        std::vector<std::uint8_t> buf(static_cast<std::size_t>(c.len), 0);
+        ASSERT_EQ(axt::block_read(buf.data(), c.addr, c.len), 1);
+        for (int i = 0; i < c.len; ++i) {
+            EXPECT_EQ(buf[static_cast<std::size_t>(i)], at(c.addr + i));
+        }
+        const auto t = decode_bus(lpt_trace());
+        ASSERT_EQ(t.size(), 1 + 2u * static_cast<std::size_t>(c.len));
+        EXPECT_EQ(t[0].bytes, std::vector<std::uint8_t>{c.slave});  // the wake-up
+        EXPECT_TRUE(t[0].stopped);
+        expect_random_reads(t, 1, c.slave, static_cast<std::uint8_t>(c.addr & 0xFF), c.len);
+        TearDown();
+    }
+}
+
+TEST_F(Transfer, ZeroLengthTransfers) {
+    connect();
+    EXPECT_EQ(axt::block_read(nullptr, 0x330, 0), 1);
+    EXPECT_EQ(decode_bus(lpt_trace()).size(), 1u);  // the wake-up alone
+    lpt_trace().clear();
+    EXPECT_EQ(axt::block_write(nullptr, 0x330, 0), 1);
+    EXPECT_TRUE(lpt_trace().empty());
+}
+
+TEST_F(Transfer, AReadStopsAtTheFirstByteNotAcknowledged) {
+    // only block 3 answers: bytes 0..4 lie at 0x3FB..0x3FF, byte 5 is the first of block 4
+    connect("blocks=3");
+    std::array<std::uint8_t, 8> buf;
+    buf.fill(0xEE);
+    EXPECT_EQ(axt::block_read(buf.data(), 0x3FB, 8), 0);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(buf[static_cast<std::size_t>(i)], at(0x3FB + i)) << i;
+    }
+    for (int i = 5; i < 8; ++i) {
+        EXPECT_EQ(buf[static_cast<std::size_t>(i)], 0xEE) << i;
+    }
+    const auto t = decode_bus(lpt_trace());
+    ASSERT_EQ(t.size(), 1 + 2 * 5 + 1u);
+    EXPECT_EQ(t.back().bytes, std::vector<std::uint8_t>{0xA8});
+    EXPECT_FALSE(t.back().stopped) << "a failure ends without a stop condition";
+}
+
+TEST_F(Transfer, BlockWriteStoresEachByteWaitsAndReadsItBack) {
+    connect();
+    const std::uint8_t data[3] = {0x81, 0x46, 0x52};
+    const std::uint64_t before = lpt_now_us();
+    ASSERT_EQ(axt::block_write(data, 0x338, 3), 1);
+    EXPECT_GE(lpt_now_us() - before, 30000u) << "10 ms for every byte";
+    const std::string stored = read_file(path());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<std::uint8_t>(stored[0x338u + i]), data[i]);
+    }
+    const auto t = decode_bus(lpt_trace());
+    ASSERT_EQ(t.size(), 9u);  // per byte: the write, then a read like block_read's
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& w = t[3 * static_cast<std::size_t>(i)];
+        const std::uint8_t word = static_cast<std::uint8_t>(0x38 + i);
+        EXPECT_EQ(w.bytes, (std::vector<std::uint8_t>{0xA6, word, data[i]}));
+        EXPECT_TRUE(w.stopped);
+        expect_random_reads(t, 3 * static_cast<std::size_t>(i) + 1, 0xA6, word, 1);
+    }
+}
+
+TEST_F(Transfer, AByteReadingBackDifferentEndsTheWrite) {
+    connect("readonly");
+    const std::uint8_t data[3] = {static_cast<std::uint8_t>(~at(0x338)), 0x11, 0x22};
+    EXPECT_EQ(axt::block_write(data, 0x338, 3), 0);
+    const auto t = decode_bus(lpt_trace());
+    ASSERT_EQ(t.size(), 3u) << "the first byte's write and read-back, nothing after";
+    EXPECT_EQ(read_file(path()), image_);
+}
+
+TEST_F(Transfer, SizeCheckMakesTwoCompleteAttemptsWithNothingConnected) {
+    struct Case {
+        const char* options;
+        int result;
+        std::size_t attempts;
+    };
+    for (const Case c : {Case{"unplugged", 0, 2}, Case{"", 1, 1}, Case{"blocks=3", 0, 2}}) {
+        SCOPED_TRACE(c.options);
+        connect(c.options);
+        const std::uint64_t before = lpt_now_us();
+        EXPECT_EQ(axt::eeprom_size_check(0xA9), c.result);
+        EXPECT_GE(lpt_now_us() - before, 1000u * c.attempts);
+        const auto t = decode_bus(lpt_trace());
+        ASSERT_EQ(t.size(), c.attempts);
+        for (const auto& a : t) {
+            EXPECT_EQ(a.bytes, (std::vector<std::uint8_t>{0xA9, 0xFF}));  // address, byte read
+            EXPECT_TRUE(a.stopped);
+        }
+        TearDown();
+    }
+}
+
+TEST(MemoryMap, ChannelRecordAddresses) {
+    const std::pair<int, std::uint16_t> cases[] = {{0, 0x330},  {19, 0x3C8}, {20, 0x430},
+                                                   {57, 0x5B8}, {80, 0x730}, {99, 0x7C8}};
+    for (auto [number, address] : cases) {
+        EXPECT_EQ(axt::calc_addr(number), address) << number;
+    }
+    for (int n = 0; n < 100; ++n) {
+        const int a = axt::calc_addr(n);
+        EXPECT_GE(a & 0xFF, 0x30) << n;
+        EXPECT_LE((a & 0xFF) + 7, 0xCF) << n;
+        EXPECT_EQ(a >> 8, 3 + n / 20) << n;
+    }
+}
+
+TEST_F(Transfer, InformationBlockAndCapacity) {
+    struct Case {
+        int size;
+        const char* options;
+        int capacity;
+    };
+    const Case cases[] = {{1024, "", 20},         {2048, "", 100},         {2048, "blocks=35", 40},
+                          {2048, "blocks=3", 20}, {2048, "blocks=34567", 100}, {1536, "", 60}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.options);
+        image_ = fresh_radio_image(c.size);
+        image_[0x305] = '\x42';
+        connect(c.options);
+        axt::max_channel = 0;
+        ASSERT_EQ(axt::parse_info_block(), 1);
+        EXPECT_EQ(axt::max_channel, c.capacity);
+        EXPECT_EQ(axt::info_block[0], 0xA5);
+        EXPECT_EQ(axt::info_block[5], 0x42);
+        TearDown();
+    }
+    EXPECT_EQ(new_screens_text().find("Not Responding"), std::string::npos);
+}
+
+TEST_F(Transfer, NoValidInformationBlockIsNotResponding) {
+    struct Case {
+        const char* name;
+        const char* options;
+        char check_byte;
+        std::size_t block_reads;  // wake-ups seen
+    };
+    const Case cases[] = {{"unplugged", "unplugged", '\xA5', 2},
+                          {"wrong check byte, read once more", "", '\x00', 2},
+                          {"block 3 missing", "blocks=4567", '\xA5', 2}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(c.name);
+        image_[0x300] = c.check_byte;
+        connect(c.options);
+        axt::max_channel = 60;
+        EXPECT_EQ(axt::parse_info_block(), 0);
+        EXPECT_EQ(axt::max_channel, 60) << "the capacity is kept";
+        std::size_t wake_ups = 0;
+        for (const auto& t : decode_bus(lpt_trace()))
+            if (t.stopped && t.bytes == std::vector<std::uint8_t>{0xA6}) ++wake_ups;
+        EXPECT_EQ(wake_ups, c.block_reads);
+        for (const auto& t : decode_bus(lpt_trace()))
+            EXPECT_TRUE(t.bytes.empty() || t.bytes[0] < 0xA9) << "no capacity probe";
+        const auto dumps = take_new_dumps();
+        ASSERT_EQ(dumps.size(), 1u) << "one message, acknowledged with one key";
+        EXPECT_TRUE(dumps[0].contains("The Unit is Not Responding"));
+        TearDown();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// Read, Write and Information as the operator runs them: the real axt in the scripted
+// terminal mode, Radio menu on Alt-R, against a simulated radio.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/eeprom_radio.h"
+#include "tests/support/script_run.h"
+
+using namespace testing_support;
+
+namespace {
+
+const record_bytes record_146_52 = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
+const record_bytes record_145_6125 = {0xD1, 0x45, 0x61, 0x00, 0x60, 0x80, 0x0D, 0x08};
+
+std::string row(int n, const char* f, const char* o, const char* mode, const char* tone) {
+    return channel_row_text(n, f, o, mode, tone);
+}
+
+struct radio_session {
+    std::string image;           // the radio before the run
+    std::string options;         // sim options
+    std::string table;           // the channel file t.txt the run opens; empty: none
+    std::string keys;
+    bool virtual_clock = true;
+    std::string port_value;      // AXT_LPT1 in place of the simulated radio, if given
+
+    run_result result;
+    std::string image_after;
+    std::string table_after;
+
+    void run() {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/radio.bin", image);
+        run_options o;
+        o.cwd = dir;
+        o.keys = keys;
+        const std::string sim = "sim:" + dir + "/radio.bin" + (options.empty() ? "" : "," + options);
+        o.env["AXT_LPT1"] = port_value.empty() ? sim : port_value;
+        o.env["AXT_LPT2"] = "none";
+        o.env["AXT_LPT3"] = "none";
+        if (virtual_clock) o.env["AXT_TEST_CLOCK"] = "1";
+        else o.unset_env.push_back("AXT_TEST_CLOCK");
+        if (!table.empty()) {
+            write_file(dir + "/t.txt", table);
+            o.args = {"t.txt"};
+        }
+        result = run_program(o);
+        image_after = read_file(dir + "/radio.bin");
+        table_after = table.empty() ? "" : read_file(dir + "/t.txt");
+    }
+    bool screen_shows(const std::string& text) const {
+        for (const auto& d : result.dumps)
+            if (d.contains(text)) return true;
+        return false;
+    }
+};
+
+int bar_cells(const screen_dump& d) {
+    int n = 0;
+    for (int c = 22; c < 56; ++c) n += d.at(12, c, 1) == "\u2591";
+    return n;
+}
+
+// The progress dialog's percentage, at dialog (3, 31) of a dialog at screen (8, 20).
+std::string percentage(const screen_dump& d) { return d.at(11, 51, 4); }
+
+std::string repeat(const std::string& token, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += token + " ";
+    return s;
+}
+
+TEST(RadioRead, CopiesTheRadioIntoTheTableAndTakesItsOptions) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    s.image[0x301] = '\x00';  // protection off
+    s.image[0x302] = '\x00';  // frequency display
+    put_record(s.image, 0, record_146_52);
+    put_record(s.image, 3, record_146_52);
+    put_record(s.image, 7, record_145_6125);
+    s.table = channel_file(true, true, {row(150, "146.5200", "+00.6000", "Tone", "100.0")});
+    // the loaded table is saved, so no question; after the read, leaving asks
+    s.keys = "A-r r A-x {dump} n F2 A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    EXPECT_TRUE(s.screen_shows("Channel Table Not Saved")) << "the read table is unsaved";
+    EXPECT_EQ(s.table_after,
+              channel_file(false, false,
+                           {"  000   \xB3 146.5200  \xB3 +00.6000 \xB3 Tone  \xB3 100.0",
+                            row(3, "146.5200", "+00.6000", "Tone", "100.0"),
+                            row(7, "145.6125", "-00.6000", "T/TSQ", " 88.5")}));
+    EXPECT_EQ(s.image_after, s.image);
+}
+
+TEST(RadioRead, ShowsProgressFromSinglePrecision) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    s.keys = "A-r r " + repeat("!{dump}", 20);
+    s.run();
+    ASSERT_GE(s.result.dumps.size(), 20u);
+    const auto& d = s.result.dumps;
+    EXPECT_EQ(percentage(d[0]), "  5%");
+    EXPECT_EQ(percentage(d[6]), " 34%") << "7/20 is stored just below 0.35";
+    EXPECT_EQ(percentage(d[8]), " 44%");
+    EXPECT_EQ(bar_cells(d[8]), 15);
+    EXPECT_TRUE(d[8].contains("     Reading Channel 008 ...     "));
+    EXPECT_TRUE(d[8].contains("Channels Complete"));
+    EXPECT_EQ(d[8].at(8, 20, 38).find("READ") != std::string::npos, true);
+    EXPECT_EQ(percentage(d[19]), "100%");
+    EXPECT_EQ(bar_cells(d[19]), 34);
+    EXPECT_EQ(d[19].shape_start & 0x20, 0x20) << "the cursor is hidden during the transfer";
+}
+
+TEST(RadioRead, AKeyStopsItKeepingWhatWasRead) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    s.image[0x302] = '\x00';
+    put_record(s.image, 3, record_146_52);
+    put_record(s.image, 7, record_145_6125);
+    s.table = channel_file(true, true, {});
+    // stopped after channel 4 by Alt-X, which must not reach the main loop; the table
+    // counts as saved, so the second Alt-X leaves without a question
+    s.keys = "A-r r !{dump} !{dump} !{dump} !{dump} !A-x {dump} F2 A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    ASSERT_GE(s.result.dumps.size(), 5u);
+    EXPECT_FALSE(s.result.dumps[4].contains("Channels Complete")) << "dialog removed";
+    EXPECT_FALSE(s.screen_shows("Not Saved"));
+    EXPECT_EQ(s.table_after,
+              channel_file(true, true, {row(3, "146.5200", "+00.6000", "Tone", "100.0")}))
+        << "channels 0..4 as read, options unchanged";
+}
+
+struct failure_case {
+    const char* name;
+    int size;
+    const char* options;
+    int bad_record;  // a record with tone 50, or -1
+    const char* message;
+    bool table_blanked;
+};
+
+TEST(RadioRead, FailuresShowOneMessageAndLeaveTheSpecifiedTable) {
+    const failure_case cases[] = {
+        {"unplugged", 1024, "unplugged", -1, "The Unit is Not Responding", false},
+        {"block 5 silent", 2048, "blocks=346", -1, "Read Operation Failed; Channel 40", true},
+        {"bad record", 1024, "", 5, "Invalid Data; Channel 5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        radio_session s;
+        s.image = fresh_radio_image(c.size);
+        s.image[0x301] = '\x00';
+        put_record(s.image, 2, record_146_52);
+        if (c.bad_record >= 0)
+            put_record(s.image, c.bad_record, {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x32});
+        const std::string kept = row(150, "146.5200", "+00.6000", "Tone", "100.0");
+        s.table = channel_file(true, true, {kept});
+        // a blank table never asks before leaving, so it is saved to be seen; a kept table
+        // is left alone, and leaving asks only if the read wrongly marked it unsaved
+        s.keys = c.table_blanked ? "A-r r {dump} Enter F2 A-x" : "A-r r {dump} Enter A-x {dump} n A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0);
+        ASSERT_FALSE(s.result.dumps.empty());
+        EXPECT_TRUE(s.result.dumps[0].contains(c.message)) << s.result.dumps[0].all();
+        if (c.table_blanked) {
+            // all rows blank, the options those of the radio
+            EXPECT_EQ(s.table_after, channel_file(true, false, {}));
+        } else {
+            EXPECT_FALSE(s.screen_shows("Not Saved"));
+            EXPECT_EQ(s.table_after, channel_file(true, true, {kept}));
+        }
+    }
+}
+
+// A table of 100 varied channels, every one accepted by the file reader.
+std::vector<std::string> hundred_rows() {
+    const char* freqs[] = {"146.5200", "145.6125", "147.0000", "446.0050",
+                           "146.0125", "144.0000", "433.5000", "439.9750"};
+    const char* offsets[] = {"+00.6000", "-00.6000", " 00.0000", "+05.0000", "-07.6000"};
+    const char* modes[] = {"None", "Tone", "T/TSQ"};
+    const char* tones[] = {" 67.0", " 88.5", "100.0", "123.0", "254.1"};
+    std::vector<std::string> rows;
+    for (int n = 0; n < 100; ++n) {
+        const char* mode = modes[n % 3];
+        rows.push_back(row(n, freqs[n % 8], offsets[n % 5], mode,
+                           n % 3 == 0 ? "None " : tones[(n / 3) % 5]));
+    }
+    return rows;
+}
+
+TEST(RadioWrite, WritesTheTableAndItsOptionsAndReadsBackTheSame) {
+    radio_session s;
+    s.image = fresh_radio_image(2048);
+    for (int i = 3; i < 16; ++i) s.image[0x300u + i] = static_cast<char>(0x10 + i);
+    s.table = channel_file(false, true, hundred_rows());  // frequency display, protection on
+    s.keys = "A-r w A-r r F2 A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    EXPECT_EQ(s.table_after, s.table);
+    EXPECT_EQ(static_cast<std::uint8_t>(s.image_after[0x301]), 0x5A);
+    EXPECT_EQ(static_cast<std::uint8_t>(s.image_after[0x302]), 0x00);
+    EXPECT_EQ(s.image_after.substr(0x303, 13), s.image.substr(0x303, 13));
+    EXPECT_EQ(s.image_after[0x300], s.image[0x300]);
+    EXPECT_EQ(get_record(s.image_after, 0), (record_bytes{0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x02, 0x00}))
+        << "mode None keeps tone 1";
+    // nothing outside the information block and the records is touched
+    for (std::size_t a = 0; a < s.image.size(); ++a) {
+        const bool in_radio_blocks = a >= 0x300 && a < 0x800;
+        const bool record = in_radio_blocks && (a & 0xFF) >= 0x30 && (a & 0xFF) < 0xD0;
+        const bool info = a >= 0x300 && a < 0x310;
+        if (!record && !info) {
+            ASSERT_EQ(s.image_after[a], s.image[a]) << a;
+        }
+    }
+}
+
+TEST(RadioWrite, EmptyRowsAreWrittenEmptyOnRealTiming) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    for (int n = 0; n < 20; ++n) put_record(s.image, n, record_146_52);
+    s.table = channel_file(true, false, {row(4, "145.6125", "-00.6000", "T/TSQ", " 88.5")});
+    s.virtual_clock = false;
+    s.keys = "A-r w A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    for (int n = 0; n < 20; ++n) {
+        SCOPED_TRACE(n);
+        if (n == 4) {
+            EXPECT_EQ(get_record(s.image_after, n), record_145_6125);
+        }
+        else EXPECT_EQ(s.image_after[static_cast<std::size_t>(record_address(n))] & 0x80, 0);
+    }
+    EXPECT_EQ(static_cast<std::uint8_t>(s.image_after[0x301]), 0x00);
+    EXPECT_EQ(static_cast<std::uint8_t>(s.image_after[0x302]), 0x96);
+}
+
+TEST(RadioWrite, RefusesARowBeyondTheCapacity) {
+    radio_session s;
+    s.image = fresh_radio_image(2048);
+    s.table = channel_file(true, true, {row(5, "146.5200", "+00.6000", "Tone", "100.0"),
+                                        row(120, "146.5200", "+00.6000", "Tone", "100.0")});
+    s.keys = "A-r w {dump} Enter {dump} A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    ASSERT_GE(s.result.dumps.size(), 2u);
+    const auto& d = s.result.dumps[0];
+    EXPECT_NE(d.row(3).find("ERROR"), std::string::npos);
+    EXPECT_EQ(d.at(4, 12, 56), "You are attempting to program a channel that exceeds the");
+    EXPECT_EQ(d.at(5, 12, 39), "maximum channel capacity of your radio.");
+    EXPECT_EQ(d.at(9, 12, 54), "channel capacity listing in the RADIO INFORMATION box.");
+    EXPECT_EQ(d.at(12, 12, 15), "Electronics at:");
+    EXPECT_EQ(d.at(19, 26, 27), "<Press ANY key to continue>");
+    for (int r = 14; r <= 17; ++r) {
+        EXPECT_NE(d.at(r, 27, 10), std::string(10, ' ')) << r;
+    }
+    EXPECT_FALSE(s.result.dumps[1].contains("ERROR")) << "window removed";
+    EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete")) << "dialog removed";
+    EXPECT_EQ(s.image_after, s.image) << "nothing written";
+}
+
+TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    s.table = channel_file(true, true, rows);
+    s.keys = "A-r w " + repeat("!{dump}", 9) + "!A-x {dump}";
+    s.run();
+    EXPECT_EQ(s.result.status, 3) << "the stopping key never reached the main loop";
+    ASSERT_GE(s.result.dumps.size(), 10u);
+    EXPECT_EQ(percentage(s.result.dumps[8]), " 44%");
+    EXPECT_EQ(bar_cells(s.result.dumps[8]), 15);
+    EXPECT_TRUE(s.result.dumps[8].contains("     Writing Channel 008 ...     "));
+    EXPECT_FALSE(s.result.dumps[9].contains("Channels Complete"));
+    for (int n = 0; n < 20; ++n)
+        EXPECT_EQ(get_record(s.image_after, n) == record_146_52, n <= 9) << n;
+}
+
+TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
+    struct Case {
+        const char* name;
+        const char* options;
+        std::uint8_t protect_byte;  // byte 1 of the radio's block; the table asks for 5A
+        const char* message;
+    };
+    const Case cases[] = {
+        {"stores nothing, block differs", "readonly", 0x00, "Information Block Write Failed"},
+        {"stores nothing, block equal", "readonly", 0x5A, "Write Operation Failed; Channel 0"},
+        {"nothing answers", "unplugged", 0x5A, "The Unit is Not Responding"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        radio_session s;
+        s.image = fresh_radio_image(1024);
+        s.image[0x301] = static_cast<char>(c.protect_byte);
+        s.options = c.options;
+        s.table = channel_file(true, true, {row(0, "146.5200", "+00.6000", "Tone", "100.0")});
+        s.keys = "A-r w {dump} Enter {dump} A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0);
+        ASSERT_GE(s.result.dumps.size(), 2u);
+        EXPECT_TRUE(s.result.dumps[0].contains(c.message)) << s.result.dumps[0].all();
+        EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete"));
+        EXPECT_EQ(s.image_after, s.image);
+        EXPECT_EQ(s.table_after, s.table);
+    }
+}
+
+TEST(RadioInformation, ReportsTheCapacity) {
+    const std::pair<int, const char*> cases[] = {{2048, "  This radio has 100 channels.  "},
+                                                 {1024, "  This radio has 20 channels.  "}};
+    for (const auto& [size, text] : cases) {
+        radio_session s;
+        s.image = fresh_radio_image(size);
+        s.keys = "A-r i {dump} Enter {dump} A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0);
+        ASSERT_GE(s.result.dumps.size(), 2u);
+        EXPECT_EQ(s.result.dumps[0].at(9, 23, static_cast<int>(std::string(text).size())), text);
+        EXPECT_TRUE(s.result.dumps[0].contains("OK"));
+        EXPECT_TRUE(s.result.dumps[0].at(8, 20, 38).find("INFORMATION") != std::string::npos);
+        EXPECT_FALSE(s.result.dumps[1].contains("This radio has"));
+        EXPECT_EQ(s.image_after, s.image);
+    }
+}
+
+TEST(RadioCommands, AMissingPortIsReportedByItsName) {
+    for (const char* command : {"r", "w", "i"}) {
+        SCOPED_TRACE(command);
+        radio_session s;
+        s.image = fresh_radio_image(1024);
+        s.port_value = "none";
+        s.keys = std::string("A-r ") + command + " {dump} Enter {dump} A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0);
+        ASSERT_GE(s.result.dumps.size(), 2u);
+        EXPECT_TRUE(s.result.dumps[0].contains("LPT1")) << s.result.dumps[0].all();
+        EXPECT_FALSE(s.result.dumps[1].contains("LPT1"));
+    }
+}
+
+}  // namespace
