@@ -23,7 +23,8 @@ char osign = '+';
 namespace {
 
 // Row layouts; "\xB3" is the code page 437 vertical line between the columns.
-constexpr const char* blank_row_format = "  %3.3d   \xB3           \xB3          \xB3       \xB3      ";
+constexpr const char* blank_row_format =
+    "  %3.3d   \xB3           \xB3          \xB3       \xB3      ";
 constexpr const char* filled_row_format =
     "  %3.3d   \xB3 %6.6s%2.2s  \xB3 %6.6s%2.2s \xB3 %-5.5s \xB3 %5.5s";
 
@@ -330,7 +331,8 @@ std::uint16_t run_field(string_handle& field, const std::array<std::uint16_t, 3>
 
 void open_panel(channel_panel_state& p, const char* title, char* frequency, char* offset,
                 int& ctcss_select, int& tone_select) {
-    p.panel = create_dialog(14, 14, 9, 51, title, key_list.data(), static_cast<int>(key_list.size()));
+    p.panel = create_dialog(14, 14, 9, 51, title, key_list.data(),
+                            static_cast<int>(key_list.size()));
     // Fields of a new panel start in the kit's typing mode, whatever shape the screen under it had.
     set_insert_cursor();
     put_dialog(p.panel, 1, 1, "|F|requency:");
@@ -408,7 +410,9 @@ int channel_panel(int number, char* frequency, int& frequency_select, char* offs
             case key_esc:
             case key_enter: is_done = true; break;
             case key_tab: dialog_item = dialog_item % help_item + 1; break;
-            case key_shift_tab: dialog_item = dialog_item == frequency_item ? help_item : dialog_item - 1; break;
+            case key_shift_tab:
+                dialog_item = dialog_item == frequency_item ? help_item : dialog_item - 1;
+                break;
             case key_alt_f: dialog_item = frequency_item; break;
             case key_alt_o: dialog_item = offset_item; break;
             case key_alt_n: ctcss_select = 1; dialog_item = ctcss_item; break;

@@ -1,4 +1,16 @@
+// FILE: the channel file, its writer and its all-or-nothing reader, and the open, save and
+// save-as commands around them.
 #include "axt/axt.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/kit/kit.h"
+#include "platform/pc/pc.h"
 
 namespace axt {
 
@@ -6,13 +18,391 @@ int new_lcd_display = 1;
 int new_write_protect = 1;
 history_record filename_history;
 
-int save_it() { return 0; }
-int parse_header(dos_text_reader&) { return 0; }
-int diagnostic_error(const char*, int) { return 0; }
-void open_file(const char*) {}
-void save_file() {}
-void saveas_file() {}
-void update_title() {}
-int is_directory(const char*) { return 0; }
+namespace {
+
+constexpr std::uint16_t key_enter = 0x1C0D;
+constexpr std::uint16_t key_esc = 0x011B;
+
+constexpr std::string_view lcd_label = "LCD Display: ";
+constexpr std::string_view protect_label = "Protect: ";
+constexpr std::string_view heading_line = "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS";
+// A blank row from column 5 on: what a blank channel's line holds after its number.
+constexpr std::string_view blank_tail = "   \xB3           \xB3          \xB3       \xB3      ";
+constexpr const char* blank_row_format = "  %3.3d   \xB3           \xB3          \xB3       \xB3      ";
+
+constexpr std::string_view help_line_text =
+    " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
+
+// The reader takes the file in pieces of at most 79 characters, each one line.
+constexpr int piece_size = 80;
+using piece = std::array<char, piece_size>;
+
+constexpr int name_capacity = 80;     // characters of filename without its NUL
+constexpr int pattern_capacity = 9;   // characters of filespec without its NUL
+
+constexpr int title_row = 1;
+constexpr int title_col = 1;
+constexpr int title_height = 12;
+constexpr int title_width = 50;
+
+bool begins_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A piece as the checks see it: up to its NUL, without its line end.
+std::string_view line_text(const piece& p) {
+    std::string_view text(p.data(), strnlen(p.data(), p.size()));
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    return text;
+}
+
+void upper_case(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+void copy_text(char* dest, std::size_t capacity, std::string_view text) {
+    std::size_t n = std::min(text.size(), capacity);
+    std::memcpy(dest, text.data(), n);
+    dest[n] = '\0';
+}
+
+// ---- the field help line on row 24 -----------------------------------------------------
+
+screen_save put_field_help_line() {
+    screen_save saved = get_screen(24, 0, 1, 80);
+    put_area(24, 0, 1, 80, 3, ' ', color_data.menu_text_color);
+    put_text(24, 0, help_line_text, color_data.menu_text_color, color_data.menu_bold_color);
+    return saved;
+}
+
+// ---- reading ------------------------------------------------------------------------------
+
+enum class line_fault {
+    none,
+    channel_number,
+    out_of_sequence,
+    above_199,
+    frequency,
+    illegal_frequency,
+    offset,
+    combination,
+    ctcss,
+    tone,
+};
+
+const char* fault_message(line_fault fault) {
+    switch (fault) {
+        case line_fault::channel_number: return "Bad Channel Number; Line %d";
+        case line_fault::out_of_sequence: return "Channels Found Out Of Sequence; Line %d";
+        case line_fault::above_199: return "Channel Number Found Greater Than 199; Line %d";
+        case line_fault::frequency: return "Bad Frequency; Line %d";
+        case line_fault::illegal_frequency: return "Illegal Frequency; Line %d";
+        case line_fault::offset: return "Bad Offset; Line %d";
+        case line_fault::combination: return "Illegal Frequency/Offset Combination; Line %d";
+        case line_fault::ctcss: return "Bad CTCSS; Line %d";
+        case line_fault::tone: return "Bad Tone; Line %d";
+        case line_fault::none: break;
+    }
+    return "";
+}
+
+// The digit run from column 2; a run too long for a 16-bit number stays above every channel.
+int channel_number(std::string_view text) {
+    int value = 0;
+    for (std::size_t i = 2; i < text.size() && is_digit(text[i]); ++i)
+        value = std::min(value * 10 + (text[i] - '0'), 32767);
+    return value;
+}
+
+int digits_value(std::string_view text) {
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    return value;
+}
+
+bool digits_at(std::string_view text, std::size_t from, std::size_t count) {
+    if (text.size() < from + count) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                       text.begin() + static_cast<std::ptrdiff_t>(from + count), is_digit);
+}
+
+// The field's form MMM.KKKK (the last two digits known from its step code).
+bool frequency_form(std::string_view f, int select) {
+    return f.size() == 8 && digits_at(f, 0, 3) && f[3] == '.' && digits_at(f, 4, 4) && select != 0;
+}
+
+// sMM.KKKK. A blank sign with a non-zero value is what the edit panel keeps and what a radio
+// record without a shift direction reads back as, so it is left to the combination rule.
+bool offset_form(std::string_view o, int select) {
+    return o.size() == 8 && (o[0] == ' ' || o[0] == '+' || o[0] == '-') && digits_at(o, 1, 2) &&
+           o[3] == '.' && digits_at(o, 4, 4) && select != 0;
+}
+
+// Checks one channel line and, when it passes, puts its row into the table.
+line_fault take_channel_line(std::string_view text, int& last_ch) {
+    if (!digits_at(text, 2, 3)) return line_fault::channel_number;
+    const int ch = channel_number(text);
+    if (ch <= last_ch) return line_fault::out_of_sequence;
+    if (ch > 199) return line_fault::above_199;
+    channel_row& row = channel_list[static_cast<std::size_t>(ch)];
+    if (text.substr(5) == blank_tail) {
+        // Rebuilt from the number, so whatever stood in the unchecked columns 0-1 is dropped.
+        std::snprintf(row.data(), row.size(), blank_row_format, ch);
+        last_ch = ch;
+        return line_fault::none;
+    }
+
+    // split_channel reads a full row; a short line's missing columns are blanks, which no
+    // check below accepts where a character is required.
+    std::array<char, row_length + 1> source{};
+    copy_text(source.data(), row_length, text);
+    std::array<char, 9> frequency{}, offset{};
+    int frequency_select = 0, offset_select = 0, ctcss_select = 0, tone_select = 0;
+    split_channel(source.data(), frequency.data(), frequency_select, offset.data(), offset_select,
+                  ctcss_select, tone_select);
+    const std::string_view f(frequency.data());
+    const std::string_view o(offset.data());
+
+    if (!frequency_form(f, frequency_select)) return line_fault::frequency;
+    const auto mhz = static_cast<std::uint16_t>(digits_value(f.substr(0, 3)));
+    const auto khz = static_cast<std::uint16_t>(digits_value(f.substr(4, 4)));
+    if (!is_valid_frequency(mhz, khz)) return line_fault::illegal_frequency;
+    if (!offset_form(o, offset_select)) return line_fault::offset;
+    const auto off_mhz = static_cast<std::uint16_t>(digits_value(o.substr(1, 2)));
+    const auto off_khz = static_cast<std::uint16_t>(digits_value(o.substr(4, 4)));
+    if (!validate_both(mhz, khz, o[0], off_mhz, off_khz)) return line_fault::combination;
+    if (ctcss_select == 0) return line_fault::ctcss;
+    if (tone_select == 0) return line_fault::tone;
+
+    merge_channel(row.data(), ch, frequency.data(), frequency_select, offset.data(), offset_select,
+                  ctcss_select, tone_select);
+    last_ch = ch;
+    return line_fault::none;
+}
+
+// Reads every line after the header into the table; false (message shown) at the first bad one.
+bool read_channel_lines(dos_text_reader& fp) {
+    int line = 4;
+    int last_ch = -1;
+    piece p{};
+    while (fp.gets(p.data(), piece_size)) {
+        ++line;
+        line_fault fault = take_channel_line(line_text(p), last_ch);
+        if (fault != line_fault::none) {
+            diagnostic_error(fault_message(fault), line);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- writing ------------------------------------------------------------------------------
+
+std::string file_contents() {
+    std::string text;
+    text += lcd_label;
+    text += lcd_display == 1 ? "Channel" : "Frequency";
+    text += "\n";
+    text += protect_label;
+    text += write_protect == 1 ? "Yes" : "No";
+    text += "\n\n";
+    text += heading_line;
+    text += "\n";
+    for (const channel_row& row : channel_list) {
+        if (row[10] == ' ') continue;
+        text.append(row.data(), strnlen(row.data(), row_length));
+        text += "\n";
+    }
+    return text;
+}
+
+// Whether a file could be created under the name, without creating or touching it.
+bool can_create(const char* name) {
+    dos_text_writer probe;
+    return probe.open(name);  // the probe's temporary file goes when it goes out of scope
+}
+
+bool confirm_overwrite() { return confirmation_panel(8, "File Exists.  Overwrite?") != 0; }
+
+bool exists_as_file(const char* name) { return dos_exists(name) && !is_directory(name); }
+
+struct name_choice {
+    std::uint16_t key = key_esc;
+    std::array<char, name_capacity + 1> name{};
+    std::array<char, pattern_capacity + 1> pattern{};
+};
+
+name_choice ask_file_name(const char* title) {
+    name_choice choice;
+    copy_text(choice.name.data(), name_capacity, filename);
+    copy_text(choice.pattern.data(), pattern_capacity, filespec);
+    choice.key = file_panel(title, 1, choice.name.data(), choice.pattern.data(), &filename_history,
+                            0, nullptr);
+    choice.name[name_capacity] = '\0';
+    choice.pattern[pattern_capacity] = '\0';
+    upper_case(choice.name.data());
+    return choice;
+}
+
+void load_file(const char* name, const char* pattern) {
+    new_channel_list();
+    dos_text_reader fp;
+    if (!fp.open(name)) {
+        error_panel("File Not Found or Cannot Open File");
+        return;
+    }
+    if (!parse_header(fp)) {
+        new_channel_list();
+        return;
+    }
+    if (!read_channel_lines(fp)) {
+        new_channel_list();
+        fp.close();
+        return;
+    }
+    copy_text(filename, name_capacity, name);
+    copy_text(filespec, pattern_capacity, pattern);
+    update_title();
+    lcd_display = new_lcd_display;
+    write_protect = new_write_protect;
+    update_status();
+    fp.close();
+}
+
+}  // namespace
+
+// ---- the writer and the reader ----------------------------------------------------------
+
+int save_it() {
+    dos_text_writer fp;
+    if (!fp.open(filename)) {
+        error_panel("Cannot Open File For Output");
+        return 0;
+    }
+    fp.write(file_contents());
+    if (!fp.commit()) {
+        // The writer has kept the previous file; the table stays marked unsaved.
+        error_panel("Error Writing File; File Not Saved");
+        return 0;
+    }
+    is_saved = 1;
+    return 1;
+}
+
+int parse_header(dos_text_reader& fp) {
+    piece p{};
+    bool ok = fp.gets(p.data(), piece_size);
+    std::string_view text = line_text(p);
+    if (ok && begins_with(text, lcd_label)) {
+        text.remove_prefix(lcd_label.size());
+        if (begins_with(text, "Channel")) new_lcd_display = 1;
+        else if (begins_with(text, "Frequency")) new_lcd_display = 2;
+        else ok = false;
+    } else {
+        ok = false;
+    }
+    if (ok) {
+        p = {};
+        ok = fp.gets(p.data(), piece_size);
+        text = line_text(p);
+        if (ok && begins_with(text, protect_label)) {
+            text.remove_prefix(protect_label.size());
+            if (begins_with(text, "Yes")) new_write_protect = 1;
+            else if (begins_with(text, "No")) new_write_protect = 2;
+            else ok = false;
+        } else {
+            ok = false;
+        }
+    }
+    if (ok) ok = fp.gets(p.data(), piece_size);
+    if (ok) {
+        p = {};
+        ok = fp.gets(p.data(), piece_size) && begins_with(line_text(p), heading_line);
+    }
+    if (!ok) {
+        fp.close();
+        error_panel("File Is Not An AXT Type File");
+        return 0;
+    }
+    return 1;
+}
+
+int diagnostic_error(const char* msg, int value) {
+    std::array<char, 80> text{};
+    // The format is one of the program's own messages, each with a single %d.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text.data(), text.size(), msg, value);
+#pragma GCC diagnostic pop
+    error_panel(text.data());
+    return 0;
+}
+
+// ---- the commands ---------------------------------------------------------------------------
+
+void open_file(const char* file) {
+    if (!are_you_sure_dialog()) return;
+    screen_save help_line = put_field_help_line();
+    name_choice choice;
+    bool name_too_long = false;
+    if (file) {
+        choice.key = key_enter;
+        name_too_long = std::strlen(file) > name_capacity;
+        copy_text(choice.name.data(), name_capacity, file);
+        copy_text(choice.pattern.data(), pattern_capacity, filespec);
+        upper_case(choice.name.data());
+    } else {
+        choice = ask_file_name("OPEN FILE");
+    }
+    put_screen(help_line);
+    if (choice.key == key_esc) return;
+    if (name_too_long) {
+        // A shortened name would open some other file; no such name can be held, so none opens.
+        new_channel_list();
+        error_panel("File Not Found or Cannot Open File");
+        return;
+    }
+    load_file(choice.name.data(), choice.pattern.data());
+}
+
+void save_file() {
+    if (exists_as_file(filename) && !confirm_overwrite()) return;
+    save_it();
+}
+
+void saveas_file() {
+    screen_save help_line = put_field_help_line();
+    name_choice choice = ask_file_name("SAVE FILE AS");
+    put_screen(help_line);
+    if (choice.key == key_esc) return;
+    if (exists_as_file(choice.name.data()) && !confirm_overwrite()) return;
+    // Only whether the file can be written is tested here: creating it now would leave an
+    // empty file behind if the save that follows failed.
+    if (!can_create(choice.name.data())) {
+        error_panel("Cannot Open File For Output");
+        return;
+    }
+    copy_text(filename, name_capacity, choice.name.data());
+    copy_text(filespec, pattern_capacity, choice.pattern.data());
+    update_title();
+    save_it();
+}
+
+void update_title() {
+    put_box(title_row, title_col, title_height, title_width, 3, color_data.menu_border_color);
+    const std::string_view name(filename, strnlen(filename, sizeof filename));
+    // Truncating toward zero, as the title's place is defined; a long name starts further left.
+    const int first = title_col + (title_width - static_cast<int>(name.size())) / 2;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const int col = first + static_cast<int>(i);
+        if (col < 0 || col >= 80) continue;
+        put_char(title_row, col, static_cast<std::uint8_t>(name[i]), color_data.menu_text_color);
+    }
+}
+
+int is_directory(const char* filename) { return filename && dos_is_directory(filename) ? 1 : 0; }
 
 }  // namespace axt

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uint16_t key_ins = 0x5200, key_del = 0x5300, key_pad_del = 0x532E;
+constexpr std::uint16_t key_ins = 0x5200, key_del = 0x5300;
 
 int text_size(const string_rec& s) {
     return static_cast<int>(strnlen(s.field, static_cast<std::size_t>(std::max(s.field_size, 0))));
@@ -43,7 +43,8 @@ struct edit {
         const int n = length();
         if (insert_status) {
             if (n >= s.field_size) return;  // full: a typed character would be lost
-            std::memmove(s.field + cursor + 1, s.field + cursor, static_cast<std::size_t>(n - cursor + 1));
+            std::memmove(s.field + cursor + 1, s.field + cursor,
+                         static_cast<std::size_t>(n - cursor + 1));
             s.field[cursor++] = c;
         } else {
             if (cursor >= s.field_size) return;
@@ -68,9 +69,10 @@ bool ends_entry(std::uint16_t key) {
            key == key_esc || is_critical(key);
 }
 
+// The keypad's full stop with NumLock on (0x532E) carries its character, so it types one.
 bool is_character(std::uint16_t key) {
     const unsigned c = key & 0xFFu;
-    return c >= 0x20 && c <= 0x7E && key != key_pad_del;
+    return c >= 0x20 && c <= 0x7E;
 }
 
 // Applies an editing key; false for a key that is not one.
@@ -80,7 +82,7 @@ bool apply(edit& e, std::uint16_t key) {
     else if (is_key(key, key_left)) e.cursor = std::max(e.cursor - 1, 0);
     else if (is_key(key, key_right)) e.cursor = std::min(e.cursor + 1, e.length());
     else if (key == key_backspace) e.backspace();
-    else if (is_key(key, key_del) || key == key_pad_del) e.erase_at(e.cursor);
+    else if (is_key(key, key_del)) e.erase_at(e.cursor);
     else if (is_key(key, key_ins)) {
         insert_status = insert_status ? 0 : 1;
         set_insert_cursor();

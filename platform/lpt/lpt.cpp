@@ -1,12 +1,148 @@
+// The three printer ports, each on the back end its AXT_LPTn names, and the time base.
 #include "platform/lpt/lpt.h"
 
-bool lpt_open(int) { return false; }
-std::string lpt_error(int) { return {}; }
-std::uint8_t lpt_read_data(int) { return 0; }
-void lpt_write_data(int, std::uint8_t) {}
-std::uint8_t lpt_read_status(int) { return 0xFF; }
-void lpt_close_all() {}
-void lpt_trace_enable(bool) {}
-std::vector<lpt_trace_event>& lpt_trace() { static std::vector<lpt_trace_event> t; return t; }
-std::uint64_t lpt_now_us() { return 0; }
-void lpt_sleep_ms(unsigned) {}
+#include <time.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "platform/lpt/lpt_ppdev.h"
+#include "platform/lpt/lpt_sim.h"
+
+namespace {
+
+struct lpt_port {
+    ~lpt_port() { close(); }
+    void close() {
+        ppdev_close(ppdev);
+        sim.reset();
+        is_open = false;
+        error.clear();
+    }
+
+    bool is_open = false;
+    std::string error;  // why the last open failed
+    ppdev_port ppdev;
+    std::optional<sim_radio> sim;
+};
+
+std::array<lpt_port, 3> ports;
+
+bool trace_on = false;
+std::vector<lpt_trace_event> trace_events;
+
+std::uint64_t virtual_now_us = 0;
+
+lpt_port* port_of(int n) { return n >= 1 && n <= 3 ? &ports[static_cast<std::size_t>(n - 1)] : nullptr; }
+
+void record(lpt_trace_event::kind_t kind, std::uint8_t value) {
+    if (trace_on) trace_events.push_back({kind, value});
+}
+
+bool open_backend(lpt_port& p, int n) {
+    const std::string variable = "AXT_LPT" + std::to_string(n);
+    const char* value = std::getenv(variable.c_str());
+    const std::string spec = value ? value : "/dev/parport" + std::to_string(n - 1);
+    constexpr std::string_view sim_prefix = "sim:";
+    if (spec == "none") {
+        p.error = variable + " is none: no such port";
+        return false;
+    }
+    if (spec.starts_with(sim_prefix)) {
+        p.sim.emplace();
+        if (sim_open(*p.sim, std::string_view(spec).substr(sim_prefix.size()), p.error)) return true;
+        p.sim.reset();
+        return false;
+    }
+    return ppdev_open(p.ppdev, spec, p.error);
+}
+
+bool virtual_clock() {
+    const char* v = std::getenv("AXT_TEST_CLOCK");
+    return v != nullptr && std::string_view(v) == "1";
+}
+
+timespec monotonic_now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts;
+}
+
+}  // namespace
+
+bool lpt_open(int n) {
+    lpt_port* p = port_of(n);
+    if (p == nullptr) return false;
+    if (p->is_open) return true;
+    p->close();
+    p->is_open = open_backend(*p, n);
+    return p->is_open;
+}
+
+bool lpt_is_open(int n) {
+    const lpt_port* p = port_of(n);
+    return p != nullptr && p->is_open;
+}
+
+std::string lpt_error(int n) {
+    const lpt_port* p = port_of(n);
+    if (p == nullptr) return "LPT" + std::to_string(n) + ": no such printer port";
+    return p->error;
+}
+
+std::uint8_t lpt_read_data(int n) {
+    const lpt_port* p = port_of(n);
+    if (p == nullptr || !p->is_open) return 0xFF;
+    return p->sim ? p->sim->data_register : ppdev_read_data(p->ppdev);
+}
+
+void lpt_write_data(int n, std::uint8_t value) {
+    lpt_port* p = port_of(n);
+    if (p == nullptr || !p->is_open) return;
+    record(lpt_trace_event::write_data, value);
+    if (p->sim) sim_write_data(*p->sim, value);
+    else ppdev_write_data(p->ppdev, value);
+}
+
+std::uint8_t lpt_read_status(int n) {
+    const lpt_port* p = port_of(n);
+    if (p == nullptr || !p->is_open) return 0xFF;
+    const std::uint8_t value = p->sim ? sim_read_status(*p->sim) : ppdev_read_status(p->ppdev);
+    record(lpt_trace_event::read_status, value);
+    return value;
+}
+
+void lpt_close_all() {
+    for (auto& p : ports) p.close();
+}
+
+void lpt_trace_enable(bool on) { trace_on = on; }
+
+std::vector<lpt_trace_event>& lpt_trace() { return trace_events; }
+
+std::uint64_t lpt_now_us() {
+    if (virtual_clock()) return virtual_now_us;
+    const timespec ts = monotonic_now();
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+void lpt_sleep_ms(unsigned ms) {
+    if (virtual_clock()) {
+        virtual_now_us += static_cast<std::uint64_t>(ms) * 1000u;
+        return;
+    }
+    // To an absolute deadline, so that a signal (a window resize) never shortens the wait.
+    timespec deadline = monotonic_now();
+    deadline.tv_sec += static_cast<time_t>(ms / 1000);
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}

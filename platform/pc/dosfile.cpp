@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,11 +151,8 @@ bool dos_text_reader::open(const std::string& name) {
 }
 
 bool dos_text_reader::gets(char* buf, int size) {
-    if (!opened_ || size < 1) return false;
-    if (pos_ >= data_.size() || size == 1) {
-        buf[0] = '\0';
-        return pos_ < data_.size() && size == 1;
-    }
+    if (size >= 1) buf[0] = '\0';
+    if (!opened_ || size < 2 || pos_ >= data_.size()) return false;
     std::size_t room = static_cast<std::size_t>(size - 1);
     std::size_t end = std::min(data_.size(), pos_ + room);
     auto lf = data_.find('\n', pos_);
@@ -186,6 +184,14 @@ bool dos_text_writer::open(const std::string& name) {
     failed_ = false;
     pending_.clear();
     target_ = dos_resolve(name);
+    // Saving through a link replaces the file it points to, not the link.
+    struct stat link {};
+    if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(target_.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
     if (target_.empty() || target_.back() == '/' || dos_is_directory(target_)) return false;
     std::string pattern = folder_of(target_) + ".axt-save-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -302,6 +308,7 @@ std::vector<dos_dir_entry> dos_find(const std::string& folder, const std::string
     while (dirent* entry = ::readdir(dir.get())) {
         std::string name = entry->d_name;
         if (name == "." || !dos_match(pattern, name)) continue;
+        if (name == ".." && base == "/") continue;  // the root has no parent to offer
         struct stat st {};
         bool is_dir = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         found.push_back({name, is_dir});

@@ -1,4 +1,83 @@
+// The program directory and running a program into a file, as the command interpreter's
+// "program > file" does, but without a shell.
 #include "platform/pc/pc.h"
 
-std::string dos_program_dir() { return "./"; }
-int dos_run_to_file(const std::string&, const std::string&) { return -1; }
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace {
+
+class owned_fd {
+public:
+    explicit owned_fd(int fd) : fd_(fd) {}
+    owned_fd(const owned_fd&) = delete;
+    owned_fd& operator=(const owned_fd&) = delete;
+    ~owned_fd() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// In the child: only async-signal-safe calls until exec.
+[[noreturn]] void exec_child(const std::string& program, int out_fd, int report_fd) {
+    if (::dup2(out_fd, STDOUT_FILENO) < 0) {
+        const int e = errno;
+        (void)!::write(report_fd, &e, sizeof e);
+        ::_exit(127);
+    }
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    const int e = errno;
+    (void)!::write(report_fd, &e, sizeof e);
+    ::_exit(127);
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string dos_program_dir() {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "./";
+    const std::string exe(path, static_cast<std::size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
+}
+
+int dos_run_to_file(const std::string& program, const std::string& outfile) {
+    // The file is made first, as the redirection makes it, whether or not the program runs.
+    owned_fd out(::open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0) return -1;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return -1;
+    owned_fd report_read(report[0]);
+    owned_fd report_write(report[1]);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) exec_child(program, out.get(), report_write.get());
+    report_write.reset();
+    out.reset();
+    int exec_errno = 0;
+    ssize_t got;
+    do got = ::read(report_read.get(), &exec_errno, sizeof exec_errno);
+    while (got < 0 && errno == EINTR);
+    const int status = wait_for(pid);
+    return got > 0 ? -1 : status;
+}

@@ -55,8 +55,9 @@ void run_check(const check_case& c) {
                                : axt::validate_offset(c.frequency, c.offset, formatted);
         return std::to_string(result) + "|" + formatted;
     });
-    const std::string label = std::string(c.which == field::frequency ? "frequency '" : "offset '") +
-                              (c.which == field::frequency ? c.frequency : c.offset) + "'";
+    const bool is_frequency = c.which == field::frequency;
+    const std::string label = std::string(is_frequency ? "frequency '" : "offset '") +
+                              (is_frequency ? c.frequency : c.offset) + "'";
     ASSERT_EQ(child.status, 0) << label << ": a message nobody expected was left waiting";
     EXPECT_EQ(child.value, std::to_string(c.result) + "|" + (c.result ? c.formatted : "unset!!"))
         << label;

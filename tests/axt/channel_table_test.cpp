@@ -51,8 +51,10 @@ TEST(ChannelTable, NewTableHoldsBlankRowsOfTheirOwnNumbers) {
     axt::new_channel_list();
     EXPECT_EQ(axt::is_saved, 1);
     EXPECT_EQ(axt::is_blank_channel_list(), 1);
-    EXPECT_EQ(std::string(axt::channel_list[0].data()), row("  000   |           |          |       |      "));
-    EXPECT_EQ(std::string(axt::channel_list[199].data()), row("  199   |           |          |       |      "));
+    EXPECT_EQ(std::string(axt::channel_list[0].data()),
+              row("  000   |           |          |       |      "));
+    EXPECT_EQ(std::string(axt::channel_list[199].data()),
+              row("  199   |           |          |       |      "));
     for (int n = 0; n < axt::channel_count; ++n) {
         const std::string r = axt::channel_list[static_cast<std::size_t>(n)].data();
         ASSERT_EQ(r.size(), 46u) << n;

@@ -78,14 +78,23 @@ TEST_F(Bus, SendByteSetsDataBeforeEachClockPulseMostSignificantBitFirst) {
 
 TEST_F(Bus, IsackReportsTheDataLineSampledWhileTheClockIsReleased) {
     struct Case {
+        const char* name;
         const char* options;
+        std::uint8_t byte;
         int expected;
     };
-    for (const Case c : {Case{"", 1}, Case{"unplugged", 0}}) {
-        SCOPED_TRACE(c.options);
+    const Case cases[] = {
+        {"device answers its read form", "", 0xA7, 1},
+        {"nothing answers", "unplugged", 0xA7, 0},
+        // isack leaves the data output as the last bit left it: after a 0 bit the
+        // adapter itself holds the line low, so only a byte ending in 1 is really checked
+        {"own low data line", "unplugged", 0xA6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         connect(c.options);
         axt::start();
-        axt::send_byte(0xA6);
+        axt::send_byte(c.byte);
         const std::uint8_t data_before = inportb(axt::port) & 0x02;
         lpt_trace().clear();
         EXPECT_EQ(axt::isack(), c.expected);

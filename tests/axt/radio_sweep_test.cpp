@@ -22,7 +22,7 @@ const record_bytes programmed = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C}
 const std::string programmed_row = channel_row_text(3, "146.5200", "+00.6000", "Tone", "100.0");
 
 // Beyond this period no retried unit can meet two faults, so the run must succeed.
-constexpr int longest_unit = 40;
+constexpr int longest_unit = 48;  // the information block write: 16 x 3 start conditions
 
 class Sweep : public ::testing::Test {
 protected:

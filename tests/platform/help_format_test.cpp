@@ -249,9 +249,11 @@ TEST(HelpRealFiles, EveryMenuEntryOpensAtItsOwnHeading) {
         for (const char* entry : entries) {
             const auto mark = find_help_text(page, entry);
             ASSERT_TRUE(mark) << chapter_name << "%" << entry;
-            EXPECT_EQ(mark->col, 0) << chapter_name << "%" << entry
-                                    << " is first found inside other text: "
-                                    << page.lines[static_cast<std::size_t>(mark->line)];
+            // The heading holds the entry alone, or with its key after two blanks.
+            const std::string& line = page.lines[static_cast<std::size_t>(mark->line)];
+            const std::string rest = line.substr(std::string(entry).size());
+            EXPECT_TRUE(mark->col == 0 && (rest.empty() || rest.starts_with("  <")))
+                << chapter_name << "%" << entry << " is first found in other text: " << line;
         }
     }
 }
@@ -264,8 +266,14 @@ TEST(HelpRealFiles, EveryLinkInBothFilesLeadsSomewhereAndEveryLineFits) {
         for (const help_chapter& chapter : doc->chapters) {
             const help_page page = lay_out_help_chapter(chapter, 1000);
             EXPECT_FALSE(page.lines.empty()) << chapter.name << " is empty";
-            for (const std::string& line : page.lines)
+            for (const std::string& line : page.lines) {
                 EXPECT_LE(line.size(), std::size_t{width}) << chapter.name << ": " << line;
+                // Braces left over in the manual are a link broken across lines.
+                if (path == files.program) {
+                    EXPECT_EQ(line.find_first_of("{}"), std::string::npos)
+                        << chapter.name << ": " << line;
+                }
+            }
             for (const help_link& link : page.links)
                 EXPECT_EQ(resolve(files, path, link.target), "")
                     << path << " chapter " << chapter.name << " link " << link.target;

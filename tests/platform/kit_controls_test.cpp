@@ -83,9 +83,9 @@ TEST(KitButton, FocusedLookWhileWaitingPlainLookAfter) {
     });
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.dumps.size(), 3u);
-    auto plain = hex(color_data.button_color).substr(2), bold = hex(color_data.button_bold_color).substr(2);
-    auto focus = hex(color_data.button_focus_color).substr(2),
-         focus_bold = hex(color_data.button_focus_bold_color).substr(2);
+    auto plain = hex(r.colours.button_color).substr(2), bold = hex(r.colours.button_bold_color).substr(2);
+    auto focus = hex(r.colours.button_focus_color).substr(2),
+         focus_bold = hex(r.colours.button_focus_bold_color).substr(2);
     EXPECT_EQ(r.dumps[0].at(7, 8, 9), "OK<ENTER>");
     EXPECT_EQ(attrs(r.dumps[0], 7, 8, 3), plain + plain + bold);
     EXPECT_EQ(attrs(r.dumps[1], 7, 8, 3), focus + focus + focus_bold);
@@ -159,9 +159,9 @@ TEST(KitRadioSet, HotKeyThatIsNotCriticalOnlyMovesTheChoice) {
     const auto& d = r.dumps.at(0);
     EXPECT_EQ(d.at(10, 27, 25), "( ) Printer Port 1 (LPT1)");
     EXPECT_EQ(d.at(11, 27, 25), "(•) Printer Port 2 (LPT2)");
-    EXPECT_EQ(d.attr_at(11, 28), color_data.radio_focus_color);
-    EXPECT_EQ(d.attr_at(11, 44), color_data.radio_bold_color);
-    EXPECT_EQ(d.attr_at(10, 27), color_data.radio_color);
+    EXPECT_EQ(d.attr_at(11, 28), r.colours.radio_focus_color);
+    EXPECT_EQ(d.attr_at(11, 44), r.colours.radio_bold_color);
+    EXPECT_EQ(d.attr_at(10, 27), r.colours.radio_color);
     EXPECT_EQ(d.cursor_row, 11);
     EXPECT_EQ(d.cursor_col, 28);
 }
@@ -228,8 +228,8 @@ TEST(KitConfirmation, ShowsTheQuestionWithFocusOnYesAndPutsTheScreenBack) {
     EXPECT_EQ(d.cursor_row, 12);
     int yes_col = d.cursor_col + 1;  // the button starts with a blank
     EXPECT_EQ(d.at(12, yes_col, 3), "Yes");
-    EXPECT_EQ(d.attr_at(12, yes_col + 1), color_data.button_focus_color);
-    EXPECT_EQ(r.dumps[1].attr_at(12, yes_col + 1), color_data.button_color);
+    EXPECT_EQ(d.attr_at(12, yes_col + 1), r.colours.button_focus_color);
+    EXPECT_EQ(r.dumps[1].attr_at(12, yes_col + 1), r.colours.button_color);
     EXPECT_EQ(r.dumps[1].at(r.dumps[1].cursor_row, r.dumps[1].cursor_col + 1, 2), "No");
     EXPECT_EQ(r.last().row(10).find("Blank"), std::string::npos) << "the question is gone";
     EXPECT_NE(r.last().row(1).find("UNTITLED"), std::string::npos);
@@ -293,7 +293,7 @@ TEST(KitErrorPanel, MessageInErrorColourCutAt68) {
         if (d.row(i).find(std::string(68, 'e')) != std::string::npos) row = i;
     ASSERT_GE(row, 0) << d.all();
     auto col = static_cast<int>(d.row(row).find('e'));
-    EXPECT_EQ(d.attr_at(row, col), color_data.error_color);
+    EXPECT_EQ(d.attr_at(row, col), r.colours.error_color);
 }
 
 TEST(KitErrorPanel, WithoutATerminalTheMessageGoesToStandardError) {

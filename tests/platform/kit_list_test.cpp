@@ -146,17 +146,17 @@ TEST(KitList, DrawsSideLineRowsAndAScrollBarThatFollowsTheSelection) {
     EXPECT_EQ(top.at(3, 2, 12), "│  001   │ ■");
     EXPECT_EQ(top.at(4, 2, 12), "│  002   │ ▒");
     EXPECT_EQ(top.at(7, 2, 12), "│  005   │ ▼");
-    EXPECT_EQ(top.attr_at(2, 3), color_data.list_focus_color);
-    EXPECT_EQ(top.attr_at(3, 3), color_data.list_color);
-    EXPECT_EQ(top.attr_at(2, 13), color_data.scroll_color);
+    EXPECT_EQ(top.attr_at(2, 3), r.colours.list_focus_color);
+    EXPECT_EQ(top.attr_at(3, 3), r.colours.list_color);
+    EXPECT_EQ(top.attr_at(2, 13), r.colours.scroll_color);
     EXPECT_EQ(top.cursor_row, 2);
     const auto& end = r.dumps[1];
     EXPECT_EQ(end.at(2, 2, 12), "│  024   │ ▲");
     EXPECT_EQ(end.at(6, 2, 12), "│  028   │ ■");
     EXPECT_EQ(end.at(7, 2, 12), "│  029   │ ▼");
-    EXPECT_EQ(end.attr_at(7, 5), color_data.list_focus_color);
+    EXPECT_EQ(end.attr_at(7, 5), r.colours.list_focus_color);
     EXPECT_EQ(end.cursor_row, 7);
     // Once the list has handed back its key, the selection shows without the focus.
-    EXPECT_EQ(r.dumps[2].attr_at(7, 5), color_data.list_select_color);
+    EXPECT_EQ(r.dumps[2].attr_at(7, 5), r.colours.list_select_color);
     EXPECT_EQ(attrs(r.dumps[2], 6, 3, 1), attrs(top, 3, 3, 1));
 }

@@ -137,15 +137,15 @@ TEST(KitDialog, DialogIsARaisedShadowedWindowAndWritesRelativeToIt) {
     ASSERT_EQ(r.dumps.size(), 2u);
     const auto& d = r.dumps[0];
     EXPECT_EQ(d.at(1, 1, 20), "┌────── NAME ──────╖");
-    EXPECT_EQ(d.attr_at(1, 9), color_data.dialog_title_color);
+    EXPECT_EQ(d.attr_at(1, 9), r.colours.dialog_title_color);
     EXPECT_EQ(d.at(2, 1, 20), "│Frequency:        ║");
-    EXPECT_EQ(d.attr_at(2, 2), color_data.menu_bold_color);
-    EXPECT_EQ(d.attr_at(2, 3), color_data.menu_text_color);
+    EXPECT_EQ(d.attr_at(2, 2), r.colours.menu_bold_color);
+    EXPECT_EQ(d.attr_at(2, 3), r.colours.menu_text_color);
     EXPECT_EQ(d.at(3, 2, 4), " 42%");
     EXPECT_EQ(d.at(4, 11, 10), "runs past║") << "text stops at the frame";
     EXPECT_EQ(d.at(6, 1, 20), "╘══════════════════╝");
-    EXPECT_EQ(d.attr_at(7, 3), color_data.shadow_color);
-    EXPECT_EQ(d.attr_at(2, 21), color_data.shadow_color);
+    EXPECT_EQ(d.attr_at(7, 3), r.colours.shadow_color);
+    EXPECT_EQ(d.attr_at(2, 21), r.colours.shadow_color);
     EXPECT_EQ(r.last().row(1), std::string(80, ' '));
     EXPECT_EQ(r.last().attr_at(7, 3), 0x07);
 }

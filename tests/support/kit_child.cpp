@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -35,6 +36,7 @@ constexpr unsigned child_seconds = 30;  // a kit loop that never ends is a failu
     setenv("AXT_KEYS", (dir + "/keys").c_str(), 1);
     setenv("AXT_DUMP", (dir + "/dump").c_str(), 1);
     init_pcua(1, 0);
+    write_file(dir + "/colours", std::string(reinterpret_cast<const char*>(&color_data), sizeof color_data));
     std::string log;
     body(log);
     write_file(dir + "/log", log);
@@ -59,6 +61,8 @@ child_result run_kit(const std::string& keys, const std::function<void(std::stri
     if (file_exists(dir + "/dump")) r.dumps = parse_dumps(read_file(dir + "/dump"));
     if (file_exists(dir + "/log")) r.log = read_file(dir + "/log");
     r.err = read_file(dir + "/err");
+    std::string colours = read_file(dir + "/colours");
+    if (colours.size() == sizeof r.colours) std::memcpy(&r.colours, colours.data(), sizeof r.colours);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return r;

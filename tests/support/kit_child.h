@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/kit.h"
 #include "tests/support/script_run.h"
 
 namespace kit_testing {
@@ -18,6 +19,7 @@ struct child_result {
     std::vector<testing_support::screen_dump> dumps;
     std::string log;  // what the body wrote into its log
     std::string err;  // the child's standard error
+    color_table colours{};  // the colour table the kit chose in the child
     const testing_support::screen_dump& last() const;
 };
 

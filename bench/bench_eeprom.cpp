@@ -1,0 +1,61 @@
+// Throughput of block_read and block_write on the simulated radio, with the bus wait that
+// this machine's calibration gives, against the floor the 10 ms write cycle sets.
+//
+//   bench_eeprom [RUNS]      (default 5; prints the median of the runs)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "axt/axt.h"
+#include "bench/bench_eeprom_common.h"
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double seconds_of(F f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::string dir = bench_support::scratch_dir();
+    bench_support::calibrate(dir);
+    bench_support::attach_radio(dir + "/radio.bin", 2048);
+
+    constexpr int read_len = 256;
+    constexpr int write_len = 32;
+    std::vector<std::uint8_t> buf(read_len);
+    std::vector<double> reads, writes;
+    for (int r = 0; r < runs; ++r) {
+        int ok = 1;
+        reads.push_back(seconds_of([&] { ok &= axt::block_read(buf.data(), 0x300, read_len); }));
+        std::vector<std::uint8_t> data(write_len);
+        for (int i = 0; i < write_len; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + r);
+        writes.push_back(seconds_of([&] { ok &= axt::block_write(data.data(), 0x730, write_len); }));
+        if (!ok) {
+            std::fprintf(stderr, "a transfer failed\n");
+            return 1;
+        }
+    }
+    const double read_rate = read_len / median(reads);
+    const double write_rate = write_len / median(writes);
+    std::printf("delay_time                 %u passes per wait\n", axt::delay_time);
+    std::printf("block_read  %4d bytes      median %8.1f bytes/s over %d runs\n", read_len, read_rate, runs);
+    std::printf("block_write %4d bytes      median %8.1f bytes/s over %d runs\n", write_len, write_rate, runs);
+    constexpr double write_floor = 100.0;  // bytes/s when every byte costs its 10 ms alone
+    std::printf("write floor (10 ms a byte)        %8.1f bytes/s  (%.1f%% of it reached)\n",
+                write_floor, 100.0 * write_rate / write_floor);
+    return 0;
+}

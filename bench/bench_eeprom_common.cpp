@@ -1,0 +1,61 @@
+#include "bench/bench_eeprom_common.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "axt/axt.h"
+#include "platform/kit/kit.h"
+#include "platform/lpt/lpt.h"
+#include "platform/pc/pc.h"
+#include "platform/term/term.h"
+
+namespace bench_support {
+
+std::string scratch_dir() {
+    char pattern[] = "/tmp/bench_eeprom.XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) throw std::runtime_error("no scratch folder");
+    return made;
+}
+
+void calibrate(const std::string& dir) {
+    const std::string here = dos_getcwd();
+    dos_chdir(dir);
+    dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
+    axt::clock_call();
+    dos_chdir(here);
+}
+
+void attach_radio(const std::string& path, int size) {
+    std::string image(static_cast<std::size_t>(size), '\xFF');
+    image[0x300] = '\xA5';
+    image[0x301] = '\x00';
+    image[0x302] = '\x96';
+    for (int n = 0; n < 100; ++n) {
+        const int a = 0x330 + 0x100 * (n / 20) + 8 * (n % 20);
+        if (a < size) image[static_cast<std::size_t>(a)] = '\x00';
+    }
+    std::ofstream(path, std::ios::binary) << image;
+    const std::string value = "sim:" + path;
+    setenv("AXT_LPT1", value.c_str(), 1);
+    lpt_close_all();
+    axt::printer_port = 1;
+    axt::set_port();
+}
+
+void start_screen(const std::string& dir) {
+    std::string script;
+    for (int i = 0; i < 1000; ++i) script += "Enter\n";
+    std::ofstream(dir + "/keys") << script;
+    setenv("AXT_KEYS", (dir + "/keys").c_str(), 1);
+    setenv("AXT_DUMP", (dir + "/dump").c_str(), 1);
+    term_open();
+    init_pcua(2, 0);
+    exploding_boxes = 0;
+}
+
+}  // namespace bench_support

@@ -1,0 +1,72 @@
+// Whole Read and Write commands of a 100-channel simulated radio, with this machine's bus
+// wait and real time; Write against its floor of 816 byte writes of 10 ms.
+//
+//   bench_radio [RUNS]      (default 3; prints the median of the runs)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "axt/axt.h"
+#include "bench/bench_eeprom_common.h"
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double seconds_of(F f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void fill_table() {
+    axt::new_channel_list();
+    for (int n = 0; n < 100; ++n) {
+        char row[64];
+        std::snprintf(row, sizeof row, "  %3.3d   \xB3 146.5200  \xB3 +00.6000 \xB3 Tone  \xB3 100.0", n);
+        std::memcpy(axt::channel_list[static_cast<std::size_t>(n)].data(), row, axt::row_length + 1);
+    }
+    axt::is_saved = 1;
+}
+
+bool table_is_full() {
+    for (int n = 0; n < 100; ++n)
+        if (axt::channel_list[static_cast<std::size_t>(n)][10] == ' ') return false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string dir = bench_support::scratch_dir();
+    bench_support::calibrate(dir);
+    bench_support::attach_radio(dir + "/radio.bin", 2048);
+    bench_support::start_screen(dir);
+
+    std::vector<double> writes, reads;
+    for (int r = 0; r < runs; ++r) {
+        fill_table();
+        writes.push_back(seconds_of([] { axt::write_all(); }));
+        axt::is_saved = 1;
+        reads.push_back(seconds_of([] { axt::read_all(); }));
+        if (!table_is_full() || axt::max_channel != 100) {
+            std::fprintf(stderr, "the radio did not take the table\n");
+            return 1;
+        }
+    }
+    const double floor = 816 * 0.010;
+    std::printf("delay_time                 %u passes per wait\n", axt::delay_time);
+    std::printf("Read  of 100 channels      median %6.2f s over %d runs\n", median(reads), runs);
+    std::printf("Write of 100 channels      median %6.2f s over %d runs (floor %.2f s, %.0f%% above)\n",
+                median(writes), runs, floor, 100.0 * (median(writes) - floor) / floor);
+    return 0;
+}

@@ -1,0 +1,78 @@
+// What the terminal back ends share among themselves; the rest of the program sees term.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/term/term.h"
+
+// ---- code page 437 ---------------------------------------------------------------------
+std::string utf8_encode(char32_t c);
+// The code page 437 character a typed Unicode character stands for, if any (0x20..0xFF).
+std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
+
+// ---- key words -------------------------------------------------------------------------
+constexpr std::uint16_t key_word(std::uint8_t scan, std::uint8_t ch) {
+    return static_cast<std::uint16_t>(scan << 8 | ch);
+}
+// The BIOS word of a character typed on a US keyboard (its scan code and the character);
+// nullopt for bytes no key of that keyboard types.
+std::optional<std::uint16_t> us_key_word(unsigned char c);
+// Alt with a letter or a digit of the top row (Alt-X 0x2D00, Alt-1 0x7800).
+std::optional<std::uint16_t> alt_key_word(unsigned char c);
+// Ctrl with a letter (Ctrl-A 0x1E01).
+std::optional<std::uint16_t> ctrl_key_word(unsigned char c);
+// The named keys of key scripts ("Enter", "F1", "KP-Del", ...).
+std::optional<std::uint16_t> named_key_word(std::string_view name);
+
+// ---- terminal input decoding ---------------------------------------------------------
+// A source of input bytes: the next byte, or -1 when none comes within timeout_ms
+// (a negative timeout waits as long as it takes; -1 then means the input has ended).
+using byte_reader = std::function<int(int timeout_ms)>;
+
+struct key_decoder {
+    byte_reader read;
+    int escape_ms = 50;   // how soon the rest of an escape sequence or an Alt key must follow
+    std::string pending;  // bytes read ahead that belong to the next key
+};
+
+// Decodes the next key from the terminal's bytes. nullopt when the input has ended or the
+// bytes formed nothing the program knows (a sequence of an unknown key is dropped whole).
+std::optional<std::uint16_t> decode_key(key_decoder& decoder);
+// True when a byte is waiting in the decoder's own read-ahead.
+inline bool decoder_has_pending(const key_decoder& decoder) { return !decoder.pending.empty(); }
+
+// ---- key scripts -----------------------------------------------------------------------
+struct script_token {
+    bool busy = false;   // written with a leading '!': pressed while the program is busy
+    bool dump = false;   // {dump} rather than a key
+    std::uint16_t key = 0;
+};
+
+struct parsed_script {
+    std::vector<script_token> tokens;
+    std::string error;  // empty when the whole script is good
+};
+
+parsed_script parse_key_script(std::string_view text);
+
+// ---- back ends -------------------------------------------------------------------------
+// The screen dump of the scripted back end, as it is appended to the dump file.
+std::string format_dump(int number);
+
+void script_open(const char* keys_path);
+void script_close();
+void script_dump();
+std::uint16_t script_getkey();
+bool script_key_ready();
+
+void curses_open();
+void curses_close();
+void curses_refresh();
+std::uint16_t curses_getkey();
+bool curses_key_ready();
+bool curses_has_color();

@@ -1,0 +1,45 @@
+// The time base of the program's millisecond waits.
+#include <gtest/gtest.h>
+
+#include <sys/time.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/lpt/lpt.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+volatile std::sig_atomic_t alarms = 0;
+void count_alarm(int) { alarms = alarms + 1; }
+
+TEST(LptClock, WaitLastsItsFullLengthThoughSignalsArrive) {
+    unsetenv("AXT_TEST_CLOCK");
+    struct sigaction action {};
+    action.sa_handler = count_alarm;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+    const itimerval every_ms{{0, 1000}, {0, 1000}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every_ms, nullptr), 0);
+    alarms = 0;
+    const std::uint64_t before = lpt_now_us();
+    dos_delay_ms(30);
+    const std::uint64_t elapsed = lpt_now_us() - before;
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_GT(alarms, 0);
+    EXPECT_GE(elapsed, 30000u);
+}
+
+TEST(LptClock, VirtualClockAdvancesOnlyByWaits) {
+    setenv("AXT_TEST_CLOCK", "1", 1);
+    const std::uint64_t before = lpt_now_us();
+    dos_delay_ms(10000);  // returns at once
+    EXPECT_EQ(lpt_now_us() - before, 10000000u);
+    EXPECT_EQ(lpt_now_us() - before, 10000000u);
+    unsetenv("AXT_TEST_CLOCK");
+}
+
+}  // namespace

@@ -1,0 +1,389 @@
+// The simulated adapter and radio as an EEPROM, driven at the level of the port lines by a
+// small two-wire master written here, through the BIOS port table and byte I/O.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/lpt/lpt.h"
+#include "platform/pc/pc.h"
+#include "tests/support/script_run.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr std::uint8_t clock_low = 0x01;
+constexpr std::uint8_t data_low = 0x02;
+
+// The master side of the bus, one line change per data-register write.
+struct line_master {
+    std::uint16_t base = 0;
+
+    void set(std::uint8_t bit, bool pulled) {
+        const std::uint8_t v = inportb(base);
+        outportb(base, static_cast<std::uint8_t>(pulled ? (v | bit) : (v & ~bit)));
+    }
+    bool data_high() const { return (inportb(static_cast<std::uint16_t>(base + 1)) & 0x80) != 0; }
+    void pulse() {
+        set(clock_low, false);
+        set(clock_low, true);
+    }
+    void start() {
+        set(data_low, false);
+        set(clock_low, false);
+        set(data_low, true);
+        set(clock_low, true);
+    }
+    void stop() {
+        set(clock_low, true);
+        set(data_low, true);
+        set(clock_low, false);
+        set(data_low, false);
+        set(clock_low, true);
+    }
+    void send_bit(bool one) {
+        set(data_low, !one);
+        pulse();
+    }
+    // Sends a byte and releases data for the ninth clock; true when it was acknowledged.
+    bool send(std::uint8_t byte) {
+        for (int bit = 7; bit >= 0; --bit) send_bit(((byte >> bit) & 1) != 0);
+        set(data_low, false);
+        set(clock_low, false);
+        const bool ack = !data_high();
+        set(clock_low, true);
+        return ack;
+    }
+    std::uint8_t receive(bool ack) {
+        set(data_low, false);
+        std::uint8_t byte = 0;
+        for (int bit = 7; bit >= 0; --bit) {
+            set(clock_low, false);
+            if (data_high()) byte = static_cast<std::uint8_t>(byte | (1 << bit));
+            set(clock_low, true);
+        }
+        send_bit(!ack);
+        return byte;
+    }
+
+    static std::uint8_t write_form(int address) {
+        return static_cast<std::uint8_t>(0xA0 | ((address >> 7) & 0x0E));
+    }
+    // Random read: returns -1 when any part was not acknowledged.
+    int read_at(int address) {
+        start();
+        if (!send(write_form(address)) || !send(static_cast<std::uint8_t>(address))) return -1;
+        start();
+        if (!send(write_form(address) | 1)) return -1;
+        const int byte = receive(false);
+        stop();
+        return byte;
+    }
+    int read_current(int block = 0) {
+        start();
+        if (!send(static_cast<std::uint8_t>(0xA1 | (block << 1)))) return -1;
+        const int byte = receive(false);
+        stop();
+        return byte;
+    }
+    bool write_at(int address, const std::vector<std::uint8_t>& bytes) {
+        start();
+        bool ok = send(write_form(address)) && send(static_cast<std::uint8_t>(address));
+        for (const auto b : bytes) ok = ok && send(b);
+        stop();
+        return ok;
+    }
+    // An acknowledged read form is followed by its byte, as the device then drives the bus.
+    bool selects(std::uint8_t device_address) {
+        start();
+        const bool ack = send(device_address);
+        if (ack && (device_address & 1) != 0) (void)receive(false);
+        stop();
+        return ack;
+    }
+};
+
+class SimRadio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("AXT_TEST_CLOCK", "1", 1);
+        dir_ = make_temp_dir();
+        image_.resize(2048);
+        for (std::size_t i = 0; i < image_.size(); ++i) image_[i] = static_cast<char>(i * 13 + 5);
+    }
+    void TearDown() override {
+        lpt_trace_enable(false);
+        lpt_close_all();
+        unsetenv("AXT_LPT1");
+        unsetenv("AXT_TEST_CLOCK");
+    }
+    std::string path() const { return dir_ + "/radio.bin"; }
+    std::uint8_t at(int address) const {
+        return static_cast<std::uint8_t>(image_.at(static_cast<std::size_t>(address)));
+    }
+    // Plugs the image in as LPT1; false when the port layer refused it.
+    bool plug(const std::string& options = "", bool write_image = true) {
+        if (write_image) write_file(path(), image_);
+        lpt_close_all();
+        const std::string spec = "sim:" + path() + (options.empty() ? "" : "," + options);
+        setenv("AXT_LPT1", spec.c_str(), 1);
+        bus_.base = bios_lpt_base(1);
+        return bus_.base != 0;
+    }
+    void finish_write_cycle() { dos_delay_ms(5); }
+
+    std::string dir_;
+    std::string image_;
+    line_master bus_;
+};
+
+TEST_F(SimRadio, PortTableListsTheSimulatedPortAtItsBiosAddress) {
+    ASSERT_TRUE(plug());
+    EXPECT_EQ(bus_.base, 0x378);
+    EXPECT_EQ(lpt_name(1), "LPT1");
+    // The data register reads back what was written, every bit of it.
+    outportb(0x378, 0xF3);
+    EXPECT_EQ(inportb(0x378), 0xF3);
+    // Wired-AND: the master's own pulled data line reads low; released, the line is high.
+    EXPECT_EQ(inportb(0x379) & 0x80, 0x00);
+    outportb(0x378, 0xF0);
+    EXPECT_EQ(inportb(0x379) & 0x80, 0x80);
+}
+
+TEST_F(SimRadio, RandomReadsAnswerFromEveryBlock) {
+    ASSERT_TRUE(plug());
+    for (const int address : {0x000, 0x0FF, 0x100, 0x300, 0x30F, 0x5B8, 0x7C8, 0x7FF}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(bus_.read_at(address), at(address));
+    }
+}
+
+TEST_F(SimRadio, CurrentAddressReadFollowsTheLastAccessAndRollsOverAtTheEnd) {
+    ASSERT_TRUE(plug());
+    ASSERT_EQ(bus_.read_at(0x4A0), at(0x4A0));
+    EXPECT_EQ(bus_.read_current(), at(0x4A1));
+    // Acknowledged bytes go on with the next address; the end of memory wraps to 0.
+    ASSERT_EQ(bus_.read_at(0x7FE), at(0x7FE));
+    bus_.start();
+    ASSERT_TRUE(bus_.send(0xAF));
+    EXPECT_EQ(bus_.receive(true), at(0x7FF));
+    EXPECT_EQ(bus_.receive(true), at(0x000));
+    EXPECT_EQ(bus_.receive(false), at(0x001));
+    bus_.stop();
+    EXPECT_EQ(bus_.read_current(), at(0x002));
+}
+
+TEST_F(SimRadio, ByteWriteIsStoredThroughToTheFileAndBlocksTheBusForItsWriteCycle) {
+    ASSERT_TRUE(plug());
+    ASSERT_TRUE(bus_.write_at(0x335, {0x42}));
+    // Stored at the stop, in the file at once.
+    EXPECT_EQ(static_cast<std::uint8_t>(read_file(path()).at(0x335)), 0x42);
+    // Within the write cycle nothing is acknowledged, a second write included.
+    EXPECT_FALSE(bus_.selects(0xA6));
+    EXPECT_FALSE(bus_.write_at(0x336, {0x43}));
+    dos_delay_ms(4);
+    EXPECT_FALSE(bus_.selects(0xA6));
+    dos_delay_ms(1);
+    EXPECT_TRUE(bus_.selects(0xA6));
+    EXPECT_EQ(bus_.read_at(0x335), 0x42);
+    EXPECT_EQ(bus_.read_at(0x336), at(0x336));  // the refused write left it alone
+}
+
+TEST_F(SimRadio, WriteCycleLastsFiveMillisecondsOfRealTime) {
+    unsetenv("AXT_TEST_CLOCK");
+    ASSERT_TRUE(plug());
+    const std::uint64_t written = lpt_now_us();
+    ASSERT_TRUE(bus_.write_at(0x700, {0x11}));
+    const bool refused_at_once = !bus_.selects(0xAE);
+    const bool refused_in_time = lpt_now_us() - written < 5000;
+    if (refused_in_time) {
+        EXPECT_TRUE(refused_at_once);
+    }
+    dos_delay_ms(6);
+    EXPECT_TRUE(bus_.selects(0xAE));
+}
+
+TEST_F(SimRadio, PageWriteRollsOverInsideItsPage) {
+    ASSERT_TRUE(plug());
+    ASSERT_TRUE(bus_.write_at(0x31E, {0x01, 0x02, 0x03, 0x04}));
+    finish_write_cycle();
+    const std::string file = read_file(path());
+    for (const auto& [address, value] : std::vector<std::pair<int, int>>{
+             {0x31E, 0x01}, {0x31F, 0x02}, {0x310, 0x03}, {0x311, 0x04}, {0x320, at(0x320)}}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(bus_.read_at(address), value);
+        EXPECT_EQ(static_cast<std::uint8_t>(file.at(static_cast<std::size_t>(address))), value);
+    }
+}
+
+TEST_F(SimRadio, StopInTheMiddleOfAByteAbortsTheWriteAndEndsARead) {
+    ASSERT_TRUE(plug());
+    bus_.start();
+    ASSERT_TRUE(bus_.send(0xA6));
+    ASSERT_TRUE(bus_.send(0x40));
+    for (const bool one : {true, false, true}) bus_.send_bit(one);
+    bus_.stop();
+    // No write cycle started: the device answers at once, and the byte is unchanged.
+    EXPECT_TRUE(bus_.selects(0xA6));
+    EXPECT_EQ(bus_.read_at(0x340), at(0x340));
+    EXPECT_EQ(read_file(path()), image_);
+
+    // A read cut after three bits: the device lets go of the bus and starts over.
+    bus_.start();
+    ASSERT_TRUE(bus_.send(0xA7));
+    bus_.set(data_low, false);
+    for (int i = 0; i < 3; ++i) bus_.pulse();
+    bus_.stop();
+    EXPECT_EQ(bus_.read_at(0x123), at(0x123));
+}
+
+TEST_F(SimRadio, OnlyItsOwnDeviceCodeAndPresentBlocksAnswer) {
+    image_.resize(1024);
+    ASSERT_TRUE(plug());
+    for (int block = 0; block < 8; ++block) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(bus_.selects(static_cast<std::uint8_t>(0xA1 | block << 1)), block < 4);
+    }
+    EXPECT_FALSE(bus_.selects(0x51));
+    EXPECT_FALSE(bus_.selects(0xB0));
+}
+
+TEST_F(SimRadio, OptionsChangeWhatAnswers) {
+    struct option_case {
+        const char* options;
+        std::vector<bool> probes;  // blocks 0..7 acknowledging their read form
+    };
+    const std::vector<option_case> cases = {
+        {"unplugged", {false, false, false, false, false, false, false, false}},
+        {"blocks=35", {false, false, false, true, false, true, false, false}},
+        {"blocks=01235", {true, true, true, true, false, true, false, false}},
+        {"readonly,blocks=7", {false, false, false, false, false, false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_TRUE(plug(c.options));
+        for (int block = 0; block < 8; ++block)
+            EXPECT_EQ(bus_.selects(static_cast<std::uint8_t>(0xA1 | block << 1)),
+                      c.probes[static_cast<std::size_t>(block)]) << "block " << block;
+    }
+}
+
+TEST_F(SimRadio, ReadonlyAcknowledgesWritesButKeepsTheImage) {
+    ASSERT_TRUE(plug("readonly"));
+    ASSERT_TRUE(bus_.write_at(0x330, {0x77}));
+    finish_write_cycle();
+    EXPECT_EQ(bus_.read_at(0x330), at(0x330));
+    EXPECT_EQ(read_file(path()), image_);
+}
+
+TEST_F(SimRadio, FlakyIgnoresEveryNthTransaction) {
+    ASSERT_TRUE(plug("flaky=3"));
+    std::vector<bool> answered;
+    for (int i = 0; i < 7; ++i) answered.push_back(bus_.selects(0xA7));
+    EXPECT_EQ(answered, (std::vector<bool>{true, true, false, true, true, false, true}));
+}
+
+TEST_F(SimRadio, MissingImageIsCreatedAsAFactoryFreshRadio) {
+    ASSERT_TRUE(plug("", false));
+    const std::string file = read_file(path());
+    ASSERT_EQ(file.size(), 2048u);
+    std::string expected(2048, '\xFF');
+    expected[0x300] = '\xA5';
+    expected[0x301] = '\x00';
+    expected[0x302] = '\x96';
+    for (int n = 0; n < 100; ++n) expected[static_cast<std::size_t>(0x330 + 0x100 * (n / 20) + 8 * (n % 20))] = 0;
+    EXPECT_EQ(file, expected);
+    EXPECT_EQ(bus_.read_at(0x300), 0xA5);
+    EXPECT_EQ(bus_.read_at(0x7C8), 0x00);
+}
+
+TEST_F(SimRadio, BadImagesAndOptionsLeaveThePortMissingWithAReason) {
+    struct refusal {
+        std::size_t size;
+        const char* options;
+        std::string reason;  // lpt_error must hold it
+    };
+    const std::vector<refusal> cases = {
+        {1000, "", "has 1000 bytes"}, {768, "", "has 768 bytes"},
+        {2304, "", "has 2304 bytes"}, {0, "", "has 0 bytes"},
+        {1024, "sticky", "unknown simulated radio option \"sticky\""},
+        {1024, "flaky=0", "flaky=0"}, {1024, "flaky=x", "flaky=x"},
+        {1024, "blocks=38", "blocks=38"}, {1024, "blocks=", "blocks="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        image_.assign(c.size, '\xFF');
+        EXPECT_FALSE(plug(c.options));
+        EXPECT_NE(lpt_error(1).find(c.reason), std::string::npos) << lpt_error(1);
+        if (c.size != 1024) {
+            EXPECT_NE(lpt_error(1).find(path()), std::string::npos);
+        }
+        EXPECT_EQ(read_file(path()), image_);  // a refused file is never touched
+    }
+}
+
+TEST_F(SimRadio, MissingPortIsNeverTouched) {
+    lpt_trace_enable(true);
+    lpt_trace().clear();
+    struct missing {
+        const char* spec;
+        std::string reason;
+    };
+    const std::string nowhere = dir_ + "/no-such-parport";
+    const std::string plain = dir_ + "/plain-file";
+    write_file(plain, "x");
+    for (const auto& c : std::vector<missing>{{"none", "AXT_LPT2 is none"},
+                                              {nowhere.c_str(), "cannot open " + nowhere},
+                                              {plain.c_str(), "cannot claim " + plain}}) {
+        SCOPED_TRACE(c.spec);
+        lpt_close_all();
+        setenv("AXT_LPT2", c.spec, 1);
+        EXPECT_EQ(bios_lpt_base(2), 0);
+        EXPECT_NE(lpt_error(2).find(c.reason), std::string::npos) << lpt_error(2);
+        outportb(0x278, 0x03);
+        EXPECT_EQ(inportb(0x278), 0xFF);
+        EXPECT_EQ(inportb(0x279), 0xFF);
+    }
+    EXPECT_TRUE(lpt_trace().empty());
+    unsetenv("AXT_LPT2");
+    EXPECT_EQ(bios_lpt_base(0), 0);
+    EXPECT_EQ(bios_lpt_base(4), 0);
+}
+
+TEST_F(SimRadio, TraceHoldsEveryDataWriteAndStatusReadInOrder) {
+    ASSERT_TRUE(plug());
+    outportb(0x378, 0x00);
+    lpt_trace_enable(true);
+    lpt_trace().clear();
+    outportb(0x378, 0x02);
+    (void)inportb(0x379);
+    (void)inportb(0x378);  // data-register reads are not part of the trace
+    outportb(0x378, 0x00);
+    (void)inportb(0x379);
+    const auto& t = lpt_trace();
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].kind, lpt_trace_event::write_data);
+    EXPECT_EQ(t[0].value, 0x02);
+    EXPECT_EQ(t[1].kind, lpt_trace_event::read_status);
+    EXPECT_EQ(t[1].value, 0x00);
+    EXPECT_EQ(t[2].kind, lpt_trace_event::write_data);
+    EXPECT_EQ(t[3].kind, lpt_trace_event::read_status);
+    EXPECT_EQ(t[3].value, 0x80);
+}
+
+TEST_F(SimRadio, SecondPortIsIndependentOfTheFirst) {
+    ASSERT_TRUE(plug());
+    const std::string other = dir_ + "/other.bin";
+    std::string small(1024, '\x5C');
+    write_file(other, small);
+    setenv("AXT_LPT3", ("sim:" + other).c_str(), 1);
+    ASSERT_EQ(bios_lpt_base(3), 0x3BC);
+    line_master third{0x3BC};
+    EXPECT_EQ(third.read_at(0x123), 0x5C);
+    EXPECT_EQ(bus_.read_at(0x123), at(0x123));
+    unsetenv("AXT_LPT3");
+}
+
+}  // namespace
