@@ -28,7 +28,96 @@ dialog_handle channel_handle;
 list_handle list_handle_main;
 
 // ---- bus timing calibration ----
-void clock_call() {}
+namespace {
+
+constexpr std::size_t clock_buffer_size = 256;
+constexpr float ratio_multiplier = 20.0f;
+constexpr double ratio_divisor = 23.99;
+// The largest ratio a report can carry: the reference time over a single tick.
+constexpr double largest_ratio = 6910.00;
+// What a report without a usable ratio counts as: a machine as fast as the reference.
+constexpr double fallback_ratio = 1.00;
+
+struct clock_file {
+    explicit clock_file(const char* name) : f(std::fopen(name, "rb")) {}
+    clock_file(const clock_file&) = delete;
+    clock_file& operator=(const clock_file&) = delete;
+    ~clock_file() {
+        if (f != nullptr) std::fclose(f);
+    }
+    std::FILE* f;
+};
+
+[[noreturn]] void clock_failure(const char* message) {
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// As a text-mode read: a carriage return before a line feed is dropped, and a Ctrl-Z ends
+// the file.
+std::size_t read_text(std::FILE* f, char* buffer, std::size_t size) {
+    std::size_t n = 0;
+    while (n < size) {
+        int c = std::fgetc(f);
+        if (c == EOF || c == 0x1A) break;
+        if (c == '\r') {
+            const int next = std::fgetc(f);
+            if (next == '\n') c = '\n';
+            else if (next != EOF) std::ungetc(next, f);
+        }
+        buffer[n++] = static_cast<char>(c);
+    }
+    return n;
+}
+
+// Copies the text after the third colon, up to the line feed that ends it, into out (at
+// least as large as the bytes read). False when the bytes read hold fewer than three colons
+// or no line feed after the third: nothing beyond them is ever looked at.
+bool ratio_text(const char* buffer, std::size_t n, char* out) {
+    std::size_t pos = 0;
+    for (int colon = 0; colon < 3; ++colon) {
+        while (pos < n && buffer[pos] != ':') ++pos;
+        if (pos == n) return false;
+        ++pos;
+    }
+    if (pos >= n) return false;
+    std::size_t len = 0;
+    out[len++] = buffer[pos];  // the first character is taken whatever it is
+    while (pos + 1 < n && buffer[pos + 1] != '\n') out[len++] = buffer[++pos];
+    if (pos + 1 >= n) return false;
+    out[len] = '\0';
+    return true;
+}
+
+// Passes per bus wait, rounded up. A count of 0 would make a wait of 2^32 passes, so a ratio
+// that gives none counts as the fallback; one beyond any report is held to the largest.
+std::uint32_t wait_count(double ratio) {
+    const double largest = largest_ratio * ratio_multiplier / ratio_divisor;
+    double passes = ratio * ratio_multiplier / ratio_divisor;
+    if (!(passes > 0.0)) passes = fallback_ratio * ratio_multiplier / ratio_divisor;
+    if (passes > largest) passes = largest;
+    auto whole = static_cast<std::uint32_t>(passes);
+    if (whole < passes) ++whole;
+    return whole;
+}
+
+}  // namespace
+
+void clock_call() {
+    char buffer1[clock_buffer_size];
+    char buffer2[clock_buffer_size];
+    std::size_t got = 0;
+    {
+        const clock_file file("clock.dat");
+        if (file.f == nullptr) clock_failure("\nFile(clock.dat) not open !");
+        got = read_text(file.f, buffer1, sizeof buffer1);
+    }
+    if (got == 0) clock_failure("\nFile(clock.dat) read error !");
+    const double ratio = ratio_text(buffer1, got, buffer2) ? std::strtod(buffer2, nullptr)
+                                                           : fallback_ratio;
+    delay_time = wait_count(ratio);
+}
 // ---- end of bus timing calibration ----
 
 namespace {

@@ -25,7 +25,7 @@ std::string scratch_dir() {
 void calibrate(const std::string& dir) {
     const std::string here = dos_getcwd();
     dos_chdir(dir);
-    dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
+    dos_run_to_file(std::string(AXT_PROGRAM_DIR) + "calibra", "clock.dat");
     axt::clock_call();
     dos_chdir(here);
 }

@@ -62,6 +62,7 @@ void put_dialog(const dialog_handle& d, int y, int x, std::string_view text) {
 }
 
 void printf_dialog(const dialog_handle& d, int y, int x, const char* format, ...) {
+    if (!format) return;
     std::va_list args;
     va_start(args, format);
     std::va_list again;

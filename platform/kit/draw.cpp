@@ -73,6 +73,16 @@ bool on_screen(int y, int x) { return y >= 0 && y < screen_rows && x >= 0 && x <
 
 screen_element& cell(int y, int x) { return screen_buffer[y * screen_cols + x]; }
 
+// The part of a rectangle that lies on the screen, as [top, bottom) and [left, right); wide
+// arithmetic so that no size a caller passes can overflow.
+struct span {
+    int first, last;
+};
+span clip(int start, int length, int limit) {
+    long long end = static_cast<long long>(start) + std::max(length, 0);
+    return {std::clamp(start, 0, limit), static_cast<int>(std::clamp<long long>(end, 0, limit))};
+}
+
 // Box characters (code page 437) of one style: corners and sides.
 struct box_glyphs {
     std::uint8_t top_left, top, top_right, left, right, bottom_left, bottom, bottom_right;
@@ -96,10 +106,9 @@ void put_char(int y, int x, std::uint8_t ch, std::uint8_t attr) {
 
 void put_area(int y, int x, int height, int width, int mode, std::uint8_t ch,
               std::uint8_t attr) {
-    int top = std::max(y, 0), bottom = std::min(y + height, screen_rows);
-    int left = std::max(x, 0), right = std::min(x + width, screen_cols);
-    for (int r = top; r < bottom; ++r)
-        for (int c = left; c < right; ++c) {
+    span rows = clip(y, height, screen_rows), cols = clip(x, width, screen_cols);
+    for (int r = rows.first; r < rows.last; ++r)
+        for (int c = cols.first; c < cols.last; ++c) {
             if (mode & 1) cell(r, c).ch = ch;
             if (mode & 2) cell(r, c).attr = attr;
         }
@@ -159,10 +168,11 @@ void clear_screen() {
 
 screen_save get_screen(int y, int x, int height, int width) {
     screen_save saved;
-    saved.y = std::max(y, 0);
-    saved.x = std::max(x, 0);
-    saved.height = std::max(0, std::min(y + height, screen_rows) - saved.y);
-    saved.width = std::max(0, std::min(x + width, screen_cols) - saved.x);
+    span rows = clip(y, height, screen_rows), cols = clip(x, width, screen_cols);
+    saved.y = rows.first;
+    saved.x = cols.first;
+    saved.height = std::max(0, rows.last - rows.first);
+    saved.width = std::max(0, cols.last - cols.first);
     saved.cells.reserve(static_cast<std::size_t>(saved.height * saved.width));
     for (int r = 0; r < saved.height; ++r)
         for (int c = 0; c < saved.width; ++c) saved.cells.push_back(cell(saved.y + r, saved.x + c));

@@ -150,7 +150,10 @@ using string_handle = std::unique_ptr<string_rec>;
 string_handle create_string(const dialog_handle& d, int y, int x, int view_size, char* buffer,
                             int field_size, history_record* history, void (*down_handler)());
 void put_string(const string_handle& s);  // redraws from the buffer, normal field look
-// The kit's own entry; returns the critical key (or Tab, Shift-Tab, Enter, Esc) that ended it.
+// The kit's own entry: typed characters, Home, End, Left, Right, Backspace, Del and Ins (which
+// switches insert_status and the cursor shape) edit the text, which scrolls within the view;
+// Down calls down_handler when there is one. Returns the key that ended it: Tab, Shift-Tab,
+// Enter (the keypad's too, as 0x1C0D), Esc or a critical key. Other keys are swallowed.
 std::uint16_t dialog_string(string_handle& s);
 void remove_string(string_handle& s);
 

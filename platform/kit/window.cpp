@@ -12,6 +12,10 @@ namespace {
 constexpr int shadow_rows = 1;
 constexpr int shadow_cols = 2;
 
+// Far beyond any screen; keeps every sum of a position and a size well inside int.
+constexpr int coordinate_bound = 1000;
+int bounded(int v, int low) { return std::clamp(v, low, coordinate_bound); }
+
 void draw_shadow(const window_rec& w) {
     std::uint8_t attr = color_data.shadow_color;
     put_area(w.y + shadow_rows, w.x + w.width, w.height - shadow_rows, shadow_cols, 2, 0, attr);
@@ -44,11 +48,12 @@ window_handle create_window(int y, int x, int height, int width, std::uint8_t bo
                             std::uint8_t title_attr, std::uint8_t fill, std::string_view title,
                             int centred, int style, int /*draw_mode*/, int keep, int shadow) {
     auto w = std::make_unique<window_rec>();
-    *w = window_rec{y, x, std::max(height, 0), std::max(width, 0), border, title_attr, fill,
-                    std::string(title), centred, style, keep, shadow, {}};
+    *w = window_rec{bounded(y, -coordinate_bound), bounded(x, -coordinate_bound), bounded(height, 0),
+                    bounded(width, 0), border, title_attr, fill, std::string(title), centred,
+                    style, keep, shadow, {}};
     if (!keep) {
         int extra_rows = shadow ? shadow_rows : 0, extra_cols = shadow ? shadow_cols : 0;
-        w->under = get_screen(y, x, w->height + extra_rows, w->width + extra_cols);
+        w->under = get_screen(w->y, w->x, w->height + extra_rows, w->width + extra_cols);
     }
     // Windows always appear at once: a growing-box animation adds nothing on a terminal.
     draw_window(*w);

@@ -1,17 +1,57 @@
-#include "platform/term/term.h"
+// The one place that chooses a back end; every term_* call is forwarded to it.
+#include <cstdlib>
+
+#include "platform/term/term_inner.h"
 
 std::array<screen_element, screen_rows * screen_cols> screen_buffer;
 cursor_state term_cursor;
 
-void term_open() {}
-void term_close() {}
-bool term_is_open() { return false; }
-bool term_is_scripted() { return false; }
-bool term_has_color() { return true; }
-void term_refresh() {}
-std::uint16_t term_getkey() { return 0x011B; }
-bool term_key_ready() { return false; }
-void term_dump() {}
-void term_install_signal_handlers() {}
-char32_t cp437_to_unicode(std::uint8_t ch) { return ch; }
-std::string cp437_to_utf8(std::uint8_t ch) { return std::string(1, static_cast<char>(ch)); }
+namespace {
+
+enum class back_end { none, scripted, curses };
+back_end active = back_end::none;
+
+}  // namespace
+
+void term_open() {
+    if (active != back_end::none) return;
+    const char* keys = std::getenv("AXT_KEYS");
+    if (keys && *keys) {
+        script_open(keys);
+        active = back_end::scripted;
+    } else {
+        curses_open();
+        active = back_end::curses;
+    }
+}
+
+void term_close() {
+    const back_end was = active;
+    active = back_end::none;
+    if (was == back_end::scripted) script_close();
+    if (was == back_end::curses) curses_close();
+}
+
+bool term_is_open() { return active != back_end::none; }
+bool term_is_scripted() { return active == back_end::scripted; }
+bool term_has_color() { return active != back_end::curses || curses_has_color(); }
+
+void term_refresh() {
+    if (active == back_end::curses) curses_refresh();
+}
+
+std::uint16_t term_getkey() {
+    term_open();
+    return active == back_end::scripted ? script_getkey() : curses_getkey();
+}
+
+bool term_key_ready() {
+    term_open();
+    return active == back_end::scripted ? script_key_ready() : curses_key_ready();
+}
+
+void term_dump() {
+    if (active == back_end::scripted) script_dump();
+}
+
+void term_install_signal_handlers() { curses_install_signal_handlers(); }

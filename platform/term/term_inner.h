@@ -76,3 +76,6 @@ void curses_refresh();
 std::uint16_t curses_getkey();
 bool curses_key_ready();
 bool curses_has_color();
+// Restores the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals, then lets the
+// signal take its course; harmless while no terminal is in program mode.
+void curses_install_signal_handlers();

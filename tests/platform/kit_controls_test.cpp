@@ -185,7 +185,9 @@ child_result run_question(const std::string& keys, const std::string& message = 
         clear_screen();
         const std::uint16_t outer[] = {0x2D00};
         dialog_handle main = create_dialog(1, 1, 12, 50, "UNTITLED", outer, 1);
+        term_dump();
         int answer = confirmation_panel(8, message);
+        term_dump();
         log = std::to_string(answer) + (is_critical(0x2D00) && critical_keys().size() == 1 ? " keys back" : " keys lost");
         remove_dialog(main);
     });
@@ -214,8 +216,8 @@ TEST(KitConfirmation, AnswersFromKeysAndButtons) {
 TEST(KitConfirmation, ShowsTheQuestionWithFocusOnYesAndPutsTheScreenBack) {
     auto r = run_question("{dump} Tab {dump} n");
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.dumps.size(), 3u);
-    const auto& d = r.dumps[0];
+    ASSERT_EQ(r.dumps.size(), 5u);
+    const auto& d = r.dumps[1];
     std::string all = d.all();
     int message_row = -1;
     for (int row = 8; row < 16; ++row)
@@ -229,10 +231,10 @@ TEST(KitConfirmation, ShowsTheQuestionWithFocusOnYesAndPutsTheScreenBack) {
     int yes_col = d.cursor_col + 1;  // the button starts with a blank
     EXPECT_EQ(d.at(12, yes_col, 3), "Yes");
     EXPECT_EQ(d.attr_at(12, yes_col + 1), r.colours.button_focus_color);
-    EXPECT_EQ(r.dumps[1].attr_at(12, yes_col + 1), r.colours.button_color);
-    EXPECT_EQ(r.dumps[1].at(r.dumps[1].cursor_row, r.dumps[1].cursor_col + 1, 2), "No");
-    EXPECT_EQ(r.last().row(10).find("Blank"), std::string::npos) << "the question is gone";
-    EXPECT_NE(r.last().row(1).find("UNTITLED"), std::string::npos);
+    const auto& after_tab = r.dumps[2];
+    EXPECT_EQ(after_tab.attr_at(12, yes_col + 1), r.colours.button_color);
+    EXPECT_EQ(after_tab.at(after_tab.cursor_row, after_tab.cursor_col + 1, 2), "No");
+    EXPECT_TRUE(same_screen(r.dumps[3], r.dumps[0])) << r.dumps[3].all();
 }
 
 TEST(KitConfirmation, LongMessageIsCutAt68Characters) {
@@ -240,8 +242,8 @@ TEST(KitConfirmation, LongMessageIsCutAt68Characters) {
     message += "TAIL";
     auto r = run_question("{dump} y", message);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.dumps.at(0).row(10).find(std::string(68, 'm')), std::string::npos);
-    EXPECT_FALSE(r.dumps.at(0).contains("TAIL"));
+    EXPECT_NE(r.dumps.at(1).row(10).find(std::string(68, 'm')), std::string::npos);
+    EXPECT_FALSE(r.dumps.at(1).contains("TAIL"));
 }
 
 TEST(KitConfirmation, HelpOpensAndReturnsToTheQuestion) {
@@ -249,9 +251,10 @@ TEST(KitConfirmation, HelpOpensAndReturnsToTheQuestion) {
         auto r = run_question(keys);
         ASSERT_EQ(r.status, 0) << keys << r.err;
         EXPECT_EQ(r.log, "1 keys back") << keys;
-        ASSERT_EQ(r.dumps.size(), 3u) << keys;
-        EXPECT_FALSE(same_screen(r.dumps[0], r.dumps[1])) << keys << ": no help shown";
-        EXPECT_TRUE(r.dumps[1].contains("Blank Channel?")) << keys;
+        ASSERT_EQ(r.dumps.size(), 5u) << keys;
+        EXPECT_FALSE(same_screen(r.dumps[1], r.dumps[2])) << keys << ": no help shown";
+        EXPECT_TRUE(r.dumps[2].contains("Blank Channel?")) << keys;
+        EXPECT_TRUE(same_screen(r.dumps[3], r.dumps[0])) << keys;
     }
 }
 

@@ -1,6 +1,9 @@
 // Drawing primitives, seen through the scripted terminal's screen dumps.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/kit/kit.h"
 #include "tests/support/kit_child.h"
 
@@ -159,4 +162,52 @@ TEST(KitDraw, SavedRectanglePutsBackEveryCellAndClipsAtTheEdges) {
     EXPECT_EQ(d.attr_at(8, 29), 0x08);
     EXPECT_EQ(d.at(24, 69, 11), ".YYYYYYYYYY");
     EXPECT_EQ(d.attr_at(24, 79), 24);
+}
+
+namespace {
+
+std::vector<std::uint8_t> attributes_of(const color_table& t) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&t);
+    return {bytes, bytes + sizeof t};
+}
+
+color_table table_for(int adapter, bool* has_color = nullptr) {
+    color_table table{};
+    auto r = run_kit("", [adapter](std::string& log) {
+        init_pcua(adapter, 0);
+        log.assign(reinterpret_cast<const char*>(&color_data), sizeof color_data);
+        log += term_has_color() ? 'c' : 'm';
+    });
+    if (r.log.size() == sizeof table + 1) {
+        std::memcpy(&table, r.log.data(), sizeof table);
+        if (has_color) *has_color = r.log.back() == 'c';
+    }
+    return table;
+}
+
+}  // namespace
+
+TEST(KitColours, ColourAndMonochromeTablesKeepEveryRoleVisible) {
+    color_table colour = table_for(1), mono = table_for(0);
+    EXPECT_EQ(colour.menu_highlight_color, 0x1F);
+    for (const color_table& t : {colour, mono}) {
+        EXPECT_NE(t.menu_text_color, t.menu_bold_color);
+        EXPECT_NE(t.menu_text_color, t.menu_highlight_color);
+        EXPECT_NE(t.button_color, t.button_focus_color);
+        EXPECT_NE(t.list_select_color, t.list_focus_color);
+        EXPECT_NE(t.list_color, t.list_focus_color);
+        EXPECT_NE(t.radio_color, t.radio_focus_color);
+        EXPECT_NE(t.help_text_color, t.help_link_color);
+        auto roles = attributes_of(t);
+        roles.pop_back();  // the shadow is meant to be dark
+        for (std::uint8_t a : roles) EXPECT_NE(a >> 4 & 7, a & 0x0F) << std::hex << int(a);
+    }
+    // A monochrome adapter shows black, grey and white, bright and underlined cells only.
+    for (std::uint8_t a : attributes_of(mono)) {
+        EXPECT_TRUE((a >> 4 & 7) == 0 || (a >> 4 & 7) == 7) << std::hex << int(a);
+        EXPECT_TRUE((a & 7) == 0 || (a & 7) == 7 || (a & 7) == 1) << std::hex << int(a);
+    }
+    bool has_color = false;
+    color_table detected = table_for(2, &has_color);
+    EXPECT_EQ(attributes_of(detected), attributes_of(has_color ? colour : mono));
 }

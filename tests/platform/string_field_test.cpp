@@ -64,8 +64,8 @@ TEST(StringField, DrawsItsTextAndEditsWithTheUsualKeys) {
         {"abcdef", "Left Left X Enter", "abcdXef"},
         {"abcdef", "Home Right KP-Del Enter", "a.bcdef"},  // the keypad full stop
         {"abcdef", "Home BS Enter", "abcdef"},
-        {"abcdef", "Home Ins ZZ Enter", "ZZcdef"},
-        {"abcdef", "Ins Home ZZ End Y Enter", "ZZcdefY"},
+        {"abcdef", "Home Ins \"ZZ\" Enter", "ZZcdef"},
+        {"abcdef", "Ins Home \"ZZ\" End Y Enter", "ZZcdefY"},
         {"abcdef", "0x47E0 0x53E0 0x4FE0 0x4BE0 0x53E0 Enter", "bcde"},
         {"ab", "\"cdefghijklmnop\" Enter", "abcdefghij"},  // capacity 10
         {"abcdef", "Up PgUp PgDn F5 Enter", "abcdef"},

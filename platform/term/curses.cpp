@@ -1,0 +1,453 @@
+// The ncursesw back end: the 80 x 25 buffer at the top left of the terminal, keys decoded
+// from the terminal's bytes, and the terminal put back on every way out of the program.
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "platform/term/term_inner.h"
+
+namespace {
+
+// DOS colour number (blue 1, green 2, cyan 3, red 4, ...) to the terminal's (red 1, green 2, ...).
+constexpr std::array<short, 8> dos_to_curses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class colour_depth { none, eight, sixteen };
+
+struct curses_state {
+    SCREEN* screen = nullptr;
+    std::FILE* tty_out = nullptr;  // our own /dev/tty when standard output goes elsewhere
+    int out_fd = 1;
+    colour_depth colours = colour_depth::none;
+    bool too_small = false;
+    std::array<screen_element, screen_rows * screen_cols> shown{};
+    bool shown_valid = false;
+    cursor_state shown_cursor{};
+    bool shown_cursor_valid = false;
+    int shown_style = -1;  // the DECSCUSR style last sent
+    std::string cursor_style_format;  // the terminal's DECSCUSR, empty when it has none
+    key_decoder decoder;
+    std::string input;     // bytes read from the terminal, not yet decoded
+    bool input_ended = false;
+    std::deque<std::uint16_t> keys;
+};
+curses_state cs;
+
+// What the signal handlers need, kept where a handler can use it without allocating.
+struct restore_data {
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+    struct termios tty {};
+    bool have_tty = false;
+    int fd = 1;
+};
+restore_data restore;
+volatile std::sig_atomic_t program_mode = 0;  // the terminal is ours and needs restoring
+volatile std::sig_atomic_t resized = 0;
+int resize_pipe[2] = {-1, -1};
+
+constexpr std::array<int, 11> restoring_signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
+                                                   SIGBUS,  SIGFPE,  SIGILL, SIGTRAP, SIGSYS};
+std::array<struct sigaction, 32> previous_actions{};
+bool handlers_installed = false;
+
+std::string capability(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return s;
+}
+
+void write_all(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void restore_from_signal() {
+    if (!program_mode) return;
+    program_mode = 0;
+    write_all(restore.fd, restore.bytes.data(), restore.length);
+    if (restore.have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &restore.tty);
+}
+
+void on_restoring_signal(int sig, siginfo_t* info, void*) {
+    const int saved_errno = errno;
+    restore_from_signal();
+    if (sig >= 0 && sig < static_cast<int>(previous_actions.size()))
+        sigaction(sig, &previous_actions[static_cast<std::size_t>(sig)], nullptr);
+    errno = saved_errno;
+    // A fault raised by the processor happens again on return, now under the previous
+    // handler (the default, or a sanitizer's report); a sent signal is sent again.
+    const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) &&
+                       info != nullptr && info->si_code > 0;
+    if (!fault) raise(sig);
+}
+
+void on_resize(int) {
+    const int saved_errno = errno;
+    resized = 1;
+    if (resize_pipe[1] >= 0) {
+        const char b = 'r';
+        [[maybe_unused]] ssize_t n = ::write(resize_pipe[1], &b, 1);
+    }
+    errno = saved_errno;
+}
+
+std::string cursor_style_sequence(int style) {
+    if (cs.cursor_style_format.empty()) return {};
+    const char* s = tiparm(cs.cursor_style_format.c_str(), style);
+    return s ? s : "";
+}
+
+void prepare_restore_bytes() {
+    std::string seq = capability("rmkx") + cursor_style_sequence(0) + capability("sgr0") +
+                      capability("cnorm") + capability("rmcup");
+    if (seq.size() > restore.bytes.size()) seq.resize(restore.bytes.size());
+    std::memcpy(restore.bytes.data(), seq.data(), seq.size());
+    restore.length = seq.size();
+    restore.fd = cs.out_fd;
+}
+
+void choose_locale() {
+    std::setlocale(LC_ALL, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && std::strcmp(codeset, "UTF-8") == 0) return;
+    // The glyphs of code page 437 need Unicode; terminals today speak UTF-8 whatever the
+    // locale says.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+void set_up_colours() {
+    cs.colours = colour_depth::none;
+    if (!has_colors() || start_color() == ERR) return;
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+        cs.colours = colour_depth::sixteen;
+        for (short bg = 0; bg < 8; ++bg)
+            for (short fg = 0; fg < 16; ++fg)
+                init_pair(static_cast<short>(1 + bg * 16 + fg),
+                          static_cast<short>(dos_to_curses[fg & 7] + (fg & 8)), dos_to_curses[bg]);
+    } else if (COLOR_PAIRS >= 65) {
+        cs.colours = colour_depth::eight;
+        for (short bg = 0; bg < 8; ++bg)
+            for (short fg = 0; fg < 8; ++fg)
+                init_pair(static_cast<short>(1 + bg * 8 + fg), dos_to_curses[fg], dos_to_curses[bg]);
+    }
+}
+
+void cell_rendition(std::uint8_t a, attr_t& attrs, short& pair) {
+    const int fg = a & 0x0F;
+    const int bg = (a >> 4) & 0x07;
+    attrs = A_NORMAL;
+    pair = 0;
+    switch (cs.colours) {
+        case colour_depth::sixteen:
+            pair = static_cast<short>(1 + bg * 16 + fg);
+            break;
+        case colour_depth::eight:
+            pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+            if (fg & 8) attrs |= A_BOLD;
+            break;
+        case colour_depth::none:
+            // As a monochrome adapter shows attributes: reverse, underline, bright.
+            if (bg == 7 && (fg & 7) == 0) attrs |= A_REVERSE;
+            if ((fg & 7) == 1 && bg == 0) attrs |= A_UNDERLINE;
+            if (fg & 8) attrs |= A_BOLD;
+            if ((fg & 7) == 0 && bg == 0) attrs |= A_INVIS;
+            break;
+    }
+}
+
+void draw_cell(int r, int c, const screen_element& e) {
+    attr_t attrs;
+    short pair;
+    cell_rendition(e.attr, attrs, pair);
+    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(e.ch)), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, glyph, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, r, c, &cc);
+}
+
+bool same(const screen_element& a, const screen_element& b) { return a.ch == b.ch && a.attr == b.attr; }
+bool same(const cursor_state& a, const cursor_state& b) {
+    return a.row == b.row && a.col == b.col && a.start == b.start && a.end == b.end;
+}
+
+void show_enlarge_request() {
+    werase(stdscr);
+    wattrset(stdscr, A_NORMAL);
+    const std::string lines[2] = {"Please enlarge the terminal to 80 x 25.",
+                                  "It is " + std::to_string(COLS) + " x " + std::to_string(LINES) + " now."};
+    for (int i = 0; i < 2; ++i) {
+        const int width = static_cast<int>(lines[i].size());
+        const int row = LINES / 2 - 1 + i;
+        const int col = width >= COLS ? 0 : (COLS - width) / 2;
+        if (row >= 0 && row < LINES) mvwaddnstr(stdscr, row, col, lines[i].c_str(), COLS - col);
+    }
+    curs_set(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void measure_terminal() {
+    struct winsize ws {};
+    if (ioctl(cs.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resize_term(ws.ws_row, ws.ws_col);
+    cs.too_small = LINES < screen_rows || COLS < screen_cols;
+    cs.shown_valid = false;
+    cs.shown_cursor_valid = false;
+    clearok(curscr, TRUE);
+    if (cs.too_small) show_enlarge_request();
+}
+
+void take_resize() {
+    if (!resized) return;
+    resized = 0;
+    char drain[64];
+    while (::read(resize_pipe[0], drain, sizeof drain) > 0) {
+    }
+    measure_terminal();
+}
+
+void send_cursor_style(int style) {
+    if (style == cs.shown_style) return;
+    cs.shown_style = style;
+    const std::string seq = cursor_style_sequence(style);
+    write_all(cs.out_fd, seq.data(), seq.size());
+}
+
+void show_cursor() {
+    const cursor_state& k = term_cursor;
+    const bool hidden = (k.start & 0x20) != 0 || k.row < 0 || k.row >= screen_rows || k.col < 0 ||
+                        k.col >= screen_cols;
+    if (hidden) {
+        curs_set(0);
+        return;
+    }
+    wmove(stdscr, k.row, k.col);
+    curs_set(1);
+}
+
+// The blinking underline for a cursor that starts below the top of the cell, the blinking
+// block for one that starts at the top: what the program reads back as insert or overtype.
+int cursor_style() { return (term_cursor.start & 0x0F) != 0 ? 3 : 1; }
+
+// Reads what the terminal has sent; the first byte waits up to timeout_ms.
+int read_terminal_byte(int timeout_ms) {
+    if (cs.input.empty() && !cs.input_ended) {
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        int n;
+        do n = poll(&p, 1, timeout_ms);
+        while (n < 0 && errno == EINTR && timeout_ms < 0);
+        if (n > 0) {
+            char buf[256];
+            ssize_t got;
+            do got = ::read(STDIN_FILENO, buf, sizeof buf);
+            while (got < 0 && errno == EINTR);
+            if (got > 0)
+                cs.input.append(buf, static_cast<std::size_t>(got));
+            else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                cs.input_ended = true;
+        }
+    }
+    if (cs.input.empty()) return -1;
+    const int b = static_cast<unsigned char>(cs.input.front());
+    cs.input.erase(0, 1);
+    return b;
+}
+
+void decode_waiting_keys() {
+    do {
+        if (auto key = decode_key(cs.decoder)) cs.keys.push_back(*key);
+    } while (!cs.input.empty() || decoder_has_pending(cs.decoder));
+    // Keys typed while the screen cannot be shown would act blind.
+    if (cs.too_small) cs.keys.clear();
+}
+
+[[noreturn]] void terminal_gone() {
+    term_close();
+    std::signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    std::_Exit(129);
+}
+
+bool input_waiting(int timeout_ms) {
+    if (!cs.input.empty() || decoder_has_pending(cs.decoder)) return true;
+    std::array<struct pollfd, 2> p = {{{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}}};
+    const int n = poll(p.data(), p.size(), timeout_ms);
+    if (n <= 0) return false;
+    if (p[1].revents & POLLIN) take_resize();
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL) && !(p[0].revents & POLLIN)) terminal_gone();
+    return (p[0].revents & POLLIN) != 0;
+}
+
+void close_at_exit() { term_close(); }
+
+}  // namespace
+
+void curses_install_signal_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = true;
+    for (int sig : restoring_signals) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        previous_actions[static_cast<std::size_t>(sig)] = old;
+        // A signal the user chose to ignore (nohup) stays ignored.
+        if (old.sa_handler == SIG_IGN && !(old.sa_flags & SA_SIGINFO)) continue;
+        struct sigaction sa {};
+        sa.sa_sigaction = on_restoring_signal;
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+void curses_open() {
+    if (!isatty(STDIN_FILENO)) {
+        std::fprintf(stderr,
+                     "%s: standard input is not a terminal; start it from a terminal "
+                     "(or give it a key script in AXT_KEYS)\n",
+                     program_invocation_short_name);
+        std::exit(2);
+    }
+    choose_locale();
+    cs = {};
+    cs.out_fd = STDOUT_FILENO;
+    std::FILE* out = stdout;
+    if (!isatty(STDOUT_FILENO)) {
+        // Standard output is a file: the screen goes to the terminal itself.
+        cs.tty_out = std::fopen("/dev/tty", "w");
+        if (cs.tty_out) {
+            out = cs.tty_out;
+            cs.out_fd = fileno(cs.tty_out);
+        }
+    }
+    std::fflush(stdout);
+    restore.have_tty = tcgetattr(STDIN_FILENO, &restore.tty) == 0;
+    cs.screen = newterm(nullptr, out, stdin);
+    if (!cs.screen) {
+        const char* t = std::getenv("TERM");
+        std::fprintf(stderr, "%s: cannot use the terminal type \"%s\"\n", program_invocation_short_name,
+                     t ? t : "");
+        if (cs.tty_out) std::fclose(cs.tty_out);
+        std::exit(2);
+    }
+    set_term(cs.screen);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    set_up_colours();
+
+    cs.cursor_style_format = capability("Ss");
+    if (const char* delay = std::getenv("ESCDELAY"); delay && std::atoi(delay) > 0)
+        cs.decoder.escape_ms = std::atoi(delay);
+    cs.decoder.read = read_terminal_byte;
+    prepare_restore_bytes();
+
+    // The keypad in application mode, so its Enter can be told from the main one.
+    const std::string keypad_on = capability("smkx");
+    std::fflush(out);
+    write_all(cs.out_fd, keypad_on.data(), keypad_on.size());
+
+    if (resize_pipe[0] < 0 && pipe2(resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        resize_pipe[0] = resize_pipe[1] = -1;
+    struct sigaction sa {};
+    sa.sa_handler = on_resize;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+
+    program_mode = 1;
+    curses_install_signal_handlers();
+    static bool exit_hook = false;
+    if (!exit_hook) {
+        exit_hook = true;
+        std::atexit(close_at_exit);
+    }
+    measure_terminal();
+    curses_refresh();
+}
+
+void curses_close() {
+    if (!cs.screen) return;
+    signal(SIGWINCH, SIG_DFL);
+    const std::string before_end = capability("rmkx") + cursor_style_sequence(0);
+    write_all(cs.out_fd, before_end.data(), before_end.size());
+    program_mode = 0;
+    endwin();
+    delscreen(cs.screen);
+    cs.screen = nullptr;
+    if (restore.have_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.tty);
+    if (cs.tty_out) std::fclose(cs.tty_out);
+    cs.tty_out = nullptr;
+}
+
+bool curses_has_color() { return cs.colours != colour_depth::none; }
+
+void curses_refresh() {
+    if (!cs.screen) return;
+    take_resize();
+    if (cs.too_small) return;
+    bool changed = false;
+    if (!cs.shown_valid) {
+        werase(stdscr);
+        for (int i = 0; i < screen_rows * screen_cols; ++i) draw_cell(i / screen_cols, i % screen_cols, screen_buffer[i]);
+        cs.shown = screen_buffer;
+        cs.shown_valid = true;
+        changed = true;
+    } else {
+        for (int i = 0; i < screen_rows * screen_cols; ++i) {
+            if (same(screen_buffer[i], cs.shown[i])) continue;
+            draw_cell(i / screen_cols, i % screen_cols, screen_buffer[i]);
+            cs.shown[i] = screen_buffer[i];
+            changed = true;
+        }
+    }
+    if (!changed && cs.shown_cursor_valid && same(cs.shown_cursor, term_cursor)) return;
+    show_cursor();
+    wnoutrefresh(stdscr);
+    doupdate();
+    send_cursor_style(cursor_style());
+    cs.shown_cursor = term_cursor;
+    cs.shown_cursor_valid = true;
+}
+
+std::uint16_t curses_getkey() {
+    for (;;) {
+        if (!cs.keys.empty()) {
+            const std::uint16_t k = cs.keys.front();
+            cs.keys.pop_front();
+            return k;
+        }
+        if (cs.input_ended) terminal_gone();
+        curses_refresh();
+        if (input_waiting(-1)) decode_waiting_keys();
+    }
+}
+
+bool curses_key_ready() {
+    curses_refresh();
+    if (cs.keys.empty() && !cs.input_ended && input_waiting(0)) decode_waiting_keys();
+    return !cs.keys.empty();
+}
