@@ -333,8 +333,6 @@ void open_panel(channel_panel_state& p, const char* title, char* frequency, char
                 int& ctcss_select, int& tone_select) {
     p.panel = create_dialog(14, 14, 9, 51, title, key_list.data(),
                             static_cast<int>(key_list.size()));
-    // Fields of a new panel start in the kit's typing mode, whatever shape the screen under it had.
-    set_insert_cursor();
     put_dialog(p.panel, 1, 1, "|F|requency:");
     p.frequency_handle = create_string(p.panel, 1, 12, 8, frequency, 8, nullptr, nullptr);
     put_dialog(p.panel, 2, 1, "|O|ffset:");

@@ -261,8 +261,12 @@ void clock() {
     wait();
 }
 
+// The data line is released for the acknowledge: held low by the last 0 bit sent, it
+// would read as an acknowledge from a device that never answered, and a read whose
+// address the device missed would go on from wherever its address counter stood.
 int isack() {
     clock_low();
+    data_high();
     wait();
     clock_high();
     wait();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -290,7 +291,9 @@ void run_app(const char* file) {
     remove_dialog(channel_handle);
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
     dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
     clock_call();
 
@@ -324,6 +327,18 @@ int main(int argc, char** argv) {
     std::fputs("Thank-you for using Orlune products!\n", stdout);
     std::fflush(stdout);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run_program(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Memory for a row or a kit object ran out: the kit's report restores the terminal,
+        // names the place and ends the program.
+        pcua_assertfail("PCUA", "MAIN", __LINE__);
+    }
 }
 
 }  // namespace axt

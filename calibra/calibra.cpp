@@ -177,11 +177,23 @@ void timer_start(int& timer_kind) {
 }
 
 std::uint32_t timer_stop(int timer_kind) {
+    // A tick raised just before the timer goes must not reach the previous handler, which
+    // for an alarm may be the default action of ending the process.
+    const int sig = signal_of(timer_kind);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigset_t before{};
+    sigprocmask(SIG_BLOCK, &only, &before);
     if (tick_timer_made) timer_delete(tick_timer);
     tick_timer_made = false;
-    if (previous_saved) sigaction(signal_of(timer_kind), &previous_action, nullptr);
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&only, nullptr, &no_wait) == sig) {
+    }
+    if (previous_saved) sigaction(sig, &previous_action, nullptr);
     previous_saved = false;
     previous_action = {};
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     return tick_count.load();
 }
 

@@ -82,10 +82,12 @@ std::string caller_name(const std::string& full) {
 void load_entries() {
     panel.entries.clear();
     panel.rows.clear();
+    // Names beginning with a dot are hidden on Linux; only the way up is offered of them.
+    auto hidden = [](const dos_dir_entry& e) { return e.name[0] == '.' && e.name != ".."; };
     for (auto& e : dos_find(panel.folder, "*"))
-        if (e.is_directory) panel.entries.push_back(e);
+        if (e.is_directory && !hidden(e)) panel.entries.push_back(e);
     for (auto& e : dos_find(panel.folder, panel.pattern))
-        if (!e.is_directory) panel.entries.push_back(e);
+        if (!e.is_directory && !hidden(e)) panel.entries.push_back(e);
     for (auto& e : panel.entries) panel.rows.push_back(e.is_directory ? e.name + "/" : e.name);
     panel.first = panel.selected = 1;
 }

@@ -163,6 +163,11 @@ window_handle open_window(const help_view& v) {
                          1, 0, 1);
 }
 
+// The kit's table has no entries of its own for these two; these differ from the help's
+// text and link colours in both the colour and the monochrome table.
+std::uint8_t selected_link_attr() { return color_data.dialog_title_color; }
+std::uint8_t found_text_attr() { return color_data.field_color; }
+
 void paint_cells(int row, int col, std::string_view text, std::uint8_t attr) {
     for (std::size_t i = 0; i < text.size(); ++i)
         put_char(row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]), attr);
@@ -185,9 +190,9 @@ void paint_view(const help_view& v) {
         const help_link& link = v.page.links[i];
         const bool chosen = static_cast<int>(i) == v.selected;
         recolour(v, link.line, link.col, link.length,
-                 chosen ? color_data.menu_highlight_color : color_data.help_link_color);
+                 chosen ? selected_link_attr() : color_data.help_link_color);
     }
-    if (v.mark) recolour(v, v.mark->line, v.mark->col, v.mark->length, color_data.list_select_color);
+    if (v.mark) recolour(v, v.mark->line, v.mark->col, v.mark->length, found_text_attr());
 
     // Arrows on the right border tell that there is more above or below.
     const int border_col = win_x + win_width - 1;
@@ -300,5 +305,6 @@ void help_system(std::string_view link) {
     document_cache cache;
     // A link without a file names a chapter of the program's help file.
     auto first = open_link(link, help_file, cache);
-    if (first) run_viewer(std::move(*first), cache);
+    // Without a screen there is nobody to read the chapter; what is missing was still told.
+    if (first && term_is_open()) run_viewer(std::move(*first), cache);
 }

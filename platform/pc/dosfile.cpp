@@ -193,6 +193,8 @@ bool dos_text_writer::open(const std::string& name) {
         }
     }
     if (target_.empty() || target_.back() == '/' || dos_is_directory(target_)) return false;
+    // The rename would replace a write-protected file too; refuse it as an open would.
+    if (path_exists(target_) && ::access(target_.c_str(), W_OK) != 0) return false;
     std::string pattern = folder_of(target_) + ".axt-save-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');

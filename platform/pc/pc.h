@@ -22,10 +22,11 @@ int bios_cursor_col();
 // The BIOS table of printer-port base addresses (0040:0008, 000A, 000C): 0x378, 0x278 and
 // 0x3BC for the ports that exist, 0 for the others. n is 1..3.
 std::uint16_t bios_lpt_base(int n);
-// Byte I/O: base and base + 1 of a port in the table go to that port's back end.
+// Byte I/O: base and base + 1 of a port in the table go to that port's back end; any other
+// address reads 0xFF and ignores writes, so a missing port is never touched.
 std::uint8_t inportb(std::uint16_t address);
 void outportb(std::uint16_t address, std::uint8_t value);
-// The operator's name of the port at an I/O base ("LPT1".."LPT3"), for messages.
+// The operator's name of port n ("LPT1".."LPT3"), for messages.
 std::string lpt_name(int n);
 
 // ---- DOS: time ------------------------------------------------------------------------

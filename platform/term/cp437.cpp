@@ -82,7 +82,7 @@ std::string cp437_to_utf8(std::uint8_t ch) { return utf8_encode(cp437_to_unicode
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c) {
     // Typed text never means the display symbols of the control codes, and a blank is 0x20.
     if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-    const auto high = std::find(cp437_glyphs.begin() + 0x80, cp437_glyphs.end(), c);
+    const auto high = std::find(cp437_glyphs.begin() + 0x7F, cp437_glyphs.end(), c);
     if (high == cp437_glyphs.end()) return std::nullopt;
     return static_cast<std::uint8_t>(high - cp437_glyphs.begin());
 }

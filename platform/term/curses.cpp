@@ -145,11 +145,14 @@ void set_up_colours() {
             for (short fg = 0; fg < 16; ++fg)
                 init_pair(static_cast<short>(1 + bg * 16 + fg),
                           static_cast<short>(dos_to_curses[fg & 7] + (fg & 8)), dos_to_curses[bg]);
-    } else if (COLOR_PAIRS >= 65) {
+    } else if (COLOR_PAIRS >= 64) {
+        // 64 pairs hold every combination but one: black on black falls to pair 0, the
+        // terminal's own colours, and shows nothing either way.
         cs.colours = colour_depth::eight;
         for (short bg = 0; bg < 8; ++bg)
             for (short fg = 0; fg < 8; ++fg)
-                init_pair(static_cast<short>(1 + bg * 8 + fg), dos_to_curses[fg], dos_to_curses[bg]);
+                if (bg * 8 + fg > 0)
+                    init_pair(static_cast<short>(bg * 8 + fg), dos_to_curses[fg], dos_to_curses[bg]);
     }
 }
 
@@ -163,7 +166,7 @@ void cell_rendition(std::uint8_t a, attr_t& attrs, short& pair) {
             pair = static_cast<short>(1 + bg * 16 + fg);
             break;
         case colour_depth::eight:
-            pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+            pair = static_cast<short>(bg * 8 + (fg & 7));
             if (fg & 8) attrs |= A_BOLD;
             break;
         case colour_depth::none:
@@ -342,6 +345,9 @@ void curses_open() {
     }
     std::fflush(stdout);
     restore.have_tty = tcgetattr(STDIN_FILENO, &restore.tty) == 0;
+    // Ours before the library's: it then leaves SIGINT and SIGTERM alone, and a signal ends
+    // the program as the signal, not as a plain failure.
+    curses_install_signal_handlers();
     cs.screen = newterm(nullptr, out, stdin);
     if (!cs.screen) {
         const char* t = std::getenv("TERM");
@@ -379,7 +385,6 @@ void curses_open() {
     sigaction(SIGWINCH, &sa, nullptr);
 
     program_mode = 1;
-    curses_install_signal_handlers();
     static bool exit_hook = false;
     if (!exit_hook) {
         exit_hook = true;

@@ -140,12 +140,11 @@ std::optional<std::uint16_t> decode_csi(key_decoder& d) {
     int first_param = -1;
     int value = 0;
     bool in_first = true;
-    for (int count = 0; b >= 0x20 && b <= 0x3F; ++count) {
-        if (count > 32) return std::nullopt;  // no key sends this much; drop the noise
+    while (b >= 0x20 && b <= 0x3F) {
         if (b >= '0' && b <= '9' && in_first) value = value * 10 + (b - '0');
         if (b == ';' && in_first) {
             first_param = value;
-            in_first = false;
+            in_first = false;  // modifiers (;2 Shift, ;5 Ctrl) are not told apart
         }
         b = next_byte(d, d.escape_ms);
     }
@@ -210,7 +209,7 @@ std::optional<std::uint16_t> decode_utf8(key_decoder& d, int lead) {
     // A character of the code page that no key of the US keyboard types comes as
     // Alt+keypad entry did: scan code 0.
     if (auto ch = unicode_to_cp437(c)) {
-        if (auto word = us_key_word(*ch)) return word;
+        if (*ch < 0x7F) return us_key_word(*ch);
         return *ch;
     }
     return std::nullopt;

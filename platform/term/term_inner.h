@@ -51,6 +51,7 @@ struct script_token {
     bool busy = false;   // written with a leading '!': pressed while the program is busy
     bool dump = false;   // {dump} rather than a key
     std::uint16_t key = 0;
+    bool operator==(const script_token&) const = default;
 };
 
 struct parsed_script {

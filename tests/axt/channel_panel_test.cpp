@@ -1,6 +1,7 @@
 // The channel edit panel and the blank command, through the real axt in scripted runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,18 @@ constexpr int ok_row = 16, cancel_row = 18, help_row = 20, button_col = 51;
 constexpr const char* blank_023 = "  023   │           │          │       │      ";
 constexpr const char* range_message = "Range: 10.0000-999.9950 in 5/12.5KHz Steps";
 
+// The source tree: AXT_SRC, or else the tree this file lies in.
+std::string source_root() {
+    if (std::getenv("AXT_SRC")) return testing_support::src_dir();
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind("/tests/"));
+}
+
 std::string club_folder() {
     const std::string dir = testing_support::make_temp_dir();
-    testing_support::write_file(
-        dir + "/club.txt",
-        testing_support::read_file(testing_support::src_dir() + "/samples/club.txt"));
+    const std::string sample = source_root() + "/samples/club.txt";
+    EXPECT_TRUE(testing_support::file_exists(sample)) << sample;
+    testing_support::write_file(dir + "/club.txt", testing_support::read_file(sample));
     return dir;
 }
 
@@ -37,6 +45,8 @@ testing_support::run_result run(const std::string& keys, bool with_club = false)
     }
     auto result = main_shell::run_axt(r);
     EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.status == 0 || result.status == 3)
+        << "status " << result.status << ": " << result.err;
     return result;
 }
 
@@ -95,7 +105,11 @@ TEST(ChannelPanel, ABlankChannelOpensWithDefaultsAndOkWritesThem) {
     for (const char* text : {"Frequency:", "Offset:", "CTCSS:", "None", "Tone / Tone Squelch",
                              "OK<ENTER>", "Cancel<ESC>", "Help<F1>"})
         EXPECT_TRUE(open.contains(text)) << text;
-    EXPECT_EQ(open.row(24).substr(0, 51), " F1 Help  Tab Next Field  Shift-Tab Previous Field");
+    const std::string key_help = " F1 Help  Tab Next Field  Shift-Tab Previous Field";
+    EXPECT_EQ(open.row(24), key_help + std::string(80 - key_help.size(), ' '));
+    EXPECT_EQ(open.attr_at(24, 1), open.attr_at(24, 10));  // F1 and Tab in the bold colour
+    EXPECT_NE(open.attr_at(24, 1), open.attr_at(24, 4));
+    EXPECT_EQ(open.attr_at(24, 4), open.attr_at(24, 79));
 
     EXPECT_FALSE(panel_open(r.dumps[1]));
     EXPECT_TRUE(r.dumps[1].contains("  023   │ 040.0000  │  00.0000 │ None  │ None "))

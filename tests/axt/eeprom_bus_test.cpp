@@ -84,32 +84,29 @@ TEST_F(Bus, IsackReportsTheDataLineSampledWhileTheClockIsReleased) {
         int expected;
     };
     const Case cases[] = {
+        {"device answers", "", 0xA6, 1},
         {"device answers its read form", "", 0xA7, 1},
         {"nothing answers", "unplugged", 0xA7, 0},
-        // isack leaves the data output as the last bit left it: after a 0 bit the
-        // adapter itself holds the line low, so only a byte ending in 1 is really checked
-        {"own low data line", "unplugged", 0xA6, 1},
+        // the adapter's own data output, low after a 0 bit, must not pass for an answer
+        {"nothing answers a byte ending in 0", "unplugged", 0xA6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         connect(c.options);
         axt::start();
         axt::send_byte(c.byte);
-        const std::uint8_t data_before = inportb(axt::port) & 0x02;
         lpt_trace().clear();
         EXPECT_EQ(axt::isack(), c.expected);
+        // clock low, data released, clock released, the sample, clock low
         const auto& t = lpt_trace();
-        ASSERT_EQ(t.size(), 4u);
+        ASSERT_EQ(t.size(), 5u);
         EXPECT_EQ(t[0].kind, lpt_trace_event::write_data);
-        EXPECT_EQ(t[0].value & 1, 1);
-        EXPECT_EQ(t[1].value & 1, 0);
-        EXPECT_EQ(t[2].kind, lpt_trace_event::read_status);
-        EXPECT_EQ((t[2].value & 0x80) == 0, c.expected == 1);
-        EXPECT_EQ(t[3].value & 1, 1);
-        for (const auto& e : t)
-            if (e.kind == lpt_trace_event::write_data) {
-                EXPECT_EQ(e.value & 0x02, data_before);
-            }
+        EXPECT_EQ(t[0].value & 0x01, 0x01);
+        EXPECT_EQ(t[1].value & 0x03, 0x01);
+        EXPECT_EQ(t[2].value & 0x03, 0x00);
+        EXPECT_EQ(t[3].kind, lpt_trace_event::read_status);
+        EXPECT_EQ((t[3].value & 0x80) == 0, c.expected == 1);
+        EXPECT_EQ(t[4].value & 0x03, 0x01);
         axt::stop();
         TearDown();
     }

@@ -112,11 +112,8 @@ TEST_F(Transfer, AReadStopsAtTheFirstByteNotAcknowledged) {
         EXPECT_EQ(buf[static_cast<std::size_t>(i)], 0xEE) << i;
     }
     const auto t = decode_bus(lpt_trace());
-    // byte 5's write form and word address end in 0 bits, which the adapter's own data
-    // line acknowledges; the read form is where the silence shows
-    ASSERT_EQ(t.size(), 1 + 2 * 5 + 2u);
-    EXPECT_EQ(t[11].bytes, (std::vector<std::uint8_t>{0xA8, 0x00}));
-    EXPECT_EQ(t.back().bytes, std::vector<std::uint8_t>{0xA9});
+    ASSERT_EQ(t.size(), 1 + 2 * 5 + 1u);
+    EXPECT_EQ(t.back().bytes, std::vector<std::uint8_t>{0xA8});
     EXPECT_FALSE(t.back().stopped) << "a failure ends without a stop condition";
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 
 #include "axt/axt.h"
@@ -214,14 +215,15 @@ TEST(ChannelFileWriter, EveryRowTheEditRulesAcceptLoadsAgain) {
     EXPECT_EQ(filled_rows(), expected);
 }
 
-TEST(ChannelFileWriter, AnUnwritablePlaceSaysSoAndKeepsTheTableUnsaved) {
+TEST(ChannelFileWriter, F2OntoAFolderOrAMissingFolderSaysSoWithoutAsking) {
     const std::string dir = make_temp_dir();
     fs::create_directory(dir + "/folder");
     for (const std::string& name : {dir + "/folder", dir + "/nowhere/X.CHN"}) {
         axt::is_saved = 0;
         std::snprintf(axt::filename, sizeof axt::filename, "%s", name.c_str());
+        // No terminal: a question would be answered No and the message would never come.
         testing::internal::CaptureStderr();
-        EXPECT_EQ(axt::save_it(), 0);
+        axt::save_file();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot Open File For Output\n");
         EXPECT_EQ(axt::is_saved, 0);
     }
@@ -271,4 +273,53 @@ TEST(ChannelFileReader, DiagnosticErrorFormatsItsNumberIntoOneLine) {
     axt::diagnostic_error("Bad Tone; Line %d", -7);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Read Operation Failed; Channel 42\nBad Tone; Line -7\n");
+}
+
+// Mutated channel files, through the real reader: whatever the bytes, a load is all or
+// nothing, says why when it refuses, and what it takes in is written out and read back alike.
+TEST(ChannelFileReader, MutatedFilesLoadWholeOrNotAtAll) {
+    const std::string dir = make_temp_dir();
+    const std::string path = dir + "/M.CHN";
+    std::vector<std::string> seeds;
+    for (const char* name : {"three_channels.chn", "tone_and_none.chn", "blank_row_with_end.chn",
+                             "offset_space_sign.chn", "unchecked_columns.chn"})
+        seeds.push_back(read_file(fixture(name)));
+    const std::string bytes = std::string("\r\n\x1A\xB3 .+-0123456789NTo", 21) + std::string("\0\xFF", 2);
+    std::mt19937 rng(20261231);
+    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    int loaded = 0, refused = 0;
+    for (int run = 0; run < 1500; ++run) {
+        std::string text = seeds[pick(seeds.size())];
+        for (std::size_t m = 1 + pick(3); m > 0; --m) {
+            const std::size_t at = pick(text.size() + 1);
+            switch (pick(4)) {
+                case 0: if (at < text.size()) text[at] = bytes[pick(bytes.size())]; break;
+                case 1: text.insert(at, 1, bytes[pick(bytes.size())]); break;
+                case 2: text.erase(at, pick(8)); break;
+                case 3: text.insert(at, text.substr(pick(text.size()), pick(90))); break;
+            }
+        }
+        write_file(path, text);
+        reset_state();
+        const std::string said = open_and_capture(path);
+        ASSERT_EQ(axt::is_saved, 1);
+        if (!said.empty()) {
+            ++refused;
+            ASSERT_TRUE(filled_rows().empty()) << said;
+            ASSERT_STREQ(axt::filename, "PREVIOUS.CHN");
+            continue;
+        }
+        ++loaded;
+        const auto rows = filled_rows();
+        const int lcd = axt::lcd_display, protect = axt::write_protect;
+        ASSERT_EQ(axt::save_it(), 1);
+        reset_state();
+        ASSERT_EQ(open_and_capture(path), "") << "the program's own file must load again";
+        ASSERT_EQ(filled_rows(), rows);
+        ASSERT_EQ(axt::lcd_display, lcd);
+        ASSERT_EQ(axt::write_protect, protect);
+    }
+    // Both outcomes were reached often enough for the property to mean something.
+    EXPECT_GT(loaded, 50);
+    EXPECT_GT(refused, 100);
 }

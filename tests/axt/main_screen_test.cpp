@@ -13,14 +13,6 @@ using testing_support::screen_dump;
 
 namespace {
 
-std::string club_folder() {
-    const std::string dir = testing_support::make_temp_dir();
-    testing_support::write_file(dir + "/club.txt",
-                                testing_support::read_file(testing_support::src_dir() +
-                                                           "/samples/club.txt"));
-    return dir;
-}
-
 // The attributes of the painters come from the kit's colour table; they are read back from
 // cells whose role is beyond doubt and then compared everywhere else.
 struct screen_colours {
@@ -85,8 +77,8 @@ TEST(MainScreen, ShowsEveryPartOfTheStartScreen) {
     // Main dialog: titled UNTITLED, the column heading, the first blank rows.
     EXPECT_NE(d.at(1, 1, 50).find("UNTITLED"), std::string::npos);
     EXPECT_EQ(d.at(2, 2, 48), " Channel │ Frequency │  Offset  │ CTCSS │ Tone  ");
-    EXPECT_TRUE(d.contains("  000   │           │          │       │      "));
-    EXPECT_TRUE(d.contains("  001   │           │          │       │      "));
+    EXPECT_TRUE(d.contains(main_shell::blank_000));
+    EXPECT_TRUE(d.contains(main_shell::blank_001));
 }
 
 TEST(MainScreen, AltXOnABlankTableLeavesAtOnce) {
@@ -114,12 +106,12 @@ TEST(MainScreen, EnterEditsTheSelectedChannel) {
 }
 
 TEST(MainScreen, OnlyTheFirstArgumentIsOpened) {
-    const std::string dir = club_folder();
+    const std::string dir = main_shell::club_folder();
     auto r = run_axt({.keys = "{dump} A-x", .args = {"club.txt", "missing.txt", "x"}, .cwd = dir});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.dumps.size(), 1u);
     const screen_dump& d = r.dumps.front();
-    EXPECT_TRUE(d.contains("  000   │ 145.5000  │  00.0000 │ None  │ None ")) << d.all();
+    EXPECT_TRUE(d.contains(main_shell::club_000)) << d.all();
     EXPECT_EQ(d.at(1, 1, 50).find("UNTITLED"), std::string::npos);
     // An opened table is a saved one: Alt-X asks nothing.
     for (const auto& s : r.dumps) EXPECT_FALSE(s.contains(main_shell::not_saved));
@@ -129,7 +121,7 @@ TEST(MainScreen, OnlyTheFirstArgumentIsOpened) {
 // An edited table asks before leaving: No keeps the program and the table as they were,
 // Yes leaves.
 TEST(MainScreen, ExitAfterAnEditAsksFirst) {
-    const std::string dir = club_folder();
+    const std::string dir = main_shell::club_folder();
     auto r = run_axt({.keys = "Del y A-x {dump} n {dump} A-x {dump} y",
                       .args = {"club.txt"},
                       .cwd = dir});
@@ -137,8 +129,8 @@ TEST(MainScreen, ExitAfterAnEditAsksFirst) {
     ASSERT_GE(r.dumps.size(), 3u);
     EXPECT_TRUE(r.dumps[0].contains(main_shell::not_saved)) << r.dumps[0].all();
     EXPECT_FALSE(r.dumps[1].contains(main_shell::not_saved));
-    EXPECT_TRUE(r.dumps[1].contains("  000   │           │          │       │      "));
-    EXPECT_TRUE(r.dumps[1].contains("  001   │ 145.6250  │ -00.6000 │ Tone  │  88.5"));
+    EXPECT_TRUE(r.dumps[1].contains(main_shell::blank_000));
+    EXPECT_TRUE(r.dumps[1].contains(main_shell::club_001));
     EXPECT_TRUE(r.dumps[2].contains(main_shell::not_saved));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, main_shell::farewell);

@@ -15,7 +15,13 @@ namespace {
 const std::string key_line =
     " F1 Help  F2 Save  F3 Open  Del Blank Channel  ◄─┘ Edit  Alt-X Exit  F10 Menu";
 
-std::string menu_help(const std::string& text) { return " F1 Help │ " + text; }
+// Row 24 while a menu entry is highlighted: its help text after the F1 key, to the row's end.
+std::string menu_help(const std::string& text) {
+    std::string row = " F1 Help │ " + text;
+    int cells = 0;
+    for (unsigned char c : row) cells += (c & 0xC0) != 0x80;
+    return row + std::string(static_cast<std::size_t>(80 - cells), ' ');
+}
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -46,7 +52,7 @@ TEST(MenuBar, F10ThenEnterOrDownOpensTheFileMenuOnNew) {
         const screen_dump &start = d[0], &bar = d[1], &menu = d[2], &back = d[3];
         // The bar phase: File highlighted, nothing pulled down, its help on row 24.
         EXPECT_TRUE(highlighted(bar, start, 0, 2, 4));
-        EXPECT_EQ(bar.row(24).substr(0, 40), menu_help("File management commands.").substr(0, 40));
+        EXPECT_EQ(bar.row(24), menu_help("File management commands."));
         EXPECT_EQ(bar.at(2, 2, 3), start.at(2, 2, 3));
         // The File menu: window from (1, 0), 8 x 16, New highlighted.
         EXPECT_EQ(menu.at(1, 0, 1), "┌");
@@ -62,7 +68,7 @@ TEST(MenuBar, F10ThenEnterOrDownOpensTheFileMenuOnNew) {
         EXPECT_EQ(menu.attr_at(3, 2), start.attr_at(0, 2));   // hot letter O in bold
         EXPECT_EQ(menu.attr_at(3, 10), start.attr_at(0, 2));  // the key hint in bold
         EXPECT_EQ(menu.attr_at(3, 3), start.attr_at(0, 0));
-        EXPECT_EQ(menu.row(24).substr(0, 40), menu_help("Create a new channel table.").substr(0, 40));
+        EXPECT_EQ(menu.row(24), menu_help("Create a new channel table."));
         // Esc in a pull-down goes back to the main list, not to the bar.
         EXPECT_EQ(back.all(), start.all());
         EXPECT_EQ(back.attr, start.attr);
@@ -81,7 +87,7 @@ TEST(MenuBar, LeftAndRightMoveAlongTheBarAndWrap) {
     ASSERT_GE(d.size(), 4u);
     EXPECT_TRUE(highlighted(d[1], d[0], 0, 24, 4));  // File to Help
     EXPECT_FALSE(highlighted(d[1], d[0], 0, 2, 4));
-    EXPECT_EQ(d[1].row(24).substr(0, 30), menu_help("Access online help.").substr(0, 30));
+    EXPECT_EQ(d[1].row(24), menu_help("Access online help."));
     EXPECT_EQ(d[1].at(2, 24, 12), d[0].at(2, 24, 12));  // nothing pulled down
     EXPECT_TRUE(highlighted(d[2], d[0], 0, 2, 4));      // Help to File
     EXPECT_TRUE(highlighted(d[3], d[0], 0, 8, 5));      // on to Radio
@@ -125,7 +131,7 @@ TEST(PullDown, UpAndDownWrapAndSkipTheSeparator) {
             if (row != 6) {
                 EXPECT_EQ(highlighted(d[1], d[0], row, 2, 12), row == c.row) << row;
             }
-        EXPECT_EQ(d[1].row(24).substr(0, 60), (menu_help(c.help) + std::string(80, ' ')).substr(0, 60));
+        EXPECT_EQ(d[1].row(24), menu_help(c.help));
     }
 }
 
@@ -177,22 +183,19 @@ TEST(MenuSystem, OptionsMenuLetterRChoosesProtectNotRadio) {
 
 // New blanks the table only after the question; the title stays.
 TEST(MenuSystem, NewOnAnEditedTableAsksFirst) {
-    const std::string dir = testing_support::make_temp_dir();
-    testing_support::write_file(
-        dir + "/club.txt",
-        testing_support::read_file(testing_support::src_dir() + "/samples/club.txt"));
+    const std::string dir = main_shell::club_folder();
     auto r = run_axt({.keys = "Del y A-f n {dump} n {dump} A-f n {dump} y {dump} A-x",
                       .args = {"club.txt"},
                       .cwd = dir});
     ASSERT_FALSE(r.timed_out);
     ASSERT_GE(r.dumps.size(), 4u);
-    const std::string ch001 = "  001   │ 145.6250  │ -00.6000 │ Tone  │  88.5";
+    const std::string ch001 = main_shell::club_001;
     EXPECT_TRUE(r.dumps[0].contains(main_shell::not_saved)) << r.dumps[0].all();
     EXPECT_TRUE(r.dumps[1].contains(ch001));
     EXPECT_FALSE(r.dumps[1].contains(main_shell::not_saved));
     EXPECT_TRUE(r.dumps[2].contains(main_shell::not_saved));
     EXPECT_FALSE(r.dumps[3].contains(ch001));
-    EXPECT_TRUE(r.dumps[3].contains("  001   │           │          │       │      "));
+    EXPECT_TRUE(r.dumps[3].contains(main_shell::blank_001));
     EXPECT_EQ(r.dumps[3].at(1, 1, 50), r.dumps[1].at(1, 1, 50));  // the title stays
     EXPECT_EQ(r.status, 0) << r.err;  // the blank table leaves without a question
 }

@@ -127,8 +127,7 @@ TEST(PrinterPortPanel, AnUnwritableConfigurationIsSkippedSilently) {
 }
 
 TEST(LcdDisplayPanel, FrequencyDisplayLeavesTheTableSaved) {
-    const std::string dir = testing_support::make_temp_dir();
-    write_file(dir + "/club.txt", read_file(testing_support::src_dir() + "/samples/club.txt"));
+    const std::string dir = main_shell::club_folder();
     auto r = run_axt({.keys = "A-o l {dump} A-f Enter {dump} A-x", .args = {"club.txt"}, .cwd = dir});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.dumps.size(), 2u);

@@ -77,11 +77,16 @@ std::string row_of(int n) { return std::string(axt::channel_list[static_cast<std
 bool is_blank(int n) { return axt::channel_list[static_cast<std::size_t>(n)][10] == ' '; }
 
 TEST_F(Sweep, Read) {
-    std::string image = fresh_radio_image(1024);
+    std::string image = fresh_radio_image(1280);  // 40 channels, two blocks of records
     image[0x301] = '\x00';
     image[0x302] = '\x00';
+    put_record(image, 0, programmed);
     put_record(image, 3, programmed);
-    put_record(image, 7, programmed);
+    put_record(image, 20, programmed);
+    // Where the device's address counter stands before channels 0 and 20 are read: the
+    // first byte of a record read from there would pass as a valid 446 MHz channel.
+    image[0x311] = '\x84';
+    image[0x3D0] = '\x84';
     const std::string sentinel = channel_row_text(150, "446.0050", " 00.0000", "None", "None ");
 
     const auto run = [&] {
@@ -103,12 +108,14 @@ TEST_F(Sweep, Read) {
         const std::string message = message_shown();
         ++outcomes[message.substr(0, 14)];
         if (message.empty()) {
-            EXPECT_EQ(axt::max_channel, 20);
-            for (int n = 0; n < axt::channel_count; ++n)
-                if (n == 3 || n == 7) {
+            EXPECT_EQ(axt::max_channel, 40);
+            for (int n = 0; n < axt::channel_count; ++n) {
+                if (n == 0 || n == 3 || n == 20) {
                     EXPECT_EQ(row_of(n).substr(10), programmed_row.substr(10)) << n;
+                } else {
+                    EXPECT_TRUE(is_blank(n)) << n;
                 }
-                else EXPECT_TRUE(is_blank(n)) << n;
+            }
             EXPECT_EQ(axt::is_saved, 0);
             EXPECT_EQ(axt::lcd_display, 2);
             EXPECT_EQ(axt::write_protect, 2);

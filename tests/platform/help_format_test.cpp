@@ -127,9 +127,9 @@ TEST(HelpLayout, LinksAreFoundAndMalformedMarkupShownAsItStands) {
 
 TEST(HelpLayout, LongLinesAreCutAtTheWidthWithTheirLinks) {
     const std::string long_text(100, 'x');
-    const help_page page = lay_out_help_chapter(
-        {"C", "C", {long_text, std::string(6, 'y') + "{A|abcdefgh}{B|beyond}", "\t\t\t\t\t\t\t\t\t\tz"}},
-        10);
+    const std::vector<std::string> lines = {
+        long_text, std::string(6, 'y') + "{A|abcdefgh}{B|beyond}", "\t\t\t\t\t\t\t\t\t\tz"};
+    const help_page page = lay_out_help_chapter({"C", "C", lines}, 10);
     EXPECT_EQ(page.lines[0], std::string(10, 'x'));
     EXPECT_EQ(page.lines[1], "yyyyyyabcd");
     ASSERT_EQ(page.links.size(), 1u) << "a link wholly beyond the width is dropped";
@@ -139,8 +139,9 @@ TEST(HelpLayout, LongLinesAreCutAtTheWidthWithTheirLinks) {
 }
 
 TEST(HelpLayout, TextIsFoundAtItsFirstOccurrence) {
-    const help_page page =
-        lay_out_help_chapter({"C", "C", {"Save the table", "Save as...", "{X|Save as...} again"}}, width);
+    const std::vector<std::string> lines = {"Save the table", "Save as...",
+                                            "{X|Save as...} again"};
+    const help_page page = lay_out_help_chapter({"C", "C", lines}, width);
     const auto mark = find_help_text(page, "Save as...");
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->line, 1);

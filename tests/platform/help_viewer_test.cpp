@@ -79,11 +79,12 @@ std::string hex(std::uint8_t v) {
 // Runs help_system(link) with TEST.HLP as the program's help file over a painted screen;
 // the first dump is the screen before the help, the last the screen after it.
 child_result run_help(const help_fixture& f, const std::string& link, const std::string& keys,
-                      const std::string& help_path = "") {
+                      const std::string& help_path = "", bool monochrome = false) {
     const std::string path = help_path.empty() ? f.file : help_path;
     return run_kit(keys, [&](std::string& log) {
+        if (monochrome) init_pcua(0, 0);
         log = hex(color_data.help_text_color) + " " + hex(color_data.help_link_color) + " " +
-              hex(color_data.menu_highlight_color) + " " + hex(color_data.list_select_color);
+              hex(color_data.dialog_title_color) + " " + hex(color_data.field_color);
         help_file = path;
         put_area(0, 0, 25, 80, 3, 0xB0, 0x71);
         put_text(24, 0, " the caller's |own| key line", 0x70, 0x74);
@@ -151,6 +152,21 @@ TEST(HelpViewer, ScrollKeysMoveThroughTheChapterAndEscPutsTheScreenBack) {
     EXPECT_NE(at_end.at(last_text_row, arrow_col, 1), "▼");
 
     expect_screen_restored(r);
+}
+
+TEST(HelpViewer, TextLinksTheHighlightAndFoundTextLookDifferentInColourAndMonochrome) {
+    const help_fixture f;
+    for (const bool monochrome : {false, true}) {
+        SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+        const child_result r = run_help(f, "B%needle", "{dump} Esc", "", monochrome);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const colours c = read_colours(r.log);
+        const std::string all[] = {c.text, c.link, c.selected, c.mark};
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = i + 1; j < 4; ++j) EXPECT_NE(all[i], all[j]) << r.log;
+        ASSERT_EQ(r.dumps.size(), 3u);
+        EXPECT_EQ(attrs_of(r.dumps[1], "needle"), repeat(c.mark, 6));
+    }
 }
 
 TEST(HelpViewer, TabMovesTheHighlightEnterFollowsAndBackspaceGoesBack) {
@@ -270,27 +286,32 @@ TEST(HelpViewer, MalformedHelpFilesNeverCrashOrHang) {
     std::string dense;
     const char pieces[] = "{}|^%@\n";
     for (int i = 0; i < 20000; ++i) dense += pieces[random() % (sizeof pieces - 1)];
-    const std::string cases[] = {
-        garbage,
-        "@chapter * " + garbage,
-        "@chapter * Links\n" + dense,
-        "@chapter * Odd links\n{|}{*|}{^|x}{^^^^|y}{%|z}{ |blank}{*%|empty text}{HYPE^%|q}\n",
-        "@chapter * Loop\n{*|round and round}\n",
-        "@chapter\n@chapter *\n" + std::string(100000, '{') + "\n",
-        std::string("@chapter * NUL\0in\0the\0text\n{*\0|x\0}\n", 40),
-        "",
-        "@chapter * Big\n" + std::string(1100000, 'x'),
+    constexpr char nul_text[] = "@chapter * NUL\0in\0the\0text\n{*\0|x\0}\n";
+    const std::string opens = "Help on Help";  // the viewer's key line on row 24
+    const std::pair<std::string, std::string> cases[] = {
+        {garbage, "Help Chapter Not Found: *"},
+        {"@chapter * " + garbage, opens},
+        {"@chapter * Links\n" + dense, opens},
+        {"@chapter * Odd links\n{|}{*|}{^|x}{^^^^|y}{%|z}{ |blank}{*%|no text}{HYPE^%|q}\n",
+         opens},
+        {"@chapter * Loop\n{*|round and round}\n", opens},
+        {"@chapter\n@chapter *\n" + std::string(100000, '{') + "\n", opens},
+        {std::string(nul_text, sizeof nul_text - 1), opens},
+        {"", "Help Chapter Not Found: *"},
+        {"@chapter * Big\n" + std::string(1100000, 'x'), "Help File Too Large: TEST.HLP"},
     };
     const std::string keys =
-        "Tab Enter Down End PgUp S-Tab Enter Home F1 Enter BS BS Tab Tab Enter " +
+        "{dump} Tab Enter Down End PgUp S-Tab Enter Home F1 Enter BS BS Tab Tab Enter " +
         repeat("Enter ", 120) + repeat("BS ", 130) + repeat("Esc ", 12);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         const help_fixture f;
-        write_file(f.file, cases[i]);
+        write_file(f.file, cases[i].first);
         const child_result r = run_help(f, "", keys);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_FALSE(r.dumps.empty());
+        ASSERT_EQ(r.dumps.size(), 3u);
+        EXPECT_TRUE(r.dumps[1].contains(cases[i].second)) << r.dumps[1].all();
+        expect_screen_restored(r);
     }
 }
 

@@ -3,10 +3,13 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/kit/kit.h"
 #include "tests/support/kit_child.h"
+#include "tests/support/tmux.h"
 
 using kit_testing::attrs;
 using kit_testing::child_result;
@@ -312,4 +315,35 @@ TEST(KitFatal, AssertFailRestoresTheTerminalReportsAndFails) {
     EXPECT_NE(r.err.find("Screen Library"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("CHANNEL"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("217"), std::string::npos) << r.err;
+}
+
+// The same test plays two parts: run normally it starts itself on a real terminal under tmux;
+// there (AXT_KIT_DRIVER set) it brings the kit up on the terminal and fails fatally.
+TEST(KitFatal, AssertFailOnTheRealTerminalPutsTheTerminalBack) {
+    if (std::getenv("AXT_KIT_DRIVER")) {
+        unsetenv("AXT_KEYS");
+        init_pcua(2, 0);
+        window_handle w = create_window(5, 10, 5, 30, 0x1F, 0x1F, 0x17, "KIT DRIVER", 1, 2, 1, 0, 1);
+        my_getch();
+        pcua_assertfail("Screen Library", "CHANNEL", 217);
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string dir = testing_support::make_temp_dir();
+    testing_support::tmux_session t(
+        "echo before-driver; " + self +
+            " --gtest_filter=KitFatal.AssertFailOnTheRealTerminalPutsTheTerminalBack >/dev/null;"
+            " echo status=$?",
+        dir, {{"AXT_KIT_DRIVER", "1"}});
+    ASSERT_TRUE(t.wait_for("KIT DRIVER")) << t.screen();
+    EXPECT_EQ(t.screen().find("before-driver"), std::string::npos) << "the kit uses its own screen";
+    t.send({"x"});
+    ASSERT_TRUE(t.wait_for("status=1")) << t.screen();
+    const std::string s = t.screen();
+    EXPECT_NE(s.find("before-driver"), std::string::npos) << s;
+    EXPECT_NE(s.find("Screen Library: unrecoverable error in module CHANNEL, line 217\nstatus=1"),
+              std::string::npos)
+        << s;
+    EXPECT_EQ(s.find("KIT DRIVER"), std::string::npos) << s;
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }

@@ -37,7 +37,10 @@ void draw_static() {
             screen_buffer[11 * screen_cols + bg * 2 + fg] = {'#', static_cast<std::uint8_t>(bg << 4 | (fg ? 0x0F : 0x00))};
 }
 
-void show_shape() { put(13, 0, "shape " + hex4(bios_cursor_shape()), 0x07); }
+void show_shape() {
+    put(13, 0, "shape " + hex4(bios_cursor_shape()), 0x07);
+    put(13, 12, term_has_color() ? "colour" : "mono  ", 0x07);
+}
 
 void busy_loop() {
     for (int i = 1; i <= 5; ++i) {

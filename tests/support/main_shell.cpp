@@ -37,6 +37,18 @@ testing_support::run_result run_axt(axt_run run) {
     return testing_support::run_program(o);
 }
 
+std::string club_folder() {
+    const std::string dir = testing_support::make_temp_dir();
+    testing_support::write_file(
+        dir + "/club.txt",
+        "LCD Display: Channel\r\nProtect: Yes\r\n\r\n"
+        "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n"
+        "  000   \xB3 145.5000  \xB3  00.0000 \xB3 None  \xB3 None \r\n"
+        "  001   \xB3 145.6250  \xB3 -00.6000 \xB3 Tone  \xB3  88.5\r\n"
+        "  005   \xB3 145.1250  \xB3 -00.6000 \xB3 Tone  \xB3  88.5\r\n");
+    return dir;
+}
+
 std::uint8_t exchanged(std::uint8_t c) {
     return static_cast<std::uint8_t>(((c & 0x70) >> 4) | ((c & 0x07) << 4));
 }

@@ -24,6 +24,14 @@ struct axt_run {
 
 testing_support::run_result run_axt(axt_run run);
 
+// A new folder holding club.txt, a small channel file of three filled channels (000, 001
+// and 005).
+std::string club_folder();
+constexpr const char* club_000 = "  000   │ 145.5000  │  00.0000 │ None  │ None ";
+constexpr const char* club_001 = "  001   │ 145.6250  │ -00.6000 │ Tone  │  88.5";
+constexpr const char* blank_000 = "  000   │           │          │       │      ";
+constexpr const char* blank_001 = "  001   │           │          │       │      ";
+
 // The attribute whose foreground and background colours are those of c exchanged.
 std::uint8_t exchanged(std::uint8_t c);
 

@@ -1,0 +1,240 @@
+// The ncurses back end in a real terminal: the probe program under tmux at 80 x 25.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/script_run.h"
+#include "tests/support/tmux.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string probe() {
+    const char* build = std::getenv("AXT_BUILD");
+    return (build ? std::string(build) : bin_dir() + "/..") + "/tests/term_probe";
+}
+
+std::string shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The probe in a tmux pane. The shell around it notes the terminal settings before and after,
+// so a test can tell whether the probe put them back, and everything the probe writes to the
+// terminal is kept in pane.log.
+struct probe_session {
+    std::string dir = make_temp_dir();
+    tmux_session tmux;
+
+    explicit probe_session(std::map<std::string, std::string> env = {}, int cols = 80, int rows = 25)
+        : tmux("while [ ! -e go ]; do sleep 0.02; done; echo BEFORE-PROBE; stty -g > tty.before; "
+               "sh -c 'echo $$ > probe.pid; exec " + probe() + "'; s=$?; stty -g > tty.after; (exit $s)",
+               dir, env, cols, rows) {
+        run("pipe-pane -t 0 -o 'cat >> " + dir + "/pane.log'");
+        write_file(dir + "/go", "");
+    }
+    std::string run(const std::string& args) const { return shell("tmux -L " + tmux.socket() + " " + args + " 2>/dev/null"); }
+    std::string query(const std::string& format) const { return run("display-message -p -t 0 '" + format + "'"); }
+    std::string log() const { return read_file(dir + "/pane.log"); }
+    int probe_pid() const {
+        for (int i = 0; i < 200 && read_file(dir + "/probe.pid").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::atoi(read_file(dir + "/probe.pid").c_str());
+    }
+    std::string row(int r) const {
+        const std::string s = tmux.screen();
+        std::size_t start = 0;
+        for (int i = 0; i < r && start != std::string::npos; ++i) {
+            start = s.find('\n', start);
+            if (start != std::string::npos) ++start;
+        }
+        if (start == std::string::npos) return {};
+        std::string line = s.substr(start, s.find('\n', start) - start);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        return line;
+    }
+};
+
+void expect_terminal_restored(const probe_session& s) {
+    ASSERT_TRUE(s.tmux.wait_exit());
+    EXPECT_EQ(s.query("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0");
+    EXPECT_EQ(read_file(s.dir + "/tty.before"), read_file(s.dir + "/tty.after"));
+    EXPECT_TRUE(s.tmux.wait_for("BEFORE-PROBE", 2000)) << s.tmux.screen();
+    EXPECT_EQ(s.tmux.screen().find("term probe"), std::string::npos);
+    // The cursor's shape was handed back to the terminal's default.
+    const std::string log = s.log();
+    EXPECT_NE(log.rfind("\x1b[0 q"), std::string::npos);
+    EXPECT_GT(log.rfind("\x1b[0 q"), log.rfind("\x1b[3 q"));
+}
+
+TEST(TermCurses, ShowsTheBufferInCodePage437Glyphs) {
+    probe_session s;
+    ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
+    EXPECT_EQ(s.query("#{alternate_on} #{cursor_x},#{cursor_y}"), "1 0,20");
+    EXPECT_EQ(s.row(2), " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
+    EXPECT_EQ(s.row(5), "`abcdefghijklmnopqrstuvwxyz{|}~⌂");
+    EXPECT_EQ(s.row(7), "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐");
+    EXPECT_EQ(s.row(8), "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀");
+    EXPECT_EQ(s.row(13), "shape 0607  colour");
+
+    // A key changes one cell group: only that is sent, not the screen again.
+    const std::size_t before = s.log().size();
+    s.tmux.type("z");
+    ASSERT_TRUE(s.tmux.wait_for("2C7A"));
+    const std::string sent = s.log().substr(before);
+    EXPECT_LT(sent.size(), 80u) << sent;
+    EXPECT_EQ(sent.find("☺"), std::string::npos);
+    s.tmux.type("q");
+    expect_terminal_restored(s);
+    EXPECT_EQ(s.tmux.exit_status(), 0);
+    EXPECT_TRUE(s.tmux.wait_for("probe done"));
+}
+
+TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
+    struct colour_case {
+        const char* term;
+        const char* kind;                    // what term_has_color says
+        std::vector<std::string> title, strip;  // escapes in the title row and the colour strip
+    };
+    const std::vector<colour_case> cases = {
+        {"xterm-256color", "colour", {"\x1b[97m", "\x1b[44m"}, {"\x1b[30m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[43m"}},
+        {"xterm", "colour", {"\x1b[1m", "\x1b[44m"}, {"\x1b[42m", "\x1b[47m"}},  // bright as bold
+        {"vt100", "mono", {"1m"}, {"7m"}},  // 0x70 shows in reverse
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        probe_session s(std::map<std::string, std::string>{{"TERM", c.term}});
+        ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
+        EXPECT_EQ(s.row(13), std::string("shape 0607  ") + c.kind);
+        const std::string screen = s.tmux.screen_escapes();
+        const std::string title = screen.substr(0, screen.find('\n'));
+        std::size_t strip_at = 0;
+        for (int i = 0; i < 11; ++i) strip_at = screen.find('\n', strip_at) + 1;
+        const std::string strip = screen.substr(strip_at, screen.find('\n', strip_at) - strip_at);
+        for (const auto& e : c.title) EXPECT_NE(title.find(e), std::string::npos) << title;
+        for (const auto& e : c.strip) EXPECT_NE(strip.find(e), std::string::npos) << strip;
+        s.tmux.type("q");
+        ASSERT_TRUE(s.tmux.wait_exit());
+    }
+}
+
+TEST(TermCurses, DeliversTerminalKeysAsBiosWords) {
+    probe_session s;
+    ASSERT_TRUE(s.tmux.wait_for("term probe"));
+    s.tmux.send({"Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC", "DC", "F1",
+                 "F2", "F10", "F11", "F12", "BTab", "M-x", "M-1", "C-a", "Enter", "BSpace", "Tab",
+                 "Space", "KPEnter"});
+    ASSERT_TRUE(s.tmux.wait_for("E00D")) << s.tmux.screen();
+    EXPECT_EQ(s.row(20), "4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 3B00 3C00 4400 8500 8600 0F00");
+    EXPECT_EQ(s.row(21), "2D00 7800 1E01 1C0D 0E08 0F09 3920 E00D");
+    // A lone Esc is the Esc key once nothing follows it quickly; letters keep their scan codes.
+    s.tmux.send({"Escape"});
+    ASSERT_TRUE(s.tmux.wait_for("011B"));
+    s.tmux.type("O1~");
+    ASSERT_TRUE(s.tmux.wait_for("297E"));
+    EXPECT_EQ(s.row(21), "2D00 7800 1E01 1C0D 0E08 0F09 3920 E00D 011B 184F 0231 297E");
+    s.tmux.type("q");
+    expect_terminal_restored(s);
+}
+
+TEST(TermCurses, SendsTheCursorShape) {
+    probe_session s;
+    ASSERT_TRUE(s.tmux.wait_for("term probe"));
+    EXPECT_NE(s.log().find("\x1b[3 q"), std::string::npos);  // the underline to begin with
+    s.tmux.type("o");
+    ASSERT_TRUE(s.tmux.wait_for("shape 0007"));
+    EXPECT_GT(s.log().rfind("\x1b[1 q"), s.log().rfind("\x1b[3 q"));  // block for overtype
+    s.tmux.type("m");
+    ASSERT_TRUE(s.tmux.wait_for("326D"));
+    EXPECT_EQ(s.query("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 7,5");
+    s.tmux.type("h");
+    ASSERT_TRUE(s.tmux.wait_for("shape 2000"));
+    EXPECT_EQ(s.query("#{cursor_flag}"), "0");
+    s.tmux.type("i");
+    ASSERT_TRUE(s.tmux.wait_for("shape 0607"));
+    EXPECT_EQ(s.query("#{cursor_flag}"), "1");
+    EXPECT_GT(s.log().rfind("\x1b[3 q"), s.log().rfind("\x1b[1 q"));
+    s.tmux.type("q");
+    expect_terminal_restored(s);
+}
+
+TEST(TermCurses, RestoresTheTerminalOnEveryWayOut) {
+    struct way_out {
+        const char* what;
+        const char* key;  // typed into the probe, or empty
+        int signal;       // sent to the probe, or 0
+        int status;       // -1: any failure status (a sanitizer may report a crash its own way)
+    };
+    const std::vector<way_out> ways = {
+        {"exit() without closing", "x", 0, 0},
+        {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
+        {"SIGINT", "", SIGINT, 128 + SIGINT},
+        {"abort", "a", 0, 128 + SIGABRT},
+        {"a crash", "s", 0, -1},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        probe_session s;
+        ASSERT_TRUE(s.tmux.wait_for("term probe"));
+        s.tmux.type("i");  // a shape of our own, to see it handed back
+        ASSERT_TRUE(s.tmux.wait_for("1769"));
+        if (*w.key) s.tmux.type(w.key);
+        if (w.signal) {
+            ASSERT_EQ(kill(s.probe_pid(), w.signal), 0);
+        }
+        expect_terminal_restored(s);
+        if (w.status >= 0)
+            EXPECT_EQ(s.tmux.exit_status(), w.status);
+        else
+            EXPECT_NE(s.tmux.exit_status(), 0);
+    }
+}
+
+TEST(TermCurses, AsksForALargerTerminalUntilItIsLargeEnough) {
+    probe_session s({}, 60, 10);
+    ASSERT_TRUE(s.tmux.wait_for("Please enlarge the terminal to 80 x 25.")) << s.tmux.screen();
+    EXPECT_TRUE(s.tmux.wait_for("It is 60 x 10 now."));
+    s.tmux.type("m");  // typed blind: not taken
+    s.tmux.resize(80, 25);
+    ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
+    EXPECT_EQ(s.row(2), " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
+    s.tmux.resize(70, 20);
+    ASSERT_TRUE(s.tmux.wait_for("It is 70 x 20 now.")) << s.tmux.screen();
+    EXPECT_EQ(s.tmux.screen().find("term probe"), std::string::npos);
+    s.tmux.resize(100, 30);
+    ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
+    s.tmux.type("z");
+    ASSERT_TRUE(s.tmux.wait_for("2C7A"));
+    EXPECT_EQ(s.row(20), "2C7A");  // the key typed while too small never arrived
+    EXPECT_EQ(s.row(8), "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀");
+    s.tmux.type("q");
+    expect_terminal_restored(s);
+}
+
+TEST(TermCurses, StandardInputThatIsNoTerminalIsRefused) {
+    run_options o;
+    o.program = probe();  // standard input is /dev/null, no key script
+    o.timeout_seconds = 30;
+    const run_result r = run_program(o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("standard input is not a terminal"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
