@@ -1,3 +1,5 @@
+// The channel table and its row texts, the frequency and offset rules, and the two commands
+// that change one channel from the keyboard: the edit panel and blanking.
 #include "axt/axt.h"
 
 #include <algorithm>
@@ -30,8 +32,8 @@ constexpr const char* filled_row_format =
 
 constexpr std::array<std::string_view, 4> suffix_texts{"00", "25", "50", "75"};
 
-// A row as the steps of split_channel read it: always 46 characters, so a short or
-// unterminated text from a damaged source can never be read past its end.
+// A row as the steps of split_channel read it: always 46 characters, a shorter text padded
+// with blanks, so a short line from a damaged source is never read past its end.
 using row_text = std::array<char, row_length>;
 
 row_text padded_row(const char* channel) {

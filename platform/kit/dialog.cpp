@@ -35,9 +35,11 @@ dialog_handle create_dialog(int y, int x, int height, int width, std::string_vie
     d->saved_shape = my_getcursor();
     d->saved_row = my_wherey();
     d->saved_col = my_wherex();
-    d->window = create_window(y, x, height, width, color_data.dialog_border_color,
-                              color_data.dialog_title_color, color_data.dialog_text_color,
-                              title, 1, 3, 1, 0, 1);
+    // The program repaints a dialog's frame and title in the menu colours and writes into it
+    // with put_dialog in them, so the dialog is drawn in the same colours from the start.
+    d->window = create_window(y, x, height, width, color_data.menu_border_color,
+                              color_data.menu_text_color, color_data.menu_text_color, title, 1, 3,
+                              1, 0, 1);
     // A dialog's fields type in the kit's insert mode; the caller's cursor comes back on removal.
     set_insert_cursor();
     if (keys && count > 0) d->keys.assign(keys, keys + count);

@@ -20,9 +20,8 @@ void draw_choice(const radioset_rec& r, int number, bool focused) {
     std::uint8_t attr = chosen && focused ? color_data.radio_focus_color : color_data.radio_color;
     int y = choice_row(r, c), x = choice_col(r, c);
     int limit = dialog_inner_limit(r.dialog);
-    put_text_clipped(y, x, "( )", attr, attr, limit);
-    if (chosen && x + 1 < limit) put_char(y, x + 1, marker, attr);
-    if (x + 3 < limit) put_char(y, x + 3, ' ', attr);
+    const char button[] = {'(', static_cast<char>(chosen ? marker : ' '), ')', ' '};
+    put_text_clipped(y, x, std::string_view(button, sizeof button), attr, attr, limit);
     put_text_clipped(y, x + 4, c.text ? c.text : "", attr, color_data.radio_bold_color, limit);
 }
 

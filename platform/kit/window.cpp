@@ -8,7 +8,8 @@
 
 namespace {
 
-// The shadow falls one row below and two columns to the right, as on a lit desk.
+// The usual text-mode drop shadow: one row below and two columns to the right, the cells
+// under it darkened but still readable.
 constexpr int shadow_rows = 1;
 constexpr int shadow_cols = 2;
 
@@ -22,17 +23,16 @@ void draw_shadow(const window_rec& w) {
     put_area(w.y + w.height, w.x + shadow_cols, shadow_rows, w.width, 2, 0, attr);
 }
 
+// A centred title starts at x + (width - length) / 2, truncated toward zero, as the program's
+// own title painter puts it; a title wider than the window runs over the frame and is cut only
+// by the screen's edges. Any other title starts after the top left corner, inside the frame.
 void draw_title(const window_rec& w) {
-    if (w.title.empty() || w.width < 5) return;
-    // A blank either side keeps the title clear of the frame line.
-    std::string shown = " " + w.title + " ";
-    int room = w.width - 2;
-    if (text_length(shown) > room) shown = " " + w.title.substr(0, static_cast<std::size_t>(room - 2)) + " ";
-    int limit = std::min(w.x + w.width - 1, screen_cols);
+    if (w.title.empty()) return;
     if (w.centred)
-        center_text(w.y, w.x + 1, room, shown, w.title_attr, w.border);
+        put_text(w.y, w.x + (w.width - text_length(w.title)) / 2, w.title, w.title_attr, w.border);
     else
-        put_text_clipped(w.y, w.x + 1, shown, w.title_attr, w.border, limit);
+        put_text_clipped(w.y, w.x + 1, w.title, w.title_attr, w.border,
+                         std::min(w.x + w.width - 1, screen_cols));
 }
 
 void draw_window(const window_rec& w) {

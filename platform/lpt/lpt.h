@@ -4,8 +4,9 @@
 // device, "sim:PATH[,OPTION]..." -> the simulated adapter and radio, "none" -> no port.
 //
 // Simulated radio options: "unplugged" (nothing acknowledges), "readonly" (writes are
-// acknowledged but not stored), "flaky=N" (every Nth start condition begins a transaction the
-// device ignores), "blocks=DIGITS" (only the listed 256-byte blocks answer).
+// acknowledged but not stored), "flaky=N" (every Nth start condition, repeated starts
+// included, begins a transaction the device ignores), "blocks=DIGITS" (only the listed
+// 256-byte blocks answer, as far as the image holds them).
 #pragma once
 
 #include <cstdint>

@@ -300,12 +300,12 @@ bool sim_open(sim_radio& r, std::string_view spec, std::string& error) {
         error = "simulated radio: no image file named (sim:PATH)";
         return false;
     }
-    std::string_view rest = comma == std::string_view::npos ? "" : spec.substr(comma + 1);
-    while (comma != std::string_view::npos) {
+    for (auto rest = spec.substr(comma == std::string_view::npos ? spec.size() : comma);
+         !rest.empty();) {
+        rest.remove_prefix(1);  // the comma
         const auto next = rest.find(',');
         if (!parse_option(rest.substr(0, next), r.options, error)) return false;
-        if (next == std::string_view::npos) break;
-        rest.remove_prefix(next + 1);
+        rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
     }
     clear_page(r);
     struct stat st {};

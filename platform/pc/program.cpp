@@ -9,23 +9,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/lpt/lpt_fd.h"
+
 namespace {
-
-class owned_fd {
-public:
-    explicit owned_fd(int fd) : fd_(fd) {}
-    owned_fd(const owned_fd&) = delete;
-    owned_fd& operator=(const owned_fd&) = delete;
-    ~owned_fd() { reset(); }
-    int get() const { return fd_; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // In the child: only async-signal-safe calls until exec.
 [[noreturn]] void exec_child(const std::string& program, int out_fd, int report_fd) {
@@ -62,12 +48,12 @@ std::string dos_program_dir() {
 
 int dos_run_to_file(const std::string& program, const std::string& outfile) {
     // The file is made first, as the redirection makes it, whether or not the program runs.
-    owned_fd out(::open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    unique_fd out(::open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.get() < 0) return -1;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return -1;
-    owned_fd report_read(report[0]);
-    owned_fd report_write(report[1]);
+    unique_fd report_read(report[0]);
+    unique_fd report_write(report[1]);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) return -1;

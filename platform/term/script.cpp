@@ -12,6 +12,7 @@
 namespace {
 
 struct script_state {
+    std::string keys_path;
     std::vector<script_token> tokens;
     std::size_t next = 0;
     std::string dump_path;
@@ -152,6 +153,8 @@ std::string format_dump(int number) {
 }
 
 void script_open(const char* keys_path) {
+    // Opened again after a close, the same script goes on where it stood.
+    if (!script.keys_path.empty() && script.keys_path == keys_path) return;
     std::ifstream in(keys_path, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();
@@ -167,6 +170,7 @@ void script_open(const char* keys_path) {
         std::exit(2);
     }
     script = {};
+    script.keys_path = keys_path;
     script.tokens = std::move(parsed.tokens);
     if (const char* dump = std::getenv("AXT_DUMP")) script.dump_path = dump;
 }

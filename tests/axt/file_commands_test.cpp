@@ -29,8 +29,9 @@ constexpr const char* not_found = "File Not Found or Cannot Open File";
 const std::string header_only = "LCD Display: Channel\r\nProtect: Yes\r\n\r\n"
                                 "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n";
 
+// Found from this source file, so the fixtures are there however the test is started.
 std::string fixture(const std::string& name) {
-    return read_file(testing_support::src_dir() + "/tests/fixtures/files/" + name);
+    return read_file((fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "files" / name).string());
 }
 
 // A folder holding the three-channel file as club.chn, in lower case on disk.

@@ -21,7 +21,6 @@
 namespace fs = std::filesystem;
 using testing_support::make_temp_dir;
 using testing_support::read_file;
-using testing_support::src_dir;
 using testing_support::write_file;
 
 namespace {
@@ -31,7 +30,10 @@ const std::string row12 = "  012   \xB3 446.0000  \xB3  00.0000 \xB3 None  \xB3 
 const std::string row199 = "  199   \xB3 050.0250  \xB3 +01.0000 \xB3 T/TSQ \xB3 100.0";
 const std::string heading = "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS";
 
-std::string fixture(const std::string& name) { return src_dir() + "/tests/fixtures/files/" + name; }
+// Found from this source file, so the fixtures are there however the test is started.
+std::string fixture(const std::string& name) {
+    return (fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "files" / name).string();
+}
 
 std::string row_text(int ch) { return axt::channel_list[static_cast<std::size_t>(ch)].data(); }
 

@@ -48,8 +48,8 @@ TEST(KitWindow, DrawsFrameFillTitleAndShadowAndPutsAllBack) {
     ASSERT_EQ(r.dumps.size(), 3u);
     const auto& before = r.dumps[0];
     const auto& shown = r.dumps[1];
-    EXPECT_EQ(shown.at(3, 10, 20), "╔═════ Title ══════╗");
-    EXPECT_EQ(attrs(shown, 3, 16, 7), "1E1E1E1E1E1E1E");
+    EXPECT_EQ(shown.at(3, 10, 20), "╔══════Title═══════╗");
+    EXPECT_EQ(attrs(shown, 3, 16, 7), "1F1E1E1E1E1E1F");
     EXPECT_EQ(shown.at(4, 10, 20), "║                  ║");
     EXPECT_EQ(attrs(shown, 4, 10, 3), "1F1717");
     EXPECT_EQ(shown.at(7, 10, 20), "╚══════════════════╝");
@@ -87,7 +87,7 @@ TEST(KitWindow, WindowAtTheScreenEdgeIsClippedAndStillRestored) {
     });
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 3u);
-    EXPECT_EQ(r.dumps[1].at(20, 70, 10), "┌ Edge ───");
+    EXPECT_EQ(r.dumps[1].at(20, 70, 10), "┌Edge─────");
     EXPECT_TRUE(same_screen(r.dumps[2], r.dumps[0]));
 }
 
@@ -136,8 +136,9 @@ TEST(KitDialog, DialogIsARaisedShadowedWindowAndWritesRelativeToIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 2u);
     const auto& d = r.dumps[0];
-    EXPECT_EQ(d.at(1, 1, 20), "┌────── NAME ──────╖");
-    EXPECT_EQ(d.attr_at(1, 9), r.colours.dialog_title_color);
+    EXPECT_EQ(d.at(1, 1, 20), "┌───────NAME───────╖");
+    EXPECT_EQ(d.attr_at(1, 9), r.colours.menu_text_color);
+    EXPECT_EQ(d.attr_at(1, 8), r.colours.menu_border_color);
     EXPECT_EQ(d.at(2, 1, 20), "│Frequency:        ║");
     EXPECT_EQ(d.attr_at(2, 2), r.colours.menu_bold_color);
     EXPECT_EQ(d.attr_at(2, 3), r.colours.menu_text_color);
@@ -148,4 +149,26 @@ TEST(KitDialog, DialogIsARaisedShadowedWindowAndWritesRelativeToIt) {
     EXPECT_EQ(d.attr_at(2, 21), r.colours.shadow_color);
     EXPECT_EQ(r.last().row(1), std::string(80, ' '));
     EXPECT_EQ(r.last().attr_at(7, 3), 0x07);
+}
+
+TEST(KitDialog, CentredTitleWiderThanTheDialogRunsOverItsFrameToTheScreenEdges) {
+    struct title_case {
+        int length;
+        int first_col;  // where the title's first shown character lands
+        int cut;        // characters that would fall left of column 0
+    };
+    const title_case cases[] = {{48, 2, 0}, {51, 1, 0}, {53, 0, 0}, {56, 0, 2}, {90, 0, 19}};
+    for (const auto& c : cases) {
+        std::string title;
+        for (int i = 0; i < c.length; ++i) title += static_cast<char>('A' + i % 26);
+        auto r = run_kit("", [&](std::string&) {
+            clear_screen();
+            dialog_handle d = create_dialog(1, 1, 12, 50, title, nullptr, 0);
+            term_dump();
+        });
+        ASSERT_EQ(r.status, 0) << r.err;
+        int shown = std::min(c.length - c.cut, 80 - c.first_col);
+        EXPECT_EQ(r.dumps.at(0).at(1, c.first_col, shown), title.substr(static_cast<std::size_t>(c.cut), static_cast<std::size_t>(shown)))
+            << c.length;
+    }
 }

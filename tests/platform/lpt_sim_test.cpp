@@ -334,7 +334,10 @@ TEST_F(SimRadio, MissingPortIsNeverTouched) {
     const std::string nowhere = dir_ + "/no-such-parport";
     const std::string plain = dir_ + "/plain-file";
     write_file(plain, "x");
+    const std::string trailing_comma = "sim:" + dir_ + "/r.bin,";
     for (const auto& c : std::vector<missing>{{"none", "AXT_LPT2 is none"},
+                                              {"sim:", "no image file named"},
+                                              {trailing_comma.c_str(), "unknown simulated radio option \"\""},
                                               {nowhere.c_str(), "cannot open " + nowhere},
                                               {plain.c_str(), "cannot claim " + plain}}) {
         SCOPED_TRACE(c.spec);

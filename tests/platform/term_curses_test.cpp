@@ -41,9 +41,10 @@ struct probe_session {
     std::string dir = make_temp_dir();
     tmux_session tmux;
 
-    explicit probe_session(std::map<std::string, std::string> env = {}, int cols = 80, int rows = 25)
+    explicit probe_session(std::map<std::string, std::string> env = {}, int cols = 80, int rows = 25,
+                           const std::string& program = probe())
         : tmux("while [ ! -e go ]; do sleep 0.02; done; echo BEFORE-PROBE; stty -g > tty.before; "
-               "sh -c 'echo $$ > probe.pid; exec " + probe() + "'; s=$?; stty -g > tty.after; (exit $s)",
+               "sh -c 'echo $$ > probe.pid; exec " + program + "'; s=$?; stty -g > tty.after; (exit $s)",
                dir, env, cols, rows) {
         run("pipe-pane -t 0 -o 'cat >> " + dir + "/pane.log'");
         write_file(dir + "/go", "");
@@ -70,12 +71,12 @@ struct probe_session {
     }
 };
 
-void expect_terminal_restored(const probe_session& s) {
+void expect_terminal_restored(const probe_session& s, const std::string& gone = "term probe") {
     ASSERT_TRUE(s.tmux.wait_exit());
     EXPECT_EQ(s.query("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0");
     EXPECT_EQ(read_file(s.dir + "/tty.before"), read_file(s.dir + "/tty.after"));
     EXPECT_TRUE(s.tmux.wait_for("BEFORE-PROBE", 2000)) << s.tmux.screen();
-    EXPECT_EQ(s.tmux.screen().find("term probe"), std::string::npos);
+    EXPECT_EQ(s.tmux.screen().find(gone), std::string::npos);
     // The cursor's shape was handed back to the terminal's default.
     const std::string log = s.log();
     EXPECT_NE(log.rfind("\x1b[0 q"), std::string::npos);
@@ -225,6 +226,22 @@ TEST(TermCurses, AsksForALargerTerminalUntilItIsLargeEnough) {
     EXPECT_EQ(s.row(8), "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀");
     s.tmux.type("q");
     expect_terminal_restored(s);
+}
+
+TEST(TermCurses, TheProgramsDialogComesBackAfterAResize) {
+    probe_session s({{"AXT_LPT1", "none"}, {"AXT_TEST_CLOCK", "1"}}, 80, 25, bin_dir() + "/axt");
+    ASSERT_TRUE(s.tmux.wait_for("STATUS")) << s.tmux.screen();
+    s.tmux.send({"Enter"});
+    ASSERT_TRUE(s.tmux.wait_for("Channel Number: 000")) << s.tmux.screen();
+    const std::string with_dialog = s.tmux.screen();
+    s.tmux.resize(70, 20);
+    ASSERT_TRUE(s.tmux.wait_for("Please enlarge the terminal to 80 x 25.")) << s.tmux.screen();
+    s.tmux.resize(80, 25);
+    ASSERT_TRUE(s.tmux.wait_for("Channel Number: 000")) << s.tmux.screen();
+    EXPECT_EQ(s.tmux.screen(), with_dialog);
+    ASSERT_EQ(kill(s.probe_pid(), SIGTERM), 0);
+    expect_terminal_restored(s, "Channel Number");
+    EXPECT_EQ(s.tmux.exit_status(), 128 + SIGTERM);
 }
 
 TEST(TermCurses, StandardInputThatIsNoTerminalIsRefused) {
