@@ -25,10 +25,12 @@ constexpr std::uint16_t key_esc = 0x011B;
 
 constexpr std::string_view lcd_label = "LCD Display: ";
 constexpr std::string_view protect_label = "Protect: ";
-constexpr std::string_view heading_line = "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS";
+constexpr std::string_view heading_line =
+    "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS";
 // A blank row from column 5 on: what a blank channel's line holds after its number.
 constexpr std::string_view blank_tail = "   \xB3           \xB3          \xB3       \xB3      ";
-constexpr const char* blank_row_format = "  %3.3d   \xB3           \xB3          \xB3       \xB3      ";
+constexpr const char* blank_row_format =
+    "  %3.3d   \xB3           \xB3          \xB3       \xB3      ";
 
 constexpr std::string_view help_line_text =
     " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
@@ -37,8 +39,8 @@ constexpr std::string_view help_line_text =
 constexpr int piece_size = 80;
 using piece = std::array<char, piece_size>;
 
-constexpr int name_capacity = 80;     // characters of filename without its NUL
-constexpr int pattern_capacity = 9;   // characters of filespec without its NUL
+constexpr int name_capacity = 80;    // characters of filename without its NUL
+constexpr int pattern_capacity = 9;  // characters of filespec without its NUL
 
 constexpr int title_row = 1;
 constexpr int title_col = 1;
@@ -298,9 +300,12 @@ int parse_header(dos_text_reader& fp) {
     std::string_view text = line_text(p);
     if (ok && begins_with(text, lcd_label)) {
         text.remove_prefix(lcd_label.size());
-        if (begins_with(text, "Channel")) new_lcd_display = 1;
-        else if (begins_with(text, "Frequency")) new_lcd_display = 2;
-        else ok = false;
+        if (begins_with(text, "Channel"))
+            new_lcd_display = 1;
+        else if (begins_with(text, "Frequency"))
+            new_lcd_display = 2;
+        else
+            ok = false;
     } else {
         ok = false;
     }
@@ -310,9 +315,12 @@ int parse_header(dos_text_reader& fp) {
         text = line_text(p);
         if (ok && begins_with(text, protect_label)) {
             text.remove_prefix(protect_label.size());
-            if (begins_with(text, "Yes")) new_write_protect = 1;
-            else if (begins_with(text, "No")) new_write_protect = 2;
-            else ok = false;
+            if (begins_with(text, "Yes"))
+                new_write_protect = 1;
+            else if (begins_with(text, "No"))
+                new_write_protect = 2;
+            else
+                ok = false;
         } else {
             ok = false;
         }

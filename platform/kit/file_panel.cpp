@@ -32,8 +32,8 @@ constexpr std::uint16_t key_alt_n = 0x3100, key_alt_f = 0x2100, key_alt_o = 0x18
                         key_alt_c = 0x2E00, key_alt_h = 0x2300;
 
 constexpr std::array<std::uint16_t, 11> panel_keys = {
-    key_enter, key_pad_enter, key_esc, key_tab, key_shift_tab, key_f1,
-    key_alt_n, key_alt_f, key_alt_o, key_alt_c, key_alt_h};
+    key_enter, key_pad_enter, key_esc,   key_tab,   key_shift_tab, key_f1,
+    key_alt_n, key_alt_f,     key_alt_o, key_alt_c, key_alt_h};
 
 enum class item { name, list, ok, cancel, help };
 constexpr int item_count = 5;
@@ -43,7 +43,7 @@ struct panel_state {
     std::string folder;   // absolute, without a trailing '/' except for the root
     std::string pattern;  // at most pattern_capacity characters
     std::array<char, name_capacity + 1> field{};
-    std::vector<std::string> rows;  // what the list shows
+    std::vector<std::string> rows;       // what the list shows
     std::vector<dos_dir_entry> entries;  // the same, as folder entries
     int first = 1, selected = 1;
     history_record* history = nullptr;
@@ -51,7 +51,9 @@ struct panel_state {
 panel_state panel;
 string_handle name_field;
 
-bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+bool has_wildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string join(const std::string& folder, const std::string& name) {
     if (!name.empty() && name[0] == '/') return name;
@@ -113,9 +115,10 @@ void draw_folder(const dialog_handle& d) {
 }
 
 list_handle make_list(const dialog_handle& d) {
-    return create_list(d, list_row, list_col, list_height, list_width,
-                       [](int i) -> std::string_view { return panel.rows[static_cast<std::size_t>(i)]; },
-                       static_cast<int>(panel.rows.size()), &panel.first, &panel.selected, nullptr);
+    return create_list(
+        d, list_row, list_col, list_height, list_width,
+        [](int i) -> std::string_view { return panel.rows[static_cast<std::size_t>(i)]; },
+        static_cast<int>(panel.rows.size()), &panel.first, &panel.selected, nullptr);
 }
 
 void show_folder(const dialog_handle& d, list_handle& list) {
@@ -141,7 +144,8 @@ void remember(history_record* history, const std::string& name) {
     if (static_cast<int>(list.size()) > history_limit) list.resize(history_limit);
     history->count = static_cast<int>(list.size());
     history->max_strlen = 0;
-    for (auto& n : list) history->max_strlen = std::max(history->max_strlen, static_cast<int>(n.size()));
+    for (auto& n : list)
+        history->max_strlen = std::max(history->max_strlen, static_cast<int>(n.size()));
 }
 
 // Down in the name field: the names accepted before, to pick one into the field.
@@ -150,14 +154,14 @@ void open_history() {
     if (!history || history->list.empty()) return;
     const int rows = std::min(static_cast<int>(history->list.size()), 6);
     constexpr std::array<std::uint16_t, 3> keys = {key_enter, key_pad_enter, key_esc};
-    dialog_handle d = create_dialog(panel_y + field_row + 1, (screen_cols - panel_width) / 2 + field_col - 1, rows + 2, field_view + 4, "",
+    const int left = (screen_cols - panel_width) / 2 + field_col - 1;
+    dialog_handle d = create_dialog(panel_y + field_row + 1, left, rows + 2, field_view + 4, "",
                                     keys.data(), static_cast<int>(keys.size()));
     int first = 1, selected = 1;
-    list_handle l = create_list(d, 1, 1, rows, field_view + 2,
-                                [history](int i) -> std::string_view {
-                                    return history->list[static_cast<std::size_t>(i)];
-                                },
-                                static_cast<int>(history->list.size()), &first, &selected, nullptr);
+    list_handle l = create_list(
+        d, 1, 1, rows, field_view + 2,
+        [history](int i) -> std::string_view { return history->list[static_cast<std::size_t>(i)]; },
+        static_cast<int>(history->list.size()), &first, &selected, nullptr);
     std::uint16_t key = dialog_list(l);
     remove_list(l);
     remove_dialog(d);
@@ -167,27 +171,38 @@ void open_history() {
 
 enum class outcome { stay, accepted, cancelled };
 
+// A typed pattern, with or without a folder before it: the folder is entered, the pattern
+// listed and kept.
+void take_pattern(const dialog_handle& d, list_handle& list, const std::string& text) {
+    const auto slash = text.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : text.substr(0, slash + 1);
+    const std::string spec = text.substr(folder.size());
+    if (spec.size() > static_cast<std::size_t>(pattern_capacity) || has_wildcard(folder)) {
+        error_panel("Invalid File Name Pattern");
+        return;
+    }
+    if (!folder.empty() && !move_to_folder(d, list, folder)) {
+        error_panel("Folder Not Found");
+        return;
+    }
+    panel.pattern = spec;
+    show_folder(d, list);
+    set_field(panel.pattern);
+}
+
+std::string trimmed(std::string text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // Takes what the name field holds: a pattern lists it, a folder is entered, any other text
 // is the chosen name.
 outcome take_field(const dialog_handle& d, list_handle& list, std::string& chosen) {
-    std::string text(panel.field.data());
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    const std::string text = trimmed(panel.field.data());
     if (text.empty()) return outcome::stay;
     if (has_wildcard(text)) {
-        auto slash = text.rfind('/');
-        std::string spec = slash == std::string::npos ? text : text.substr(slash + 1);
-        if (spec.size() > static_cast<std::size_t>(pattern_capacity) || has_wildcard(text.substr(0, slash == std::string::npos ? 0 : slash))) {
-            error_panel("Invalid File Name Pattern");
-            return outcome::stay;
-        }
-        if (slash != std::string::npos && !move_to_folder(d, list, text.substr(0, slash + 1))) {
-            error_panel("Folder Not Found");
-            return outcome::stay;
-        }
-        panel.pattern = spec;
-        show_folder(d, list);
-        set_field(panel.pattern);
+        take_pattern(d, list, text);
         return outcome::stay;
     }
     if (move_to_folder(d, list, text)) {
@@ -250,11 +265,27 @@ std::uint16_t run_item(item focus, list_handle& list, panel_buttons& b) {
     return key_esc;
 }
 
+bool is_button(item i) { return i == item::ok || i == item::cancel || i == item::help; }
+bool moves_on(std::uint16_t key) { return is_key(key, key_right) || is_key(key, key_down); }
+bool moves_back(std::uint16_t key) { return is_key(key, key_left) || is_key(key, key_up); }
+
+// A pressed button as the key that does the same, keypad Enter as Enter.
+std::uint16_t as_command(item focus, std::uint16_t key) {
+    if (key == key_pad_enter) return key_enter;
+    if (key != key_space) return key;
+    switch (focus) {
+        case item::ok: return key_enter;
+        case item::cancel: return key_esc;
+        case item::help: return key_f1;
+        default: return key;
+    }
+}
+
 void draw_labels(const dialog_handle& d) {
     put_text(d->y + field_row, d->x + 2, "File |N|ame:", color_data.dialog_text_color,
              color_data.dialog_bold_color);
-    put_text(d->y + list_row - 1, d->x + list_col, "|F|olders and files:",
-             color_data.dialog_text_color, color_data.dialog_bold_color);
+    put_text(d->y + list_row - 1, d->x + list_col,
+             "|F|olders and files:", color_data.dialog_text_color, color_data.dialog_bold_color);
 }
 
 }  // namespace
@@ -265,12 +296,13 @@ std::uint16_t file_panel(const char* title, int first_item, char* name, char* pa
     panel.history = history;
     panel.folder = canonical_folder(dos_getcwd());
     if (panel.folder.empty()) panel.folder = dos_getcwd();
-    panel.pattern = pattern && *pattern ? std::string(pattern, strnlen(pattern, pattern_capacity)) : "*.*";
+    panel.pattern = "*.*";
+    if (pattern && *pattern) panel.pattern.assign(pattern, strnlen(pattern, pattern_capacity));
     if (name) std::strncpy(panel.field.data(), name, name_capacity);
 
-    dialog_handle d = create_dialog(panel_y, (screen_cols - panel_width) / 2, panel_height,
-                                    panel_width, title ? title : "", panel_keys.data(),
-                                    static_cast<int>(panel_keys.size()));
+    dialog_handle d =
+        create_dialog(panel_y, (screen_cols - panel_width) / 2, panel_height, panel_width,
+                      title ? title : "", panel_keys.data(), static_cast<int>(panel_keys.size()));
     draw_labels(d);
     name_field = create_string(d, field_row, field_col, field_view, panel.field.data(),
                                name_capacity, history, open_history);
@@ -278,33 +310,28 @@ std::uint16_t file_panel(const char* title, int first_item, char* name, char* pa
     show_folder(d, list);
     outcome result = outcome::stay;
     std::string chosen;
-    std::uint16_t key = key_esc;
     {
         panel_buttons buttons(d);
         item focus = first_item == 2 ? item::list : item::name;
         while (result == outcome::stay) {
-            key = run_item(focus, list, buttons);
-            if (key == key_pad_enter) key = key_enter;
-            if (key == key_space && focus == item::ok) key = key_enter;
-            if (key == key_space && focus == item::cancel) key = key_esc;
-            if (key == key_space && focus == item::help) key = key_f1;
-            if (key == key_esc || key == key_alt_c) {
+            const std::uint16_t key = as_command(focus, run_item(focus, list, buttons));
+            if (key == key_esc || key == key_alt_c)
                 result = outcome::cancelled;
-            } else if (key == key_f1 || key == key_alt_h) {
+            else if (key == key_f1 || key == key_alt_h)
                 help_system("FILE_PROMPT");
-            } else if (key == key_tab || (focus >= item::ok && (is_key(key, key_right) || is_key(key, key_down)))) {
+            else if (key == key_tab || (is_button(focus) && moves_on(key)))
                 focus = next_item(focus, 1);
-            } else if (key == key_shift_tab || (focus >= item::ok && (is_key(key, key_left) || is_key(key, key_up)))) {
+            else if (key == key_shift_tab || (is_button(focus) && moves_back(key)))
                 focus = next_item(focus, -1);
-            } else if (key == key_alt_n) {
+            else if (key == key_alt_n)
                 focus = item::name;
-            } else if (key == key_alt_f) {
+            else if (key == key_alt_f)
                 focus = item::list;
-            } else if (key == key_enter && focus == item::list) {
+            else if (key == key_enter && focus == item::list)
                 result = take_row(d, list, chosen);
-            } else if (key == key_enter || key == key_alt_o) {
+            else if (key == key_enter || key == key_alt_o) {
                 result = take_field(d, list, chosen);
-                if (result == outcome::stay && focus != item::name) focus = item::name;
+                focus = item::name;
             }
         }
     }

@@ -83,7 +83,9 @@ struct window_rec {
 };
 using window_handle = std::unique_ptr<window_rec>;
 // draw_mode 1 draws at once. keep 0: what the window covers is saved and restored by
-// remove_window; keep 1: nothing is saved and the drawing stays.
+// remove_window; keep 1: nothing is saved and the drawing stays. The title is drawn in
+// title_attr ('|' in it switches to border) on the top line; a centred one starts at column
+// x + (width - length) / 2 and, when wider than the window, runs on to the screen's edges.
 window_handle create_window(int y, int x, int height, int width, std::uint8_t border,
                             std::uint8_t title_attr, std::uint8_t fill, std::string_view title,
                             int centred, int style, int draw_mode, int keep, int shadow);
@@ -99,7 +101,8 @@ struct dialog_rec {
     int saved_row, saved_col;
 };
 using dialog_handle = std::unique_ptr<dialog_rec>;
-// A shadowed style-3 window that installs its critical key list.
+// A shadowed style-3 window in the menu colours, titled in the centre, that installs its
+// critical key list and sets the cursor from insert_status.
 dialog_handle create_dialog(int y, int x, int height, int width, std::string_view title,
                             const std::uint16_t* keys, int count);
 // Restores the previous critical key list and the cursor.

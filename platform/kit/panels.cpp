@@ -65,8 +65,8 @@ int confirmation_panel(int row, std::string_view message) {
                                                    key_shift_tab};
     dialog_handle d = create_dialog(top_within_screen(row, height), centred_left(width), height,
                                     width, "", keys.data(), static_cast<int>(keys.size()));
-    center_text(d->y + 2, d->x + 1, width - 2, text, color_data.dialog_text_color,
-                color_data.dialog_bold_color);
+    center_text(d->y + 2, d->x + 1, width - 2, text, color_data.menu_text_color,
+                color_data.menu_bold_color);
     answer result = answer::none;
     {
         question_buttons q(d, 4);

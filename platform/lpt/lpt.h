@@ -5,8 +5,9 @@
 //
 // Simulated radio options: "unplugged" (nothing acknowledges), "readonly" (writes are
 // acknowledged but not stored), "flaky=N" (every Nth start condition, repeated starts
-// included, begins a transaction the device ignores), "blocks=DIGITS" (only the listed
-// 256-byte blocks answer, as far as the image holds them).
+// included, begins a transaction the device ignores), "unplug_after=N" (after N start
+// conditions nothing acknowledges any more, as when the cable is pulled during a transfer),
+// "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them).
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,9 @@ void clear_page(sim_radio& r) {
 void store_byte(sim_radio& r, std::uint16_t address, std::uint8_t value) {
     r.memory[address] = value;
     // Written through at once so that a test or a second process sees every stored byte.
-    if (r.image.valid()) (void)::pwrite(r.image.get(), &value, 1, static_cast<off_t>(address));
+    if (!r.image.valid()) return;
+    while (::pwrite(r.image.get(), &value, 1, static_cast<off_t>(address)) < 0 && errno == EINTR) {
+    }
 }
 
 // A stop after whole data bytes starts the internal write cycle.
@@ -56,6 +58,8 @@ void on_start(sim_radio& r) {
     r.device_data_low = false;
     clear_page(r);
     const bool ignored = r.options.flaky != 0 && r.start_count % r.options.flaky == 0;
+    if (r.options.unplug_after != 0 && r.start_count > r.options.unplug_after)
+        r.options.unplugged = true;
     if (busy(r) || ignored) {
         r.phase = sim_phase::idle;
         return;
@@ -191,12 +195,20 @@ bool parse_blocks(std::string_view digits, std::uint8_t& mask) {
 bool parse_option(std::string_view option, sim_options& options, std::string& error) {
     constexpr std::string_view flaky = "flaky=";
     constexpr std::string_view blocks = "blocks=";
+    constexpr std::string_view unplug_after = "unplug_after=";
     if (option == "unplugged") {
         options.unplugged = true;
     } else if (option == "readonly") {
         options.readonly = true;
     } else if (option.starts_with(flaky)) {
         if (!parse_unsigned(option.substr(flaky.size()), options.flaky) || options.flaky == 0) {
+            error = "simulated radio option \"" + std::string(option) +
+                    "\": N must be a whole number from 1 up";
+            return false;
+        }
+    } else if (option.starts_with(unplug_after)) {
+        if (!parse_unsigned(option.substr(unplug_after.size()), options.unplug_after) ||
+            options.unplug_after == 0) {
             error = "simulated radio option \"" + std::string(option) +
                     "\": N must be a whole number from 1 up";
             return false;
@@ -209,7 +221,7 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
         }
     } else {
         error = "unknown simulated radio option \"" + std::string(option) +
-                "\" (known: unplugged, readonly, flaky=N, blocks=DIGITS)";
+                "\" (known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS)";
         return false;
     }
     return true;

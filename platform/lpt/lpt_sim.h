@@ -14,6 +14,7 @@ struct sim_options {
     bool unplugged = false;
     bool readonly = false;
     unsigned flaky = 0;                // 0: never
+    unsigned unplug_after = 0;         // 0: never; else the cable comes off after N starts
     std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
 };
 

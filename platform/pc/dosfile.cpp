@@ -227,7 +227,8 @@ bool dos_text_writer::commit() {
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
     if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
-    if (ok) temp_.clear();
+    if (ok)
+        temp_.clear();
     else {
         ::unlink(temp_.c_str());
         temp_.clear();
@@ -254,8 +255,10 @@ std::string dos_resolve(const std::string& name) {
             std::string exact = resolved + component;
             if (!path_exists(exact)) {
                 std::string found = find_in_folder(resolved, component);
-                if (found.empty()) matching = false;
-                else component = found;
+                if (found.empty())
+                    matching = false;
+                else
+                    component = found;
             }
         }
         resolved += component;
@@ -282,7 +285,8 @@ bool dos_match(std::string_view pattern, std::string_view name) {
     // Classic wildcard match, without regard to case; '*' backtracks to its latest position.
     std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -357,7 +357,9 @@ void curses_open() {
         std::exit(2);
     }
     set_term(cs.screen);
-    cbreak();
+    // Every key is a key word, as the BIOS read gives it: Ctrl-C, Ctrl-S and Ctrl-Z reach the
+    // program as keys, so a slip of the finger cannot throw away an unsaved table.
+    raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);

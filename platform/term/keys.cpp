@@ -141,7 +141,7 @@ std::optional<std::uint16_t> decode_csi(key_decoder& d) {
     int value = 0;
     bool in_first = true;
     while (b >= 0x20 && b <= 0x3F) {
-        if (b >= '0' && b <= '9' && in_first) value = value * 10 + (b - '0');
+        if (b >= '0' && b <= '9' && in_first && value < 1000) value = value * 10 + (b - '0');
         if (b == ';' && in_first) {
             first_param = value;
             in_first = false;  // modifiers (;2 Shift, ;5 Ctrl) are not told apart

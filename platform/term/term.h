@@ -36,10 +36,16 @@ constexpr std::uint16_t cursor_underline = 0x0607;  // insert
 constexpr std::uint16_t cursor_block = 0x0007;      // overtype
 constexpr std::uint16_t cursor_hidden = 0x2000;
 
-// Chooses and starts a back end. Scripted when AXT_KEYS is set; otherwise ncursesw, which
-// requires standard input to be a terminal (else: a message on stderr and exit status 2).
+// Chooses and starts a back end. Scripted when AXT_KEYS is set (not empty); a script that
+// cannot be read or holds an unknown token: a message on stderr and exit status 2, before
+// anything is shown. Otherwise ncursesw, which requires standard input to be a terminal
+// (else: a message on stderr and exit status 2); the screen goes to standard output, or to
+// /dev/tty when standard output is redirected. ncursesw takes the keyboard raw: Ctrl-C and
+// Ctrl-Z are keys like any other. The restoring signal handlers and an atexit hook that calls
+// term_close() are installed here, so every way out of the program puts the terminal back.
+// Opening again after term_close() is allowed; the same key script goes on where it stood.
 void term_open();
-// Restores the terminal; safe to call more than once and from a signal handler path.
+// Restores the terminal; safe to call more than once.
 void term_close();
 bool term_is_open();
 bool term_is_scripted();
@@ -49,8 +55,11 @@ bool term_has_color();
 // Shows the buffer and the cursor now (the key read and poll do this themselves).
 void term_refresh();
 
-// Waits for a key and returns its BIOS keyboard word (scan code high, character low).
-// Scripted: when the script is used up, appends a final dump, restores and exits(3).
+// Waits for a key and returns its BIOS keyboard word (scan code high, character low); opens
+// the back end first if need be. Scripted: when the script is used up, appends a final dump,
+// restores and exits(3). ncursesw: keys typed while the terminal is smaller than 80 x 25 (and
+// shows the request to enlarge it) are dropped; a terminal that goes away ends the program as
+// SIGHUP does.
 std::uint16_t term_getkey();
 // Keyboard poll: true when a key is waiting (it is then taken by the next term_getkey()).
 bool term_key_ready();
@@ -58,8 +67,10 @@ bool term_key_ready();
 // Appends the current screen to the dump file (scripted back end; no-op otherwise).
 void term_dump();
 
-// Installs the handlers that restore the terminal on SIGINT, SIGTERM, SIGHUP and fatal
-// signals.
+// Installs the handlers that restore the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// fatal signals (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS), then let the
+// signal end the program as it would have. A signal that was ignored stays ignored.
+// term_open() does this itself; calling it again changes nothing.
 void term_install_signal_handlers();
 
 // Code page 437 to Unicode, as the terminal and the dumps show it (0x00 is a blank).

@@ -26,12 +26,14 @@ namespace {
 
 constexpr const char* overwrite = "File Exists.  Overwrite?";
 constexpr const char* not_found = "File Not Found or Cannot Open File";
-const std::string header_only = "LCD Display: Channel\r\nProtect: Yes\r\n\r\n"
-                                "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n";
+const std::string header_only =
+    "LCD Display: Channel\r\nProtect: Yes\r\n\r\n"
+    "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n";
 
 // Found from this source file, so the fixtures are there however the test is started.
 std::string fixture(const std::string& name) {
-    return read_file((fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "files" / name).string());
+    return read_file(
+        (fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "files" / name).string());
 }
 
 // A folder holding the three-channel file as club.chn, in lower case on disk.
@@ -85,12 +87,19 @@ TEST(FileCommands, CommandLineOpensTheFileWhateverItsCaseAndF2AsksBeforeReplacin
 }
 
 TEST(FileCommands, AMissingFileSaysSoAndLeavesTheTableUntitled) {
-    auto r = run_axt({.keys = "{dump} Space {dump} A-x", .args = {"missing.chn"}});
-    ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_GE(r.dumps.size(), 2u);
-    EXPECT_TRUE(r.dumps[0].contains(not_found));
-    EXPECT_EQ(title_of(r.dumps[1]), "UNTITLED");
-    EXPECT_EQ(r.dumps[1].row(row_of_channel(5)).find("."), std::string::npos);
+    const std::string dir = make_temp_dir();
+    // A name longer than the program can hold is not cut down to some other file's name.
+    const std::string long_name(81, 'x');
+    write_file(dir + "/" + long_name.substr(0, 80), fixture("three_channels.chn"));
+    for (const std::string& name : {std::string("missing.chn"), long_name}) {
+        SCOPED_TRACE(name);
+        auto r = run_axt({.keys = "{dump} Space {dump} A-x", .args = {name}, .cwd = dir});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(r.dumps.size(), 2u);
+        EXPECT_TRUE(r.dumps[0].contains(not_found));
+        EXPECT_EQ(title_of(r.dumps[1]), "UNTITLED");
+        EXPECT_EQ(r.dumps[1].row(row_of_channel(5)).find("."), std::string::npos);
+    }
 }
 
 TEST(FileCommands, F2OnAnUntitledTableWritesUntitledAndAsksOnlyOnceItExists) {
@@ -127,9 +136,13 @@ TEST(FileCommands, TheFieldHelpLineStandsOnRow24WhileThePanelIsUp) {
 TEST(FileCommands, SaveAsStoresTheNameInCapitalsAndAsksBeforeReplacing) {
     const std::string dir = club_folder();
     const std::string clear = "BS BS BS BS BS BS BS BS ";  // "CLUB.CHN" in the name field
-    auto r = run_axt({.keys = "A-f a {dump} " + clear + "\"new.chn\" Enter {dump} "
-                              "A-f a " + clear + "\"club.chn\" Enter {dump} n "
-                              "A-f a " + clear + "\"club.chn\" Enter y {dump} A-x",
+    auto r = run_axt({.keys = "A-f a {dump} " + clear +
+                              "\"new.chn\" Enter {dump} "
+                              "A-f a " +
+                              clear +
+                              "\"club.chn\" Enter {dump} n "
+                              "A-f a " +
+                              clear + "\"club.chn\" Enter y {dump} A-x",
                       .args = {"club.chn"},
                       .cwd = dir});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -172,9 +185,10 @@ TEST(FileCommands, AFaultyFileLeavesABlankTableUnderThePreviousName) {
     const std::string dir = club_folder();
     write_file(dir + "/bad.chn", fixture("fault_on_line_9.chn"));
     const std::string clear = "BS BS BS BS BS BS BS BS ";
-    auto r = run_axt({.keys = "F3 " + clear + "\"bad.chn\" Enter {dump} Space {dump} F2 {dump} n A-x",
-                      .args = {"club.chn"},
-                      .cwd = dir});
+    auto r =
+        run_axt({.keys = "F3 " + clear + "\"bad.chn\" Enter {dump} Space {dump} F2 {dump} n A-x",
+                 .args = {"club.chn"},
+                 .cwd = dir});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.dumps.size(), 3u);
     EXPECT_TRUE(r.dumps[0].contains("Illegal Frequency; Line 9"));
@@ -202,7 +216,8 @@ TEST(FileCommands, ALongTitleStartsLeftOfTheBoxAndIsCutAtTheScreenEdge) {
         for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const int first = 1 + (50 - length) / 2;
         const std::size_t cut = static_cast<std::size_t>(first < 0 ? -first : 0);
-        EXPECT_EQ(r.dumps.at(0).at(1, std::max(first, 0), static_cast<int>(length - cut)), shown.substr(cut));
+        EXPECT_EQ(r.dumps.at(0).at(1, std::max(first, 0), static_cast<int>(length - cut)),
+                  shown.substr(cut));
     }
 }
 
@@ -227,7 +242,8 @@ TEST(FileCommands, SavingOntoAFullFileSystemKeepsTheOldFileAndTheTableUnsaved) {
     std::string all = header_only;
     for (int ch = 0; ch < 200; ++ch) {
         char row[64];
-        std::snprintf(row, sizeof row, "  %03d   \xB3 145.1250  \xB3  00.0000 \xB3 None  \xB3 None \r\n", ch);
+        std::snprintf(row, sizeof row,
+                      "  %03d   \xB3 145.1250  \xB3  00.0000 \xB3 None  \xB3 None \r\n", ch);
         all += row;
     }
     const std::string dir = make_temp_dir();
@@ -237,7 +253,8 @@ TEST(FileCommands, SavingOntoAFullFileSystemKeepsTheOldFileAndTheTableUnsaved) {
     std::string clear;
     for (std::size_t i = 0; i < (dir + "/all.chn").size(); ++i) clear += "BS ";
     // Channel 0 blanked first, so the table holds a change that the failed save must not lose.
-    auto s = run_axt({.keys = "Del y A-f a " + clear + "\"" + target + "\" Enter y {dump} Space {dump} A-x {dump} y",
+    auto s = run_axt({.keys = "Del y A-f a " + clear + "\"" + target +
+                              "\" Enter y {dump} Space {dump} A-x {dump} y",
                       .args = {dir + "/all.chn"}});
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_GE(s.dumps.size(), 3u) << s.last().all();

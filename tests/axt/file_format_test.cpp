@@ -88,10 +88,14 @@ TEST(ChannelFileReader, LoadsOrRefusesEachFixtureAsTheRulesSay) {
         {"blank_row_with_end.chn", "", {{5, row5}}},
         {"blank_row_without_end.chn", "", {{5, row5}}},
         {"unchecked_columns.chn", "", {{5, row5}}},
-        {"offset_space_sign.chn", "",
+        {"offset_space_sign.chn",
+         "",
          {{5, "  005   \xB3 145.1250  \xB3  00.6000 \xB3 None  \xB3 None "}}},
-        {"offset_plus_20.chn", "", {{5, "  005   \xB3 145.1250  \xB3 +20.0000 \xB3 None  \xB3 None "}}},
-        {"tone_and_none.chn", "",
+        {"offset_plus_20.chn",
+         "",
+         {{5, "  005   \xB3 145.1250  \xB3 +20.0000 \xB3 None  \xB3 None "}}},
+        {"tone_and_none.chn",
+         "",
          {{5, "  005   \xB3 145.1250  \xB3  00.0000 \xB3 Tone  \xB3  67.0"},
           {6, "  006   \xB3 145.1250  \xB3  00.0000 \xB3 None  \xB3 None "}}},
         {"heading_screen_order.chn", not_axt.c_str(), {}},
@@ -204,7 +208,8 @@ TEST(ChannelFileWriter, EveryRowTheEditRulesAcceptLoadsAgain) {
                 continue;
             auto& row = axt::channel_list[static_cast<std::size_t>(ch)];
             axt::merge_channel(row.data(), ch, frequency.c_str(), step_code(frequency),
-                               offset.c_str(), step_code(offset), 1 + (ch / 3) % 3, 1 + (ch / 3) % 50);
+                               offset.c_str(), step_code(offset), 1 + (ch / 3) % 3,
+                               1 + (ch / 3) % 50);
             expected[ch] = row.data();
             ch += 3;  // gaps in the numbering
         }
@@ -256,7 +261,8 @@ TEST(ChannelFileWriter, AFullDeviceKeepsTheOldFileAndTheTableUnsaved) {
     ::close(err_pipe[1]);
     std::string said;
     char buf[256];
-    for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(err_pipe[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<std::size_t>(n));
     ::close(err_pipe[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -286,16 +292,21 @@ TEST(ChannelFileReader, MutatedFilesLoadWholeOrNotAtAll) {
     for (const char* name : {"three_channels.chn", "tone_and_none.chn", "blank_row_with_end.chn",
                              "offset_space_sign.chn", "unchecked_columns.chn"})
         seeds.push_back(read_file(fixture(name)));
-    const std::string bytes = std::string("\r\n\x1A\xB3 .+-0123456789NTo", 21) + std::string("\0\xFF", 2);
+    const std::string bytes =
+        std::string("\r\n\x1A\xB3 .+-0123456789NTo", 21) + std::string("\0\xFF", 2);
     std::mt19937 rng(20261231);
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    auto pick = [&](std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
     int loaded = 0, refused = 0;
     for (int run = 0; run < 1500; ++run) {
         std::string text = seeds[pick(seeds.size())];
         for (std::size_t m = 1 + pick(3); m > 0; --m) {
             const std::size_t at = pick(text.size() + 1);
             switch (pick(4)) {
-                case 0: if (at < text.size()) text[at] = bytes[pick(bytes.size())]; break;
+                case 0:
+                    if (at < text.size()) text[at] = bytes[pick(bytes.size())];
+                    break;
                 case 1: text.insert(at, 1, bytes[pick(bytes.size())]); break;
                 case 2: text.erase(at, pick(8)); break;
                 case 3: text.insert(at, text.substr(pick(text.size()), pick(90))); break;

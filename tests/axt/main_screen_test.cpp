@@ -105,6 +105,27 @@ TEST(MainScreen, EnterEditsTheSelectedChannel) {
     EXPECT_TRUE(r.dumps.front().contains("Channel Number: 002")) << r.dumps.front().all();
 }
 
+// Both Del keys reach the blank command for the selected channel.
+TEST(MainScreen, DelAndKeypadDelBlankTheSelectedChannel) {
+    struct del_case {
+        const char* keys;
+        const char* row_000;
+        const char* row_001;
+    };
+    for (const del_case& c : {del_case{"Del y", main_shell::blank_000, main_shell::club_001},
+                              del_case{"Down KP-Del y", main_shell::club_000, main_shell::blank_001},
+                              del_case{"Down Del Esc", main_shell::club_000, main_shell::club_001}}) {
+        SCOPED_TRACE(c.keys);
+        auto r = run_axt({.keys = std::string(c.keys) + " {dump} Esc",
+                          .args = {"club.txt"},
+                          .cwd = main_shell::club_folder()});
+        ASSERT_FALSE(r.timed_out);
+        ASSERT_GE(r.dumps.size(), 1u);
+        EXPECT_TRUE(r.dumps[0].contains(c.row_000)) << r.dumps[0].all();
+        EXPECT_TRUE(r.dumps[0].contains(c.row_001));
+    }
+}
+
 TEST(MainScreen, OnlyTheFirstArgumentIsOpened) {
     const std::string dir = main_shell::club_folder();
     auto r = run_axt({.keys = "{dump} A-x", .args = {"club.txt", "missing.txt", "x"}, .cwd = dir});

@@ -126,6 +126,23 @@ TEST(PrinterPortPanel, AnUnwritableConfigurationIsSkippedSilently) {
     EXPECT_EQ(names_in(program_dir), before);  // no temporary file left behind
 }
 
+// A program folder whose path is longer than the 80-byte name buffers still finds its own
+// configuration and help files, and writes the configuration there.
+TEST(PrinterPortPanel, ADeepProgramFolderKeepsItsOwnFiles) {
+    const std::string deep = testing_support::make_temp_dir() + "/" + std::string(60, 'd') + "/" +
+                             std::string(40, 'e');
+    const std::string program_dir = main_shell::private_program_dir(deep);
+    ASSERT_GT(program_dir.size() + std::string("AXT.CFG").size(), 80u);
+    write_file(program_dir + "AXT.CFG", "Default Printer Port: LPT2\r\n");
+    auto r = run_axt({.keys = "{dump} F1 {dump} Esc A-o p A-3 Enter A-x", .program_dir = program_dir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 2u);
+    EXPECT_EQ(r.dumps[0].at(6, 70, 4), "LPT2");
+    EXPECT_NE(r.dumps[1].all(), r.dumps[0].all());
+    EXPECT_FALSE(r.dumps[1].contains("Press ANY key")) << r.dumps[1].all();
+    EXPECT_EQ(read_file(program_dir + "AXT.CFG"), lpt3_config);
+}
+
 TEST(LcdDisplayPanel, FrequencyDisplayLeavesTheTableSaved) {
     const std::string dir = main_shell::club_folder();
     auto r = run_axt({.keys = "A-o l {dump} A-f Enter {dump} A-x", .args = {"club.txt"}, .cwd = dir});

@@ -83,7 +83,7 @@ TEST(RadioRead, CopiesTheRadioIntoTheTableAndTakesItsOptions) {
     put_record(s.image, 7, record_145_6125);
     s.table = channel_file(true, true, {row(150, "146.5200", "+00.6000", "Tone", "100.0")});
     // the loaded table is saved, so no question; after the read, leaving asks
-    s.keys = "A-r r A-x {dump} n F2 A-x";
+    s.keys = "A-r r A-x {dump} n F2 y A-x";
     s.run();
     EXPECT_EQ(s.result.status, 0);
     EXPECT_TRUE(s.screen_shows("Channel Table Not Saved")) << "the read table is unsaved";
@@ -123,7 +123,7 @@ TEST(RadioRead, AKeyStopsItKeepingWhatWasRead) {
     s.table = channel_file(true, true, {});
     // stopped after channel 4 by Alt-X, which must not reach the main loop; the table
     // counts as saved, so the second Alt-X leaves without a question
-    s.keys = "A-r r !{dump} !{dump} !{dump} !{dump} !A-x {dump} F2 A-x";
+    s.keys = "A-r r !{dump} !{dump} !{dump} !{dump} !A-x {dump} F2 y A-x";
     s.run();
     EXPECT_EQ(s.result.status, 0);
     ASSERT_GE(s.result.dumps.size(), 5u);
@@ -161,7 +161,7 @@ TEST(RadioRead, FailuresShowOneMessageAndLeaveTheSpecifiedTable) {
         s.table = channel_file(true, true, {kept});
         // a blank table never asks before leaving, so it is saved to be seen; a kept table
         // is left alone, and leaving asks only if the read wrongly marked it unsaved
-        s.keys = c.table_blanked ? "A-r r {dump} Enter F2 A-x" : "A-r r {dump} Enter A-x {dump} n A-x";
+        s.keys = c.table_blanked ? "A-r r {dump} Enter F2 y A-x" : "A-r r {dump} Enter A-x {dump} n A-x";
         s.run();
         EXPECT_EQ(s.result.status, 0);
         ASSERT_FALSE(s.result.dumps.empty());
@@ -197,7 +197,7 @@ TEST(RadioWrite, WritesTheTableAndItsOptionsAndReadsBackTheSame) {
     s.image = fresh_radio_image(2048);
     for (int i = 3; i < 16; ++i) s.image[0x300u + i] = static_cast<char>(0x10 + i);
     s.table = channel_file(false, true, hundred_rows());  // frequency display, protection on
-    s.keys = "A-r w A-r r F2 A-x";
+    s.keys = "A-r w A-r r F2 y A-x";
     s.run();
     EXPECT_EQ(s.result.status, 0);
     EXPECT_EQ(s.table_after, s.table);

@@ -99,7 +99,8 @@ TEST(DosTextWriter, WritesCrLfAndReplacesTheFileItFinds) {
         EXPECT_TRUE(w.commit());
     }
     EXPECT_EQ(read_file(dir + "/club.txt"), "a\r\nb\r\n\xB3\r\n");
-    // The file found is replaced under its own name and keeps its permissions; nothing else is left.
+    // The file found is replaced under its own name and keeps its permissions; nothing else is
+    // left.
     EXPECT_EQ(folder_names(dir), std::vector<std::string>{"club.txt"});
     struct stat st {};
     ASSERT_EQ(::stat((dir + "/club.txt").c_str(), &st), 0);
@@ -192,10 +193,10 @@ TEST(DosNames, PatternsMatchAsOnDos) {
         bool matches;
     };
     const std::vector<match_case> cases = {
-        {"*.*", "UNTITLED", true},   {"*.*", "club.txt", true},  {"*.TXT", "club.txt", true},
+        {"*.*", "UNTITLED", true},    {"*.*", "club.txt", true},  {"*.TXT", "club.txt", true},
         {"*.txt", "club.chn", false}, {"C?UB.*", "club.x", true}, {"c?ub", "cub", false},
-        {"*", "a.b.c", true},        {"*.c", "a.b.c", true},     {"A*B*C", "axxbyyc", true},
-        {"A*B*C", "axxbyy", false},  {"NAME.", "name", true},    {"", "x", false},
+        {"*", "a.b.c", true},         {"*.c", "a.b.c", true},     {"A*B*C", "axxbyyc", true},
+        {"A*B*C", "axxbyy", false},   {"NAME.", "name", true},    {"", "x", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(dos_match(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

@@ -75,7 +75,8 @@ TEST(FilePanel, ShowsTitleNameFolderEntriesAndButtons) {
     EXPECT_TRUE(d.contains("File Name: CLUB.CHN"));
     EXPECT_TRUE(d.contains("Folder: " + dir));
     // Folders first, then every file: "*.*" matches names with and without an extension.
-    EXPECT_EQ(list_rows(d), (std::vector<std::string>{"../", "sub/", "alpha.CHN", "club.chn", "notes.txt"}));
+    EXPECT_EQ(list_rows(d),
+              (std::vector<std::string>{"../", "sub/", "alpha.CHN", "club.chn", "notes.txt"}));
     EXPECT_TRUE(d.contains("OK"));
     EXPECT_TRUE(d.contains("Cancel"));
     EXPECT_TRUE(d.contains("Help"));
@@ -97,21 +98,44 @@ TEST(FilePanel, WaysOutHandBackTheNameThePatternAndTheHistory) {
         {"OK button", "\"a.chn\" Tab Tab Enter", {}, "1C0D|a.chn|*.*|a.chn,1"},
         {"Alt-O from the list", "\"a.chn\" Tab A-o", {}, "1C0D|a.chn|*.*|a.chn,1"},
         {"Cancel button", "\"a.chn\" Tab Tab Tab Enter", {.name = "OLD"}, "011B|OLD|*.*|0"},
-        {"Esc keeps the buffers", "\"*.txt\" Enter \"zz\" Esc", {.name = "OLD", .pattern = "*.CHN"},
+        {"Esc keeps the buffers",
+         "\"*.txt\" Enter \"zz\" Esc",
+         {.name = "OLD", .pattern = "*.CHN"},
          "011B|OLD|*.CHN|0"},
-        {"pattern typed, then a name", "\"*.txt\" Enter BS BS BS BS BS \"notes.txt\" Enter", {},
+        {"pattern typed, then a name",
+         "\"*.txt\" Enter BS BS BS BS BS \"notes.txt\" Enter",
+         {},
          "1C0D|notes.txt|*.txt|notes.txt,1"},
-        {"folder typed, then a name", "\"sub\" Enter BS BS BS \"inner.chn\" Enter", {},
+        {"folder typed, then a name",
+         "\"sub\" Enter BS BS BS \"inner.chn\" Enter",
+         {},
          "1C0D|sub/inner.chn|*.*|sub/inner.chn,1"},
         {"file chosen in the list", "Tab Down Down Down Enter", {}, "1C0D|club.chn|*.*|club.chn,1"},
-        {"folder chosen in the list, then a file", "Tab Down Enter Down Enter", {},
+        {"folder chosen in the list, then a file",
+         "Tab Down Enter Down Enter",
+         {},
          "1C0D|sub/inner.chn|*.*|sub/inner.chn,1"},
-        {"up and back down", "\"sub\" Enter Tab Enter Down Down Enter", {},
+        {"up and back down",
+         "\"sub\" Enter Tab Enter Down Down Enter",
+         {},
          "1C0D|alpha.CHN|*.*|alpha.CHN,1"},
-        {"history picked with Down", "Down Down Enter Enter", {.history = {"A.CHN", "B.CHN"}},
+        {"history picked with Down",
+         "Down Down Enter Enter",
+         {.history = {"A.CHN", "B.CHN"}},
          "1C0D|B.CHN|*.*|B.CHN,A.CHN,2"},
-        {"history left with Esc", "Down Esc Enter", {.name = "N", .history = {"A.CHN"}},
+        {"history left with Esc",
+         "Down Esc Enter",
+         {.name = "N", .history = {"A.CHN"}},
          "1C0D|N|*.*|N,A.CHN,2"},
+        {"Shift-Tab round to Cancel", "S-Tab S-Tab Enter", {.name = "OLD"}, "011B|OLD|*.*|0"},
+        {"arrows between the buttons",
+         "Tab Tab Right Left Right Space",
+         {.name = "OLD"},
+         "011B|OLD|*.*|0"},
+        {"Help button, then OK",
+         "Tab Tab Tab Tab Space Esc S-Tab S-Tab Enter",
+         {.name = "N"},
+         "1C0D|N|*.*|N,1"},
         {"empty name is not taken", "Enter \"q\" Enter", {}, "1C0D|q|*.*|q,1"},
     };
     const std::string dir = sample_folder();
@@ -128,7 +152,8 @@ TEST(FilePanel, APatternListsOnlyItsFilesAndAFolderMovesIn) {
     auto r = run_panel(dir, "\"*.chn\" Enter {dump} BS BS BS BS BS \"SUB\" Enter {dump} Esc");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.dumps.size(), 3u);
-    EXPECT_EQ(list_rows(r.dumps[0]), (std::vector<std::string>{"../", "sub/", "alpha.CHN", "club.chn"}));
+    EXPECT_EQ(list_rows(r.dumps[0]),
+              (std::vector<std::string>{"../", "sub/", "alpha.CHN", "club.chn"}));
     EXPECT_TRUE(r.dumps[0].contains("File Name: *.chn"));
     // The folder is found without regard to case; the pattern stays.
     EXPECT_TRUE(r.dumps[1].contains("Folder: " + dir + "/sub"));
@@ -138,12 +163,22 @@ TEST(FilePanel, APatternListsOnlyItsFilesAndAFolderMovesIn) {
 
 TEST(FilePanel, RefusesWhatCannotBeAName) {
     const std::string dir = sample_folder();
-    auto r = run_panel(dir, "\"nowhere/*.c\" Enter {dump} Space \"*.toolongpat\" Enter {dump} Space Esc");
+    auto r = run_panel(
+        dir, "\"nowhere/*.c\" Enter {dump} Space \"*.toolongpat\" Enter {dump} Space Esc");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GE(r.dumps.size(), 3u);
     EXPECT_TRUE(r.dumps[0].contains("Folder Not Found"));
     EXPECT_TRUE(r.dumps[1].contains("Invalid File Name Pattern"));
     EXPECT_EQ(r.log, "011B||*.*|0");
+
+    // Two folders deep, the name as the caller would hold it no longer fits its 80 characters.
+    const std::string a(40, 'a'), b(40, 'b');
+    fs::create_directories(dir + "/" + a + "/" + b);
+    auto deep = run_panel(dir, "\"" + a + "\" Enter BS BS BS \"" + b +
+                                   "\" Enter BS BS BS \"c.chn\" Enter {dump} Space Esc");
+    ASSERT_EQ(deep.status, 0) << deep.err;
+    EXPECT_TRUE(deep.dumps.at(0).contains("File Name Too Long"));
+    EXPECT_EQ(deep.log, "011B||*.*|0");
 }
 
 TEST(FilePanel, HelpShowsTheFileNameChapter) {
@@ -153,7 +188,9 @@ TEST(FilePanel, HelpShowsTheFileNameChapter) {
     ASSERT_GE(r.dumps.size(), 2u);
     for (int i : {0, 1}) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(r.dumps[static_cast<std::size_t>(i)].contains("The file name panel asks for the file")) << r.dumps[static_cast<std::size_t>(i)].all();
+        EXPECT_TRUE(
+            r.dumps[static_cast<std::size_t>(i)].contains("The file name panel asks for the file"))
+            << r.dumps[static_cast<std::size_t>(i)].all();
     }
     EXPECT_EQ(r.log, "011B||*.*|0");
 }

@@ -172,3 +172,21 @@ TEST(KitDialog, CentredTitleWiderThanTheDialogRunsOverItsFrameToTheScreenEdges) 
             << c.length;
     }
 }
+
+TEST(KitDialog, NewDialogTakesItsCursorShapeFromTheInsertStatus) {
+    for (auto [status, shape] : {std::pair{1, "0607"}, {0, "0007"}}) {
+        auto r = run_kit("", [status](std::string& log) {
+            my_setcursor(cursor_hidden);
+            insert_status = status;
+            dialog_handle d = create_dialog(2, 2, 5, 20, "", nullptr, 0);
+            char text[16];
+            std::snprintf(text, sizeof text, "%04X", my_getcursor());
+            log = text;
+            remove_dialog(d);
+            std::snprintf(text, sizeof text, " %04X", my_getcursor());
+            log += text;
+        });
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.log, std::string(shape) + " 2000") << status;
+    }
+}

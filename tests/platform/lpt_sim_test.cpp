@@ -285,6 +285,13 @@ TEST_F(SimRadio, FlakyIgnoresEveryNthTransaction) {
     EXPECT_EQ(answered, (std::vector<bool>{true, true, false, true, true, false, true}));
 }
 
+TEST_F(SimRadio, UnplugAfterStopsAnsweringForGood) {
+    ASSERT_TRUE(plug("unplug_after=4"));
+    std::vector<bool> answered;
+    for (int i = 0; i < 7; ++i) answered.push_back(bus_.selects(0xA7));
+    EXPECT_EQ(answered, (std::vector<bool>{true, true, true, true, false, false, false}));
+}
+
 TEST_F(SimRadio, MissingImageIsCreatedAsAFactoryFreshRadio) {
     ASSERT_TRUE(plug("", false));
     const std::string file = read_file(path());
@@ -310,6 +317,7 @@ TEST_F(SimRadio, BadImagesAndOptionsLeaveThePortMissingWithAReason) {
         {2304, "", "has 2304 bytes"}, {0, "", "has 0 bytes"},
         {1024, "sticky", "unknown simulated radio option \"sticky\""},
         {1024, "flaky=0", "flaky=0"}, {1024, "flaky=x", "flaky=x"},
+        {1024, "unplug_after=0", "unplug_after=0"},
         {1024, "blocks=38", "blocks=38"}, {1024, "blocks=", "blocks="},
     };
     for (const auto& c : cases) {

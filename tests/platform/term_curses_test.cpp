@@ -138,17 +138,17 @@ TEST(TermCurses, DeliversTerminalKeysAsBiosWords) {
     probe_session s;
     ASSERT_TRUE(s.tmux.wait_for("term probe"));
     s.tmux.send({"Up", "Down", "Left", "Right", "Home", "End", "PPage", "NPage", "IC", "DC", "F1",
-                 "F2", "F10", "F11", "F12", "BTab", "M-x", "M-1", "C-a", "Enter", "BSpace", "Tab",
+                 "F2", "F10", "F11", "F12", "BTab", "M-x", "M-1", "C-a", "C-c", "C-z", "Enter", "BSpace", "Tab",
                  "Space", "KPEnter"});
     ASSERT_TRUE(s.tmux.wait_for("E00D")) << s.tmux.screen();
     EXPECT_EQ(s.row(20), "4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 3B00 3C00 4400 8500 8600 0F00");
-    EXPECT_EQ(s.row(21), "2D00 7800 1E01 1C0D 0E08 0F09 3920 E00D");
+    EXPECT_EQ(s.row(21), "2D00 7800 1E01 2E03 2C1A 1C0D 0E08 0F09 3920 E00D");  // Ctrl-C and Ctrl-Z are keys
     // A lone Esc is the Esc key once nothing follows it quickly; letters keep their scan codes.
     s.tmux.send({"Escape"});
     ASSERT_TRUE(s.tmux.wait_for("011B"));
     s.tmux.type("O1~");
     ASSERT_TRUE(s.tmux.wait_for("297E"));
-    EXPECT_EQ(s.row(21), "2D00 7800 1E01 1C0D 0E08 0F09 3920 E00D 011B 184F 0231 297E");
+    EXPECT_EQ(s.row(21), "2D00 7800 1E01 2E03 2C1A 1C0D 0E08 0F09 3920 E00D 011B 184F 0231 297E");
     s.tmux.type("q");
     expect_terminal_restored(s);
 }

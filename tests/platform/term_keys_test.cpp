@@ -77,6 +77,7 @@ const std::vector<decode_case> decode_cases = {
     {"a character outside the code page is dropped", {"\xe2\x82\xac" "a"}, {0x1E61}},
     {"stray and cut UTF-8 bytes are dropped", {"\x80" "a\xc3", "b"}, {0x1E61, 0x3062}},
     {"an unknown sequence is dropped whole", {"\x1b[99~a\x1b[200~b"}, {0x1E61, 0x3062}},
+    {"a parameter too long for any key", {"\x1b[99999999999999999999~\x1b[00003~"}, {0x5300}},
     {"a sequence cut short by a pause", {"\x1b[1", "a"}, {0x1E61}},
 };
 

@@ -9,9 +9,9 @@ namespace main_shell {
 
 namespace fs = std::filesystem;
 
-std::string private_program_dir() {
-    const fs::path dir = fs::path(testing_support::make_temp_dir()) / "bin";
-    fs::create_directory(dir);
+std::string private_program_dir(const std::string& under) {
+    const fs::path dir = fs::path(under.empty() ? testing_support::make_temp_dir() : under) / "bin";
+    fs::create_directories(dir);
     for (const char* name : {"axt", "calibra", "ORLUNEKT.HLP", "HYPE"}) {
         const fs::path from = fs::path(testing_support::bin_dir()) / name;
         if (!fs::exists(from)) continue;

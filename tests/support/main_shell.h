@@ -11,8 +11,9 @@
 
 namespace main_shell {
 
-// A fresh folder holding the programs and help files of the program directory, ending "/".
-std::string private_program_dir();
+// A fresh folder holding the programs and help files of the program directory, ending "/";
+// made inside under when that is given.
+std::string private_program_dir(const std::string& under = "");
 
 struct axt_run {
     std::string keys{};
