@@ -82,6 +82,20 @@ screen_save put_field_help_line() {
 
 // ---- reading ------------------------------------------------------------------------------
 
+// A header line of a label and one of two values, only their beginnings compared: 1 for the
+// first value, 2 for the second, 0 for neither or no line.
+int header_choice(dos_text_reader& fp, std::string_view label, std::string_view first,
+                  std::string_view second) {
+    piece p{};
+    if (!fp.gets(p.data(), piece_size)) return 0;
+    std::string_view text = line_text(p);
+    if (!begins_with(text, label)) return 0;
+    text.remove_prefix(label.size());
+    if (begins_with(text, first)) return 1;
+    if (begins_with(text, second)) return 2;
+    return 0;
+}
+
 enum class line_fault {
     none,
     channel_number,
@@ -295,41 +309,14 @@ int save_it() {
 }
 
 int parse_header(dos_text_reader& fp) {
+    const int lcd = header_choice(fp, lcd_label, "Channel", "Frequency");
+    if (lcd) new_lcd_display = lcd;
+    const int protect = lcd ? header_choice(fp, protect_label, "Yes", "No") : 0;
+    if (protect) new_write_protect = protect;
     piece p{};
-    bool ok = fp.gets(p.data(), piece_size);
-    std::string_view text = line_text(p);
-    if (ok && begins_with(text, lcd_label)) {
-        text.remove_prefix(lcd_label.size());
-        if (begins_with(text, "Channel"))
-            new_lcd_display = 1;
-        else if (begins_with(text, "Frequency"))
-            new_lcd_display = 2;
-        else
-            ok = false;
-    } else {
-        ok = false;
-    }
-    if (ok) {
-        p = {};
-        ok = fp.gets(p.data(), piece_size);
-        text = line_text(p);
-        if (ok && begins_with(text, protect_label)) {
-            text.remove_prefix(protect_label.size());
-            if (begins_with(text, "Yes"))
-                new_write_protect = 1;
-            else if (begins_with(text, "No"))
-                new_write_protect = 2;
-            else
-                ok = false;
-        } else {
-            ok = false;
-        }
-    }
-    if (ok) ok = fp.gets(p.data(), piece_size);
-    if (ok) {
-        p = {};
-        ok = fp.gets(p.data(), piece_size) && begins_with(line_text(p), heading_line);
-    }
+    // Line 3 is not looked at; line 4 must begin with the heading.
+    const bool ok = protect && fp.gets(p.data(), piece_size) && fp.gets(p.data(), piece_size) &&
+                    begins_with(line_text(p), heading_line);
     if (!ok) {
         fp.close();
         error_panel("File Is Not An AXT Type File");

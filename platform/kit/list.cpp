@@ -161,6 +161,8 @@ list_handle create_list(const dialog_handle& d, int y, int x, int height, int wi
 
 std::uint16_t dialog_list(list_handle& l) {
     if (!l) return my_getch();
+    // A search belongs to one run of the list: typing after a command starts afresh.
+    l->search.clear();
     for (;;) {
         keep_in_range(*l);
         draw_list(*l, true);

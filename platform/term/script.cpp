@@ -211,9 +211,11 @@ bool script_key_ready() {
         return script.next < script.tokens.size() && script.tokens[script.next].dump &&
                script.tokens[script.next].busy;
     };
+    // One poll does one thing: shows the screen of a !{dump}, or reports a ! key.
     if (busy_dump_next()) {
         ++script.next;
         script_dump();
+        return false;
     }
     return script.next < script.tokens.size() && !script.tokens[script.next].dump &&
            script.tokens[script.next].busy;

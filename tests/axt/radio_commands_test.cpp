@@ -121,7 +121,7 @@ TEST(RadioRead, AKeyStopsItKeepingWhatWasRead) {
     put_record(s.image, 3, record_146_52);
     put_record(s.image, 7, record_145_6125);
     s.table = channel_file(true, true, {});
-    // stopped after channel 4 by Alt-X, which must not reach the main loop; the table
+    // stopped by Alt-X after channel 4, which must not reach the main loop; the table
     // counts as saved, so the second Alt-X leaves without a question
     s.keys = "A-r r !{dump} !{dump} !{dump} !{dump} !A-x {dump} F2 y A-x";
     s.run();
@@ -153,6 +153,7 @@ TEST(RadioRead, FailuresShowOneMessageAndLeaveTheSpecifiedTable) {
         SCOPED_TRACE(c.name);
         radio_session s;
         s.image = fresh_radio_image(c.size);
+        s.options = c.options;
         s.image[0x301] = '\x00';
         put_record(s.image, 2, record_146_52);
         if (c.bad_record >= 0)
@@ -277,6 +278,7 @@ TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
     EXPECT_TRUE(s.result.dumps[8].contains("     Writing Channel 008 ...     "));
     EXPECT_FALSE(s.result.dumps[9].contains("Channels Complete"));
     for (int n = 0; n < 20; ++n)
+        // the poll after the ninth dump reported the key: channels 0 to 9 are written
         EXPECT_EQ(get_record(s.image_after, n) == record_146_52, n <= 9) << n;
 }
 
@@ -338,8 +340,11 @@ TEST(RadioCommands, AMissingPortIsReportedByItsName) {
         s.run();
         EXPECT_EQ(s.result.status, 0);
         ASSERT_GE(s.result.dumps.size(), 2u);
-        EXPECT_TRUE(s.result.dumps[0].contains("LPT1")) << s.result.dumps[0].all();
-        EXPECT_FALSE(s.result.dumps[1].contains("LPT1"));
+        EXPECT_TRUE(s.result.dumps[0].contains("Printer Port LPT1 Is Not Available"))
+            << s.result.dumps[0].all();
+        EXPECT_FALSE(s.result.dumps[1].contains("Not Available"));
+        EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete"));
+        EXPECT_FALSE(s.result.dumps[1].contains("INFORMATION"));
     }
 }
 

@@ -160,3 +160,37 @@ TEST(KitList, DrawsSideLineRowsAndAScrollBarThatFollowsTheSelection) {
     EXPECT_EQ(r.dumps[2].attr_at(7, 5), r.colours.list_select_color);
     EXPECT_EQ(attrs(r.dumps[2], 6, 3, 1), attrs(top, 3, 3, 1));
 }
+
+TEST(KitList, EachRunStartsANewSearch) {
+    const std::vector<std::string> fruit = {"  apple", "  Banana", "  blueberry"};
+    auto r = run_kit("b F1 l Enter", [&](std::string& log) {
+        clear_screen();
+        dialog_handle d = create_dialog(1, 1, 8, 30, "", list_keys, 3);
+        int first = 1, selected = 1;
+        list_handle l = create_list(
+            d, 1, 1, 3, 20, [&](int i) { return std::string_view(fruit.at(static_cast<std::size_t>(i))); }, 3,
+            &first, &selected, nullptr);
+        dialog_list(l);
+        log = std::to_string(selected);
+        dialog_list(l);
+        log += " " + std::to_string(selected);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.log, "2 2") << "\"l\" alone matches nothing, \"bl\" would have";
+}
+
+TEST(KitList, InitialSearchTextSelectsItsRow) {
+    const std::vector<std::string> fruit = {"  apple", "  Banana", "  blueberry", "  cherry"};
+    auto r = run_kit("Enter", [&](std::string& log) {
+        clear_screen();
+        dialog_handle d = create_dialog(1, 1, 8, 30, "", list_keys, 3);
+        int first = 1, selected = 1;
+        list_handle l = create_list(
+            d, 1, 1, 3, 20, [&](int i) { return std::string_view(fruit.at(static_cast<std::size_t>(i))); }, 4,
+            &first, &selected, "CH");
+        dialog_list(l);
+        log = std::to_string(first) + " " + std::to_string(selected);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.log, "2 4");
+}

@@ -83,8 +83,9 @@ struct poll_case {
 
 TEST(TermScript, KeyboardPollFollowsTheScriptOrder) {
     const std::vector<poll_case> cases = {
-        // each poll carries out one !{dump}; the ! key behind them is reported and then read
-        {"b !{dump} !{dump} !Esc {dump}", {"poll 1", "poll 2", "poll 2  stopped", "poll 2  stopped"}, "3062 011B"},
+        // each poll carries out one !{dump}; the next poll reports the ! key behind them,
+        // which the read then takes
+        {"b !{dump} !{dump} !Esc {dump}", {"poll 1", "poll 2", "poll 3  stopped", "poll 3  stopped"}, "3062 011B"},
         // a key without ! waits for a read: the poll never reports it
         {"b Esc", {"poll 5  ran out"}, "3062 011B"},
         // nor does the poll take a plain {dump}, or see a ! key behind one
