@@ -51,11 +51,12 @@ int main(int argc, char** argv) {
     }
     const double read_rate = read_len / median(reads);
     const double write_rate = write_len / median(writes);
-    std::printf("delay_time                 %u passes per wait\n", axt::delay_time);
-    std::printf("block_read  %4d bytes      median %8.1f bytes/s over %d runs\n", read_len, read_rate, runs);
-    std::printf("block_write %4d bytes      median %8.1f bytes/s over %d runs\n", write_len, write_rate, runs);
     constexpr double write_floor = 100.0;  // bytes/s when every byte costs its 10 ms alone
-    std::printf("write floor (10 ms a byte)        %8.1f bytes/s  (%.1f%% of it reached)\n",
-                write_floor, 100.0 * write_rate / write_floor);
+    // one figure a line: name, tab, value, tab, unit
+    std::printf("delay_time\t%u\tpasses per wait\n", axt::delay_time);
+    std::printf("block_read of %d bytes, median of %d\t%.1f\tbytes/s\n", read_len, runs, read_rate);
+    std::printf("block_write of %d bytes, median of %d\t%.1f\tbytes/s\n", write_len, runs, write_rate);
+    std::printf("block_write floor (10 ms a byte)\t%.1f\tbytes/s\n", write_floor);
+    std::printf("block_write share of its floor\t%.1f\t%%\n", 100.0 * write_rate / write_floor);
     return 0;
 }

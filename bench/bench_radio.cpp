@@ -64,9 +64,11 @@ int main(int argc, char** argv) {
         }
     }
     const double floor = 816 * 0.010;
-    std::printf("delay_time                 %u passes per wait\n", axt::delay_time);
-    std::printf("Read  of 100 channels      median %6.2f s over %d runs\n", median(reads), runs);
-    std::printf("Write of 100 channels      median %6.2f s over %d runs (floor %.2f s, %.0f%% above)\n",
-                median(writes), runs, floor, 100.0 * (median(writes) - floor) / floor);
+    // one figure a line: name, tab, value, tab, unit
+    std::printf("delay_time\t%u\tpasses per wait\n", axt::delay_time);
+    std::printf("Read of 100 channels, median of %d\t%.2f\ts\n", runs, median(reads));
+    std::printf("Write of 100 channels, median of %d\t%.2f\ts\n", runs, median(writes));
+    std::printf("Write floor (816 writes of 10 ms)\t%.2f\ts\n", floor);
+    std::printf("Write above its floor\t%.0f\t%%\n", 100.0 * (median(writes) - floor) / floor);
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -58,7 +57,7 @@ struct restore_data {
 restore_data restore;
 volatile std::sig_atomic_t program_mode = 0;  // the terminal is ours and needs restoring
 volatile std::sig_atomic_t resized = 0;
-int resize_pipe[2] = {-1, -1};
+std::array<int, 2> resize_pipe = {-1, -1};  // the resize handler's note to the key wait
 
 constexpr std::array<int, 11> restoring_signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT,
                                                    SIGBUS,  SIGFPE,  SIGILL, SIGTRAP, SIGSYS};
@@ -378,7 +377,7 @@ void curses_open() {
     std::fflush(out);
     write_all(cs.out_fd, keypad_on.data(), keypad_on.size());
 
-    if (resize_pipe[0] < 0 && pipe2(resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    if (resize_pipe[0] < 0 && pipe2(resize_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         resize_pipe[0] = resize_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = on_resize;

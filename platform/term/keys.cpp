@@ -34,7 +34,7 @@ constexpr std::uint16_t key_enter = 0x1C0D;
 constexpr std::uint16_t key_bs = 0x0E08;
 constexpr std::uint16_t key_keypad_enter = 0xE00D;
 
-constexpr std::array<std::pair<std::string_view, std::uint16_t>, 36> key_names = {{
+constexpr std::array<std::pair<std::string_view, std::uint16_t>, 30> key_names = {{
     {"Enter", 0x1C0D}, {"Esc", 0x011B},   {"Tab", 0x0F09},    {"S-Tab", 0x0F00},
     {"BS", 0x0E08},    {"Space", 0x3920}, {"Up", 0x4800},     {"Down", 0x5000},
     {"Left", 0x4B00},  {"Right", 0x4D00}, {"Home", 0x4700},   {"End", 0x4F00},
@@ -43,9 +43,6 @@ constexpr std::array<std::pair<std::string_view, std::uint16_t>, 36> key_names =
     {"F1", 0x3B00},    {"F2", 0x3C00},    {"F3", 0x3D00},     {"F4", 0x3E00},
     {"F5", 0x3F00},    {"F6", 0x4000},    {"F7", 0x4100},     {"F8", 0x4200},
     {"F9", 0x4300},    {"F10", 0x4400},   {"F11", 0x8500},    {"F12", 0x8600},
-    // the keypad's centre key and the keys of its grey block
-    {"KP-5", 0x4C00},  {"KP-Plus", 0x4E2B}, {"KP-Minus", 0x4A2D}, {"KP-Star", 0x372A},
-    {"KP-Slash", 0xE02F}, {"KP-0", 0x5230},
 }};
 
 // Keypad keys in the terminal's application mode (ESC O x): the digits as NumLock types them.

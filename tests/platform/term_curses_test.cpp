@@ -71,6 +71,15 @@ struct probe_session {
     }
 };
 
+// A screen is painted in several writes: wait for the row rather than read it at once.
+bool row_becomes(const probe_session& s, int r, const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+        if (s.row(r) == text) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 void expect_terminal_restored(const probe_session& s, const std::string& gone = "term probe") {
     ASSERT_TRUE(s.tmux.wait_exit());
     EXPECT_EQ(s.query("#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}"), "0 1 0 0");
@@ -87,17 +96,20 @@ TEST(TermCurses, ShowsTheBufferInCodePage437Glyphs) {
     probe_session s;
     ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
     EXPECT_EQ(s.query("#{alternate_on} #{cursor_x},#{cursor_y}"), "1 0,20");
-    EXPECT_EQ(s.row(2), " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
-    EXPECT_EQ(s.row(5), "`abcdefghijklmnopqrstuvwxyz{|}~⌂");
-    EXPECT_EQ(s.row(7), "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐");
-    EXPECT_EQ(s.row(8), "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀");
-    EXPECT_EQ(s.row(13), "shape 0607  colour");
+    EXPECT_TRUE(row_becomes(s, 2, " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")) << s.tmux.screen();
+    EXPECT_TRUE(row_becomes(s, 5, "`abcdefghijklmnopqrstuvwxyz{|}~⌂")) << s.tmux.screen();
+    EXPECT_TRUE(row_becomes(s, 7, "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐")) << s.tmux.screen();
+    EXPECT_TRUE(row_becomes(s, 8, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀")) << s.tmux.screen();
+    EXPECT_TRUE(row_becomes(s, 13, "shape 0607  colour")) << s.tmux.screen();
 
     // A key changes one cell group: only that is sent, not the screen again.
     const std::size_t before = s.log().size();
     s.tmux.type("z");
     ASSERT_TRUE(s.tmux.wait_for("2C7A"));
+    for (int i = 0; i < 200 && s.log().find("2C7A", before) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::string sent = s.log().substr(before);
+    ASSERT_NE(sent.find("2C7A"), std::string::npos);
     EXPECT_LT(sent.size(), 80u) << sent;
     EXPECT_EQ(sent.find("☺"), std::string::npos);
     s.tmux.type("q");
@@ -121,7 +133,7 @@ TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
         SCOPED_TRACE(c.term);
         probe_session s(std::map<std::string, std::string>{{"TERM", c.term}});
         ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
-        EXPECT_EQ(s.row(13), std::string("shape 0607  ") + c.kind);
+        EXPECT_TRUE(row_becomes(s, 13, std::string("shape 0607  ") + c.kind)) << s.tmux.screen();
         const std::string screen = s.tmux.screen_escapes();
         const std::string title = screen.substr(0, screen.find('\n'));
         std::size_t strip_at = 0;
@@ -141,14 +153,18 @@ TEST(TermCurses, DeliversTerminalKeysAsBiosWords) {
                  "F2", "F10", "F11", "F12", "BTab", "M-x", "M-1", "C-a", "C-c", "C-z", "Enter", "BSpace", "Tab",
                  "Space", "KPEnter"});
     ASSERT_TRUE(s.tmux.wait_for("E00D")) << s.tmux.screen();
-    EXPECT_EQ(s.row(20), "4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 3B00 3C00 4400 8500 8600 0F00");
-    EXPECT_EQ(s.row(21), "2D00 7800 1E01 2E03 2C1A 1C0D 0E08 0F09 3920 E00D");  // Ctrl-C and Ctrl-Z are keys
+    EXPECT_TRUE(row_becomes(
+        s, 20, "4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 3B00 3C00 4400 8500 8600 0F00"))
+        << s.tmux.screen();
+    // Ctrl-C and Ctrl-Z are keys like the others
+    EXPECT_TRUE(row_becomes(s, 21, "2D00 7800 1E01 2E03 2C1A 1C0D 0E08 0F09 3920 E00D")) << s.tmux.screen();
     // A lone Esc is the Esc key once nothing follows it quickly; letters keep their scan codes.
     s.tmux.send({"Escape"});
     ASSERT_TRUE(s.tmux.wait_for("011B"));
     s.tmux.type("O1~");
     ASSERT_TRUE(s.tmux.wait_for("297E"));
-    EXPECT_EQ(s.row(21), "2D00 7800 1E01 2E03 2C1A 1C0D 0E08 0F09 3920 E00D 011B 184F 0231 297E");
+    EXPECT_TRUE(row_becomes(s, 21, "2D00 7800 1E01 2E03 2C1A 1C0D 0E08 0F09 3920 E00D 011B 184F 0231 297E"))
+        << s.tmux.screen();
     s.tmux.type("q");
     expect_terminal_restored(s);
 }
@@ -187,7 +203,8 @@ TEST(TermCurses, RestoresTheTerminalOnEveryWayOut) {
         {"SIGHUP", "", SIGHUP, 128 + SIGHUP},
         {"SIGINT", "", SIGINT, 128 + SIGINT},
         {"abort", "a", 0, 128 + SIGABRT},
-        {"a crash", "s", 0, -1},
+        {"SIGSEGV", "s", 0, -1},
+        {"a memory fault", "p", 0, -1},
     };
     for (const auto& w : ways) {
         SCOPED_TRACE(w.what);
@@ -214,7 +231,7 @@ TEST(TermCurses, AsksForALargerTerminalUntilItIsLargeEnough) {
     s.tmux.type("m");  // typed blind: not taken
     s.tmux.resize(80, 25);
     ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
-    EXPECT_EQ(s.row(2), " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼");
+    EXPECT_TRUE(row_becomes(s, 2, " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼")) << s.tmux.screen();
     s.tmux.resize(70, 20);
     ASSERT_TRUE(s.tmux.wait_for("It is 70 x 20 now.")) << s.tmux.screen();
     EXPECT_EQ(s.tmux.screen().find("term probe"), std::string::npos);
@@ -222,8 +239,9 @@ TEST(TermCurses, AsksForALargerTerminalUntilItIsLargeEnough) {
     ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
     s.tmux.type("z");
     ASSERT_TRUE(s.tmux.wait_for("2C7A"));
-    EXPECT_EQ(s.row(20), "2C7A");  // the key typed while too small never arrived
-    EXPECT_EQ(s.row(8), "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀");
+    // the key typed while the terminal was too small never arrived
+    EXPECT_TRUE(row_becomes(s, 20, "2C7A")) << s.tmux.screen();
+    EXPECT_TRUE(row_becomes(s, 8, "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀")) << s.tmux.screen();
     s.tmux.type("q");
     expect_terminal_restored(s);
 }
@@ -233,15 +251,25 @@ TEST(TermCurses, TheProgramsDialogComesBackAfterAResize) {
     ASSERT_TRUE(s.tmux.wait_for("STATUS")) << s.tmux.screen();
     s.tmux.send({"Enter"});
     ASSERT_TRUE(s.tmux.wait_for("Channel Number: 000")) << s.tmux.screen();
+    ASSERT_TRUE(s.tmux.wait_for("Previous Field")) << s.tmux.screen();  // the last row drawn
     const std::string with_dialog = s.tmux.screen();
     s.tmux.resize(70, 20);
     ASSERT_TRUE(s.tmux.wait_for("Please enlarge the terminal to 80 x 25.")) << s.tmux.screen();
     s.tmux.resize(80, 25);
-    ASSERT_TRUE(s.tmux.wait_for("Channel Number: 000")) << s.tmux.screen();
+    for (int i = 0; i < 500 && s.tmux.screen() != with_dialog; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(s.tmux.screen(), with_dialog);
     ASSERT_EQ(kill(s.probe_pid(), SIGTERM), 0);
     expect_terminal_restored(s, "Channel Number");
     EXPECT_EQ(s.tmux.exit_status(), 128 + SIGTERM);
+}
+
+TEST(TermCurses, WithStandardOutputRedirectedTheScreenStillGoesToTheTerminal) {
+    probe_session s({}, 80, 25, probe() + " > out.txt");
+    ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
+    s.tmux.type("q");
+    expect_terminal_restored(s);
+    EXPECT_EQ(read_file(s.dir + "/out.txt"), "probe done\n");
 }
 
 TEST(TermCurses, StandardInputThatIsNoTerminalIsRefused) {

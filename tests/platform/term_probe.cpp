@@ -4,8 +4,10 @@
 // (32 a row), row 11 the 16 background colours, row 13 the cursor shape read back, row 15
 // the busy loop's progress, rows 20..23 the key words read, 16 a row.
 // Keys: q closes and ends (status 0), x calls exit(0) without closing, s raises SIGSEGV,
-// a aborts, i/o/h set the underline, block and hidden cursor, b runs a busy loop of five
+// a aborts, p writes to a read-only page (a fault the processor raises), i/o/h set the underline, block and hidden cursor, b runs a busy loop of five
 // keyboard polls that stops on a waiting key, m moves the cursor to row 5, column 7.
+#include <sys/mman.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,13 @@ void show_shape() {
     put(13, 12, term_has_color() ? "colour" : "mono  ", 0x07);
 }
 
+// A store the memory management unit refuses, so the signal comes from the fault itself.
+void write_to_read_only_page() {
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) std::abort();
+    *static_cast<volatile char*>(page) = 1;
+}
+
 void busy_loop() {
     for (int i = 1; i <= 5; ++i) {
         put(15, 0, "poll " + std::to_string(i), 0x07);
@@ -74,6 +83,7 @@ int main() {
             case 'x': std::exit(0);
             case 's': std::raise(SIGSEGV); break;
             case 'a': std::abort();
+            case 'p': write_to_read_only_page(); break;
             case 'i': bios_set_cursor_shape(cursor_underline); break;
             case 'o': bios_set_cursor_shape(cursor_block); break;
             case 'h': bios_set_cursor_shape(cursor_hidden); break;
