@@ -117,7 +117,7 @@ TEST(Resized, DialogsComeBackWhole) {
         s.resize(80, 25);
         EXPECT_TRUE(s.hides("Please enlarge"));
         EXPECT_TRUE(s.shows(d.shows));
-        EXPECT_EQ(s.screen(), whole);
+        EXPECT_TRUE(s.shows_exactly(whole));
         s.keys(d.close);
         ASSERT_TRUE(e2e::at_main_list(s));
     }
@@ -134,8 +134,10 @@ protected:
         write_file(in_.path("radio.bin"), fresh_);
     }
     using session_ptr = std::unique_ptr<session>;
-    session_ptr start(const std::string& lpt1, const std::vector<std::string>& args) {
+    session_ptr start(const std::string& lpt1, const std::vector<std::string>& args,
+                      bool virtual_clock = true) {
         e2e::session_options o;
+        o.virtual_clock = virtual_clock;
         o.env = {{"AXT_LPT1", lpt1}};
         o.args = args;
         return std::make_unique<session>(in_, o);
@@ -202,6 +204,35 @@ TEST_F(RadioFails, InTheMiddleOfARead) {
             << row;
     EXPECT_EQ(read_file(in_.path("radio.bin")), programmed);
     EXPECT_EQ(read_file(in_.path("CLUB.TXT")), club);
+}
+
+// The operator stops a Write with a key: the key goes no further than the Write, the radio
+// keeps what was written so far and nothing after it.
+TEST_F(RadioFails, StoppedByTheOperator) {
+    const std::string small = e2e::fresh_radio(1024);
+    write_file(in_.path("radio.bin"), small);
+    write_file(in_.path("LAST.TXT"),
+               e2e::channel_file("Frequency", "No",
+                                 {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None "),
+                                  e2e::channel_row(19, "145.6250", "-00.6000", "Tone ",
+                                                   " 88.5")}));
+    auto s = start("sim:" + in_.path("radio.bin"), {"LAST.TXT"}, false);
+    ASSERT_TRUE(e2e::at_main_list(*s));
+    s->keys({"M-r", "w"});
+    ASSERT_TRUE(s->shows("Writing Channel 00", 10000));
+    s->key("Enter");  // in the main list it would open the edit panel
+    ASSERT_TRUE(e2e::at_main_list(*s, 3000));
+    EXPECT_EQ(s->screen().find("Channel Number:"), std::string::npos);
+    EXPECT_EQ(s->screen().find("Resetting Radio"), std::string::npos);
+    s->key("M-x");
+    ASSERT_TRUE(s->ended());
+
+    const std::string image = read_file(in_.path("radio.bin"));
+    ASSERT_EQ(image.size(), small.size());
+    EXPECT_EQ(image.substr(0x300, 3), std::string("\xA5\x00\x00", 3));
+    EXPECT_NE(image.substr(0x330, 8), small.substr(0x330, 8));  // channel 0 written
+    EXPECT_EQ(image.substr(0x3C8), small.substr(0x3C8));       // channel 19 never reached
+    EXPECT_EQ(image.substr(0, 0x300), small.substr(0, 0x300));
 }
 
 TEST_F(RadioFails, UnpluggedOrFlaky) {

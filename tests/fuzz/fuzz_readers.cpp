@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
     std::string work = make_temp_dir();
     reader_setup setup = setup_for(reader, work);
     int failures = 0;
+    std::map<int, int> statuses;  // how the runs ended, to show the inputs reached the reader
     for (int i = 0; i < runs; ++i) {
         const std::string& base = setup.seeds[pick(setup.seeds.size())];
         std::string input = i < static_cast<int>(setup.seeds.size()) ? setup.seeds[i] : mutate(base, setup.seeds);
@@ -223,6 +225,7 @@ int main(int argc, char** argv) {
         options.timeout_seconds = 60;
         setup.place(input, options);
         run_result r = run_program(options);
+        ++statuses[r.status];
         std::string path = setup.input_path();
         bool input_kept = path.empty() || read_file(path) == input;
         bool ok = !r.timed_out && r.status >= 0 && r.status <= 3 && !sanitizer_report(r.err) && input_kept;
@@ -236,6 +239,8 @@ int main(int argc, char** argv) {
             if (failures >= 3) break;
         }
     }
-    std::cout << reader << ": " << (failures ? "FAILED" : "ok") << std::endl;
+    std::cout << reader << ": exit statuses";
+    for (const auto& [status, count] : statuses) std::cout << " " << status << " x" << count;
+    std::cout << "\n" << reader << ": " << (failures ? "FAILED" : "ok") << std::endl;
     return failures ? 1 : 0;
 }

@@ -160,6 +160,18 @@ bool session::hides(const std::string& text, int timeout_ms) const {
     return false;
 }
 
+bool session::shows_exactly(const std::string& whole, int timeout_ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::string last;
+    do {
+        last = screen();
+        if (last == whole) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    ADD_FAILURE() << "the screen was never again\n" << whole << "\nbut\n" << last;
+    return false;
+}
+
 std::string session::row(int r) const {
     const auto rows = lines_of(screen());
     return r >= 0 && r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : "";

@@ -58,6 +58,8 @@ public:
     // Waits for the text; a test failure naming what was missing and the screen otherwise.
     bool shows(const std::string& text, int timeout_ms = 5000) const;
     bool hides(const std::string& text, int timeout_ms = 5000) const;
+    // Waits until the whole screen is the given one.
+    bool shows_exactly(const std::string& whole, int timeout_ms = 5000) const;
     std::string screen() const { return term_->screen(); }
     std::string row(int r) const;  // one row of the screen, 0..24
     // The main list's row of one channel as shown: the 46 cells between the side lines.

@@ -145,6 +145,11 @@ run_result run_program(const run_options& o) {
     r.cwd = o.cwd.empty() ? make_temp_dir() : o.cwd;
     std::string program = o.program.find('/') == std::string::npos ? bin_dir() + "/" + o.program
                                                                     : o.program;
+    // The child changes folder before exec, so a relative path is made absolute here.
+    if (!program.empty() && program[0] != '/') {
+        std::vector<char> cwd(4096);
+        if (getcwd(cwd.data(), cwd.size())) program = std::string(cwd.data()) + "/" + program;
+    }
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string kv = *e;

@@ -1,0 +1,54 @@
+// What the whole-program benchmarks share: the real axt run in the scripted terminal mode
+// from a scratch folder, each screen dump time-stamped as it lands, its peak memory taken
+// from wait4, and the channel files and radio images the sessions work on.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench_app {
+
+struct session {
+    std::vector<std::string> args;            // after the program name
+    std::string keys;                         // the key script
+    std::map<std::string, std::string> env;   // AXT_LPT1 and friends
+    int timeout_seconds = 60;
+};
+
+struct outcome {
+    int status = -1;                 // exit status, 128 + signal when killed
+    bool timed_out = false;
+    long peak_rss_kib = 0;           // ru_maxrss of axt, calibra it ran included
+    std::vector<double> dump_ms;     // milliseconds from the fork to each dump written
+    std::vector<std::string> dumps;  // the dumps themselves, in order
+    std::string err;                 // what axt wrote to standard error
+};
+
+// Runs axt in dir; stops the program when it overruns its timeout.
+outcome run_axt(const std::string& dir, const session& s);
+// Runs a program of the program directory with its output in a file, as axt runs calibra.
+outcome run_program_to_file(const std::string& dir, const std::string& name,
+                            const std::string& output);
+
+// Ends the benchmark with a message on standard error and status 1.
+[[noreturn]] void fail(const std::string& why, const outcome* o = nullptr);
+// A session that did not end with the status expected, or lacks dumps, ends the benchmark.
+void expect(const outcome& o, int status, std::size_t dumps, const std::string& what);
+
+std::string scratch_dir();
+void remove_tree(const std::string& dir);
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// A valid channel file of the channels 0 to count - 1, every one filled, each with its own
+// frequency, offset, mode and tone, in the byte-exact form the program writes.
+std::string channel_file(int count);
+// A factory-fresh simulated radio of size bytes (2048: 100 channels).
+std::string fresh_radio(int size);
+
+double median(std::vector<double> v);
+// One line of the table: figure, a tab, the value, a tab, the unit.
+void figure(const std::string& name, double value, const char* format, const std::string& unit);
+
+}  // namespace bench_app
