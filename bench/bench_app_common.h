@@ -19,8 +19,11 @@ struct session {
 struct outcome {
     int status = -1;                 // exit status, 128 + signal when killed
     bool timed_out = false;
+    double elapsed_ms = 0;           // from the fork to the end seen
     long peak_rss_kib = 0;           // ru_maxrss of axt, calibra it ran included
     std::vector<double> dump_ms;     // milliseconds from the fork to each dump written
+    double report_ms = -1;           // the last close of clock.dat before the first dump:
+                                     // calibra's end; -1 when none was seen
     std::vector<std::string> dumps;  // the dumps themselves, in order
     std::string err;                 // what axt wrote to standard error
 };

@@ -7,6 +7,13 @@ if [ ! -d "$dir" ]; then
     echo "no benchmarks in $dir: build the bench_* targets first" >&2
     exit 1
 fi
+# The machine the figures belong to, above the table.
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
+memory=$(awk '/^MemTotal:/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo 2>/dev/null)
+type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null)
+printf 'machine: %s, %s processors, %s, %s %s\n' "${cpu:-unknown processor}" \
+    "$(nproc 2>/dev/null || echo '?')" "${memory:-? GiB}" "$(uname -s)" "$(uname -r)"
+printf 'build:   %s (%s), %s\n\n' "$build" "${type:-no build type}" "$(date -u '+%Y-%m-%d %H:%M UTC')"
 printf '%-22s %-44s %16s %s\n' PROGRAM FIGURE VALUE UNIT
 status=0
 for program in "$dir"/bench_*; do

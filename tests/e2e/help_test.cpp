@@ -19,7 +19,7 @@ struct place {
 
 std::string framed(const std::string& title) { return "\u2550" + title + "\u2550"; }
 
-TEST(Help, EveryPlaceOpensItsOwnChapter) {
+TEST(E2eHelp, EveryPlaceOpensItsOwnChapter) {
     const e2e::install in = e2e::make_install();
     e2e::session_options o;
     o.env = {{"AXT_LPT1", "sim:" + in.path("radio.bin")}};

@@ -41,7 +41,7 @@ void type_file_name(session& s, std::size_t shown_length, const std::string& nam
     s.key("Enter");
 }
 
-TEST(Operator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
+TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
     const e2e::install in = e2e::make_install();
     const std::string radio = in.path("radio.bin");
     const std::string fresh = e2e::fresh_radio(1024);  // a 20-channel radio

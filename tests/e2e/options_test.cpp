@@ -20,7 +20,7 @@ void open_port_panel(session& s) {
     ASSERT_TRUE(s.shows(port_prompt));
 }
 
-TEST(Options, PrinterPortIsKeptInTheProgramDirectory) {
+TEST(E2eOptions, PrinterPortIsKeptInTheProgramDirectory) {
     const e2e::install in = e2e::make_install();
     const std::string shared_cfg = bin_dir() + "/AXT.CFG";
     const bool shared_existed = file_exists(shared_cfg);
@@ -83,7 +83,7 @@ TEST(Options, PrinterPortIsKeptInTheProgramDirectory) {
     }
 }
 
-TEST(Options, DisplayAndProtectShowInTheStatusBoxAndAreNoUnsavedChange) {
+TEST(E2eOptions, DisplayAndProtectShowInTheStatusBoxAndAreNoUnsavedChange) {
     const e2e::install in = e2e::make_install();
     const std::string club = e2e::channel_file(
         "Channel", "Yes", {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None ")});

@@ -31,7 +31,7 @@ void ask(session& s, const std::vector<std::string>& keys, const std::string& qu
     ASSERT_TRUE(s.hides(question));
 }
 
-class Questions : public ::testing::Test {
+class E2eQuestions : public ::testing::Test {
 protected:
     void SetUp() override {
         env_.env = {{"AXT_LPT1", "sim:" + in_.path("radio.bin")}};
@@ -47,7 +47,7 @@ protected:
 };
 
 // No leaves everything as it was; the questions that guard the table.
-TEST_F(Questions, NoKeepsTheTableAndTheProgram) {
+TEST_F(E2eQuestions, NoKeepsTheTableAndTheProgram) {
     session& s = *s_;
     struct guarded {
         const char* what;
@@ -78,7 +78,7 @@ TEST_F(Questions, NoKeepsTheTableAndTheProgram) {
     EXPECT_FALSE(file_exists(in_.path("UNTITLED")));
 }
 
-TEST_F(Questions, YesGoesAhead) {
+TEST_F(E2eQuestions, YesGoesAhead) {
     session& s = *s_;
     ask(s, {"Delete"}, "Blank Channel?", {"y"});
     ASSERT_TRUE(e2e::at_main_list(s));
@@ -107,12 +107,11 @@ TEST_F(Questions, YesGoesAhead) {
     EXPECT_EQ(s.exit_status(), 0);
 }
 
-TEST_F(Questions, OverwriteAnsweredBothWays) {
+TEST_F(E2eQuestions, OverwriteAnsweredBothWays) {
     session& s = *s_;
     s.key("F2");  // no file of that name yet: saved without a question
+    const std::string saved = e2e::file_changed(in_.path("UNTITLED"), "");
     ASSERT_TRUE(e2e::at_main_list(s));
-    ASSERT_TRUE(file_exists(in_.path("UNTITLED")));
-    const std::string saved = read_file(in_.path("UNTITLED"));
     EXPECT_NE(saved.find("146.5200"), std::string::npos);
 
     s.key("Down");
@@ -131,8 +130,8 @@ TEST_F(Questions, OverwriteAnsweredBothWays) {
     EXPECT_EQ(read_file(in_.path("UNTITLED")), saved);
 
     ask(s, {"F2"}, "File Exists.  Overwrite?", {"y"});
+    const std::string now = e2e::file_changed(in_.path("UNTITLED"), saved);
     ASSERT_TRUE(e2e::at_main_list(s));
-    const std::string now = read_file(in_.path("UNTITLED"));
     EXPECT_NE(now.find("146.5200"), std::string::npos);
     EXPECT_NE(now.find("433.5000"), std::string::npos);
     s.key("M-x");  // saved: no question

@@ -2,7 +2,9 @@
 // terminal resized under a dialog, the radio failing in the middle of a transfer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <string>
 
 #include "tests/support/e2e_session.h"
@@ -28,9 +30,9 @@ std::string tty_modes(const std::string& stty) {
     return at == std::string::npos ? "" : stty.substr(at + 1);
 }
 
-class Killed : public ::testing::TestWithParam<int> {};
+class E2eKilled : public ::testing::TestWithParam<int> {};
 
-TEST_P(Killed, TerminalComesBackAndTheFileIsUntouched) {
+TEST_P(E2eKilled, TerminalComesBackAndTheFileIsUntouched) {
     const int sig = GetParam();
     const e2e::install in = e2e::make_install();
     write_file(in.path("CLUB.TXT"), club);
@@ -73,7 +75,7 @@ TEST_P(Killed, TerminalComesBackAndTheFileIsUntouched) {
     EXPECT_EQ(read_file(in.path("CLUB.TXT")), club);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Killed, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
+INSTANTIATE_TEST_SUITE_P(Signals, E2eKilled, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
                          [](const auto& info) {
                              switch (info.param) {
                              case SIGTERM: return std::string("SIGTERM");
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, Killed, ::testing::Values(SIGTERM, SIGHUP, SIG
 
 // A terminal made too small under a dialog asks to be enlarged; made large again it shows
 // the dialog exactly as it was, and the dialog still works.
-TEST(Resized, DialogsComeBackWhole) {
+TEST(E2eResized, DialogsComeBackWhole) {
     const e2e::install in = e2e::make_install();
     write_file(in.path("CLUB.TXT"), club);
     e2e::session_options o;
@@ -127,7 +129,7 @@ TEST(Resized, DialogsComeBackWhole) {
 // The radio stops answering in the middle of a transfer: its block 5 (channels 40 to 59)
 // never acknowledges, while the information block and the capacity probe of the other
 // blocks do. The simulator has no option that pulls the plug after a number of bytes.
-class RadioFails : public ::testing::Test {
+class E2eRadioFails : public ::testing::Test {
 protected:
     void SetUp() override {
         write_file(in_.path("CLUB.TXT"), club);
@@ -158,7 +160,7 @@ protected:
     const std::string fresh_ = e2e::fresh_radio(2048);
 };
 
-TEST_F(RadioFails, InTheMiddleOfAWrite) {
+TEST_F(E2eRadioFails, InTheMiddleOfAWrite) {
     const std::string healthy = healthy_write();
     ASSERT_NE(healthy, fresh_);
 
@@ -184,7 +186,7 @@ TEST_F(RadioFails, InTheMiddleOfAWrite) {
     EXPECT_EQ(image.substr(0x500), fresh_.substr(0x500));
 }
 
-TEST_F(RadioFails, InTheMiddleOfARead) {
+TEST_F(E2eRadioFails, InTheMiddleOfARead) {
     const std::string programmed = healthy_write();
     write_file(in_.path("radio.bin"), programmed);
 
@@ -208,7 +210,7 @@ TEST_F(RadioFails, InTheMiddleOfARead) {
 
 // The operator stops a Write with a key: the key goes no further than the Write, the radio
 // keeps what was written so far and nothing after it.
-TEST_F(RadioFails, StoppedByTheOperator) {
+TEST_F(E2eRadioFails, StoppedByTheOperator) {
     const std::string small = e2e::fresh_radio(1024);
     write_file(in_.path("radio.bin"), small);
     write_file(in_.path("LAST.TXT"),
@@ -222,6 +224,9 @@ TEST_F(RadioFails, StoppedByTheOperator) {
     ASSERT_TRUE(s->shows("Writing Channel 00", 10000));
     s->key("Enter");  // in the main list it would open the edit panel
     ASSERT_TRUE(e2e::at_main_list(*s, 3000));
+    // A key that leaked to the main list would open the edit panel a moment later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(e2e::at_main_list(*s, 0));
     EXPECT_EQ(s->screen().find("Channel Number:"), std::string::npos);
     EXPECT_EQ(s->screen().find("Resetting Radio"), std::string::npos);
     s->key("M-x");
@@ -235,7 +240,7 @@ TEST_F(RadioFails, StoppedByTheOperator) {
     EXPECT_EQ(image.substr(0, 0x300), small.substr(0, 0x300));
 }
 
-TEST_F(RadioFails, UnpluggedOrFlaky) {
+TEST_F(E2eRadioFails, UnpluggedOrFlaky) {
     {
         auto s = start("sim:" + in_.path("radio.bin") + ",unplugged", {"CLUB.TXT"});
         ASSERT_TRUE(e2e::at_main_list(*s));

@@ -212,6 +212,18 @@ std::string session::tmux_format(const std::string& format) const {
     return out;
 }
 
+std::string file_changed(const std::string& path, const std::string& old, int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        if (testing_support::file_exists(path)) {
+            std::string now = testing_support::read_file(path);
+            if (now != old) return now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return {};
+}
+
 bool at_main_list(const session& s, int timeout_ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     std::string last;

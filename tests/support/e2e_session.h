@@ -75,6 +75,11 @@ private:
     std::unique_ptr<testing_support::tmux_session> term_;
 };
 
+// Waits until the file exists and its content differs from `old`; returns the content
+// (empty after timeout_ms). Saving shows nothing once its question is gone.
+std::string file_changed(const std::string& path, const std::string& old,
+                         int timeout_ms = 5000);
+
 // Waits until the main list is back with no dialog, menu or help window over it.
 bool at_main_list(const session& s, int timeout_ms = 5000);
 

@@ -1,0 +1,34 @@
+// Radio images: whatever the simulated radio's memory holds, reading the information block
+// and every channel ends with a defined table.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "axt/axt.h"
+#include "platform/lpt/lpt.h"
+
+static const std::string image_path = "/tmp/axt-fuzz-" + std::to_string(getpid()) + ".bin";
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    setenv("AXT_TEST_CLOCK", "1", 1);
+    setenv("AXT_LPT1", ("sim:" + image_path + ",readonly").c_str(), 1);
+    if (FILE* f = std::fopen(image_path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    lpt_close_all();
+    axt::printer_port = 1;
+    axt::delay_time = 1;
+    axt::new_channel_list();
+    axt::set_port();
+    if (axt::port != 0 && axt::parse_info_block()) {
+        if (axt::max_channel > 100) __builtin_trap();
+        for (int n = 0; n < axt::max_channel; ++n)
+            if (!axt::read_channel(n)) break;
+    }
+    lpt_close_all();
+    return 0;
+}

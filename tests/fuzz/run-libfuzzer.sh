@@ -1,0 +1,25 @@
+#!/bin/sh
+# Longer, coverage-guided fuzzing of the readers in process, on demand:
+#   sh tests/fuzz/run-libfuzzer.sh [SECONDS-PER-TARGET]
+# Builds every target with clang's libFuzzer, AddressSanitizer and UBSan into build-fuzz/ and
+# runs each for the given time (default 60 s); findings are left in build-fuzz/<target>/.
+set -eu
+seconds=${1:-60}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$root/build-fuzz
+command -v clang++ >/dev/null || { echo "clang++ is needed: apt-get install clang" >&2; exit 2; }
+mkdir -p "$out"
+sources=$(ls "$root"/axt/*.cpp "$root"/platform/*/*.cpp | grep -v '/axt/entry.cpp$')
+flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I$root"
+for target in channel_file key_script help_file axt_cfg eeprom_image; do
+    echo "== $target"
+    bin=$out/fuzz_$target
+    # shellcheck disable=SC2086
+    clang++ $flags -o "$bin" "$root/tests/fuzz/libfuzzer/$target.cpp" $sources -lncursesw -lpthread
+    mkdir -p "$out/$target/corpus"
+    case $target in
+        channel_file) cp "$root"/samples/*.txt "$root"/tests/fixtures/files/* "$out/$target/corpus/" 2>/dev/null || true ;;
+        help_file) cp "$root"/axt/help/* "$out/$target/corpus/" ;;
+    esac
+    (cd "$out/$target" && "$bin" -max_total_time="$seconds" -max_len=8192 corpus 2>&1 | tail -3)
+done
