@@ -153,7 +153,11 @@ outcome run(const std::string& dir, const std::string& program,
 
     // A process file descriptor wakes the loop when the program ends; without one the loop
     // looks every few milliseconds.
+#ifdef SYS_pidfd_open
     fd_guard ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+#else
+    fd_guard ended(-1);
+#endif
     std::vector<size_seen> seen;
     outcome o;
     int wstatus = 0;

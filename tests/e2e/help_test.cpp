@@ -89,6 +89,11 @@ TEST(E2eHelp, EveryPlaceOpensItsOwnChapter) {
         ASSERT_TRUE(e2e::at_main_list(s));
         EXPECT_NE(s.list_row(3).find("146.5200"), std::string::npos);
     }
+    s.key("M-x");
+    ASSERT_TRUE(s.shows("Channel Table Not Saved.  Are You Sure?"));
+    s.key("y");
+    ASSERT_TRUE(s.ended());
+    EXPECT_EQ(s.exit_status(), 0);
 }
 
 }  // namespace

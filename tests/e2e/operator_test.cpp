@@ -173,3 +173,26 @@ TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Open through the file panel: the name typed in lower case finds the file whatever its case.
+TEST(E2eOperator, OpensAFileNamedInTheFilePanel) {
+    const e2e::install in = e2e::make_install();
+    const std::string row = e2e::channel_row(5, "145.1250", "-00.6000", "Tone ", " 88.5");
+    write_file(in.path("Club.txt"), e2e::channel_file("Frequency", "No", {row}));
+    e2e::session_options o;
+    o.env = {{"AXT_LPT1", "none"}};
+    session s(in, o);
+    ASSERT_TRUE(e2e::at_main_list(s));
+    s.key("F3");
+    ASSERT_TRUE(s.shows("OPEN FILE"));
+    type_file_name(s, std::string("UNTITLED").size(), "club.txt");
+    ASSERT_TRUE(s.shows("\u2500CLUB.TXT\u2500"));
+    ASSERT_TRUE(e2e::at_main_list(s));
+    EXPECT_EQ(s.list_row(screen_row_of(5)), e2e::as_shown(row));
+    EXPECT_TRUE(s.shows("LCD Display: Frequency"));
+    EXPECT_TRUE(s.shows("Protect: No "));
+}
+
+}  // namespace

@@ -124,6 +124,9 @@ TEST(E2eResized, DialogsComeBackWhole) {
         ASSERT_TRUE(e2e::at_main_list(s));
     }
     EXPECT_NE(s.list_row(3).find("145.5000"), std::string::npos);
+    s.key("M-x");
+    ASSERT_TRUE(s.ended());
+    EXPECT_EQ(s.exit_status(), 0);
 }
 
 // The radio stops answering in the middle of a transfer: its block 5 (channels 40 to 59)
@@ -198,12 +201,9 @@ TEST_F(E2eRadioFails, InTheMiddleOfARead) {
     s->key("Enter");
     ASSERT_TRUE(e2e::at_main_list(*s));
     // A read that failed leaves a blank table, not half a radio.
-    for (int row = 3; row <= 11; ++row)
-        EXPECT_EQ(s->list_row(row).substr(8), e2e::as_shown(e2e::channel_row(0, "        ",
-                                                                              "        ",
-                                                                              "     ", "     "))
-                                                  .substr(8))
-            << row;
+    const std::string blank_columns =
+        e2e::as_shown(e2e::channel_row(0, "        ", "        ", "     ", "     ")).substr(8);
+    for (int row = 3; row <= 11; ++row) EXPECT_EQ(s->list_row(row).substr(8), blank_columns);
     EXPECT_EQ(read_file(in_.path("radio.bin")), programmed);
     EXPECT_EQ(read_file(in_.path("CLUB.TXT")), club);
 }
@@ -238,6 +238,44 @@ TEST_F(E2eRadioFails, StoppedByTheOperator) {
     EXPECT_NE(image.substr(0x330, 8), small.substr(0x330, 8));  // channel 0 written
     EXPECT_EQ(image.substr(0x3C8), small.substr(0x3C8));       // channel 19 never reached
     EXPECT_EQ(image.substr(0, 0x300), small.substr(0, 0x300));
+}
+
+// The program killed in the middle of a Write: every record is either still as it was or
+// as a whole Write leaves it, but the one in flight; nothing outside the records moves.
+TEST_F(E2eRadioFails, KilledInTheMiddleOfAWrite) {
+    const std::string healthy = healthy_write();
+    auto s = start("sim:" + in_.path("radio.bin"), {"CLUB.TXT"}, false);
+    ASSERT_TRUE(e2e::at_main_list(*s));
+    s->keys({"M-r", "w"});
+    ASSERT_TRUE(s->shows("Writing Channel 01", 10000));
+    const int pid = s->program_pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(s->ended());
+    EXPECT_EQ(s->tmux_format("#{alternate_on}"), "0");
+    EXPECT_EQ(read_file(in_.path("CLUB.TXT")), club);
+
+    const std::string image = read_file(in_.path("radio.bin"));
+    ASSERT_EQ(image.size(), fresh_.size());
+    EXPECT_EQ(image.substr(0x300, 16), healthy.substr(0x300, 16));
+    int in_flight = 0, written = 0;
+    for (std::size_t block = 3; block < 8; ++block)
+        for (std::size_t place = 0; place < 20; ++place) {
+            const std::size_t at = block * 256 + 0x30 + 8 * place;
+            if (image.compare(at, 8, healthy, at, 8) == 0) ++written;
+            else if (image.compare(at, 8, fresh_, at, 8) != 0) ++in_flight;
+        }
+    EXPECT_LE(in_flight, 1);
+    EXPECT_GE(written, 10);
+    EXPECT_LT(written, 100);
+    for (std::size_t i = 0; i < image.size(); ++i) {
+        const std::size_t place = i % 256;
+        const bool record = i >= 0x300 && place >= 0x30 && place < 0xD0;
+        const bool info = i >= 0x300 && i < 0x310;
+        if (!record && !info) {
+            ASSERT_EQ(image[i], fresh_[i]) << "radio byte " << i;
+        }
+    }
 }
 
 TEST_F(E2eRadioFails, UnpluggedOrFlaky) {

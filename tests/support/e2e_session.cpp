@@ -25,7 +25,6 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-
 // UTF-8 to code points; the pane only holds well-formed text.
 std::u32string code_points(const std::string& s) {
     std::u32string out;

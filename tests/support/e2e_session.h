@@ -2,6 +2,7 @@
 // a work folder, and the real program in a real 80 x 25 terminal under tmux.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
