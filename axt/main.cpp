@@ -91,6 +91,42 @@ bool ratio_text(const char* buffer, std::size_t n, char* out) {
     return true;
 }
 
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t skip_digits(const char* text, std::size_t at) {
+    while (is_decimal_digit(text[at])) ++at;
+    return at;
+}
+
+// The runtime's string-to-double conversion as the report's reader knows it: leading white
+// space skipped, then a sign, digits, a decimal point, digits and an exponent, stopping at the
+// first character that cannot continue such a number; no number gives 0. Hexadecimal, "inf"
+// and "nan" are later additions to that conversion and read here as no number.
+double decimal_value(const char* text) {
+    std::size_t start = 0;
+    while (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r')) ++start;
+    std::size_t at = start;
+    if (text[at] == '+' || text[at] == '-') ++at;
+    const std::size_t whole = at;
+    at = skip_digits(text, at);
+    bool has_digits = at > whole;
+    if (text[at] == '.') {
+        const std::size_t fraction = at + 1;
+        const std::size_t end = skip_digits(text, fraction);
+        if (end > fraction) has_digits = true;
+        if (has_digits) at = end;
+    }
+    if (!has_digits) return 0.0;
+    if (text[at] == 'e' || text[at] == 'E') {
+        std::size_t exponent = at + 1;
+        if (text[exponent] == '+' || text[exponent] == '-') ++exponent;
+        const std::size_t end = skip_digits(text, exponent);
+        if (end > exponent) at = end;
+    }
+    const std::string number(text + start, at - start);
+    return std::strtod(number.c_str(), nullptr);
+}
+
 // Passes per bus wait, rounded up. A count of 0 would make a wait of 2^32 passes, so a ratio
 // that gives none counts as the fallback; one beyond any report is held to the largest.
 std::uint32_t wait_count(double ratio) {
@@ -111,12 +147,14 @@ void clock_call() {
     std::size_t got = 0;
     {
         const clock_file file("clock.dat");
-        if (file.f == nullptr) clock_failure("\nFile(clock.dat) not open !");
+        // A folder of that name is no file that could be opened for reading.
+        if (file.f == nullptr || dos_is_directory("clock.dat"))
+            clock_failure("\nFile(clock.dat) not open !");
         got = read_text(file.f, buffer1, sizeof buffer1);
     }
     if (got == 0) clock_failure("\nFile(clock.dat) read error !");
-    const double ratio = ratio_text(buffer1, got, buffer2) ? std::strtod(buffer2, nullptr)
-                                                           : fallback_ratio;
+    const double ratio =
+        ratio_text(buffer1, got, buffer2) ? decimal_value(buffer2) : fallback_ratio;
     delay_time = wait_count(ratio);
 }
 // ---- end of bus timing calibration ----

@@ -225,7 +225,14 @@ void fail(const std::string& why, const outcome* o) {
     if (o != nullptr) {
         std::fprintf(stderr, "exit status %d%s\n", o->status, o->timed_out ? " (timed out)" : "");
         if (!o->err.empty()) std::fprintf(stderr, "standard error:\n%s\n", o->err.c_str());
-        if (!o->dumps.empty()) std::fprintf(stderr, "last screen:\n%.2100s\n", o->dumps.back().c_str());
+        if (!o->dumps.empty()) {
+            // The header and the 25 text rows; the attribute rows say little to a reader.
+            const std::string& last = o->dumps.back();
+            std::size_t end = 0;
+            for (int line = 0; line < 26 && end != std::string::npos; ++line)
+                end = last.find('\n', end + (line > 0));
+            std::fprintf(stderr, "last screen:\n%s\n", last.substr(0, end).c_str());
+        }
     }
     std::exit(1);
 }

@@ -1,9 +1,9 @@
 // Open and save of a full 200-channel table through the real axt. Open: the table named on
 // the command line is read before the first screen, so it is the time from calibra's end
-// (its report closed) to the first screen with the table less that time without one, each
-// the median of interleaved runs; calibra's own run, whose length varies, stays out. Save: F2, then
-// Yes to the overwrite question, timed from the screen of the question to the main list's
-// next key read; the saved file must come out byte for byte as it went in.
+// (its report closed) to the first screen with the table, less that time without one, each
+// the median of interleaved runs; calibra's own run, whose length varies, stays out.
+// Save: F2, then Yes to the overwrite question, timed from the screen of the question to
+// the main list's next key read; the saved file must come out byte for byte as it went in.
 //
 //   bench_app_file [RUNS]      (default 9; prints medians)
 #include <algorithm>
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         bare.push_back(b.dump_ms[0] - b.report_ms);
 
         bench_app::write_file(path, table);
-        const auto o = bench_app::run_axt(dir, {{"FULL.TXT"}, "{dump} F2 {dump} y {dump} A-x\n", env});
+        const auto o =
+            bench_app::run_axt(dir, {{"FULL.TXT"}, "{dump} F2 {dump} y {dump} A-x\n", env});
         bench_app::expect(o, 0, 3, "open and save of 200 channels");
         if (o.dumps[0].find("FULL.TXT") == std::string::npos ||
             o.dumps[0].find("000.0000") != std::string::npos)

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     std::vector<double> writes, reads;
     for (int r = 0; r < runs; ++r) {
         bench_app::write_file(radio, bench_app::fresh_radio(2048));
-        const auto o = bench_app::run_axt(dir, {{"T100.TXT"}, "A-r {dump} A-w {dump} A-x\n", env, 120});
+        const auto o =
+            bench_app::run_axt(dir, {{"T100.TXT"}, "A-r {dump} A-w {dump} A-x\n", env, 120});
         bench_app::expect(o, 0, 2, "Write of 100 channels");
         writes.push_back((o.dump_ms[1] - o.dump_ms[0]) / 1000);
     }

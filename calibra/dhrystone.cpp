@@ -250,7 +250,7 @@ void run_workload(std::uint8_t* block, long runs, dhrystone_finals* finals) {
     copy_string(str_1_loc, g->first_string);
     g->arr_2_glob[8][7] = 10;
 
-    for (long run_index = 1; run_index <= runs; ++run_index) {
+    for (long run_index = 0; run_index < runs; ++run_index) {
         proc_5();
         proc_4();
         int_1_loc = 2;

@@ -28,7 +28,7 @@ struct dhrystone_finals {
     char str_1_loc[31], str_2_loc[31];
 };
 
-// Runs the set-up and runs 1..runs of the main loop on the block copied to block (the far
+// Runs the set-up and runs 0..runs - 1 of the main loop on the block copied to block (the far
 // call of the reference machine). With finals it also reports what the run left behind.
 void run_workload(std::uint8_t* block, long runs, dhrystone_finals* finals = nullptr);
 

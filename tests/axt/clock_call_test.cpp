@@ -97,7 +97,9 @@ TEST_F(ClockCall, UnusableRatioFallsBackToTheCountOfOne) {
              {"third colon last", "a:b:c:"},
              {"third colon beyond the bytes read", colons_late},
              {"line end beyond the bytes read", line_end_late},
-             {"not a number", report(" nan")}}) {
+             {"not a number", report(" nan")},
+             {"infinity is no number either", report(" inf")},
+             {"hexadecimal stops at its x", report(" 0x10")}}) {
         SCOPED_TRACE(what);
         EXPECT_EQ(count_for(contents), 1u);
     }
@@ -106,7 +108,23 @@ TEST_F(ClockCall, UnusableRatioFallsBackToTheCountOfOne) {
 TEST_F(ClockCall, RatioBeyondAnyReportIsHeldToTheLargest) {
     EXPECT_EQ(count_for(report("99999.00")), 5761u);
     EXPECT_EQ(count_for(report(" 1e300")), 5761u);
-    EXPECT_EQ(count_for(report(" inf")), 5761u);
+}
+
+TEST_F(ClockCall, RatioTextIsReadAsADecimalNumberUpToWhereItStops) {
+    struct text_case {
+        const char* ratio;
+        std::uint32_t passes;
+    };
+    for (const auto& c : std::vector<text_case>{{"\t+50.00", 42},
+                                                {" 50", 42},
+                                                {" .5e2 sec", 42},
+                                                {" 50.00x", 42},
+                                                {" 5e", 5},
+                                                {" 12.34.56", 11},
+                                                {" 1e3", 834}}) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(count_for(report(c.ratio)), c.passes);
+    }
 }
 
 TEST_F(ClockCall, FirstCharacterAfterTheColonIsTakenWhateverItIs) {

@@ -95,7 +95,7 @@ TEST(AxtStartup, UnusableBenchmarkEndsAxtWithStatusOneBeforeTheScreen) {
 }
 
 TEST(AxtStartup, ClockDatThatCannotBeOpenedEndsAxtWithItsMessage) {
-    // clock.dat is a folder: the report cannot be written there nor read back.
+    // clock.dat is a folder: the report cannot be written there, nor can it be opened.
     const std::string cwd = make_temp_dir();
     ASSERT_EQ(mkdir((cwd + "/clock.dat").c_str(), 0755), 0);
     run_options o;
@@ -104,7 +104,7 @@ TEST(AxtStartup, ClockDatThatCannotBeOpenedEndsAxtWithItsMessage) {
     o.timeout_seconds = 30;
     const run_result r = run_program(o);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nFile(clock.dat) read error !");
+    EXPECT_EQ(r.out, "\nFile(clock.dat) not open !");
     EXPECT_TRUE(r.dumps.empty());
 }
 

@@ -56,6 +56,8 @@ TEST(E2eHelp, EveryPlaceOpensItsOwnChapter) {
         {"protect Help button", {"M-o", "r"}, {"BTab", "Enter"}, "Protect", protect,
          {"Escape"}},
         {"file panel", {"F3"}, {"F1"}, "Choosing a File Name", "OPEN FILE", {"Escape"}},
+        {"file panel Help button", {"M-f", "a"}, {"BTab", "Enter"}, "Choosing a File Name",
+         "SAVE FILE AS", {"Escape"}},
         // Esc leaves the help as a whole, also from its help on help.
         {"help window itself", {"F1"}, {"F1"}, "Help on Help", " F1 Help  F2 Save", {}},
     };

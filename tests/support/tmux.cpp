@@ -66,7 +66,7 @@ void tmux_session::send(const std::vector<std::string>& keys) {
     tmux("send-keys -t 0" + list);
 }
 
-void tmux_session::type(const std::string& text) { tmux("send-keys -t 0 -l " + quote(text)); }
+void tmux_session::type(const std::string& text) { tmux("send-keys -t 0 -l -- " + quote(text)); }
 
 std::string tmux_session::screen() const { return tmux("capture-pane -p -t 0"); }
 
