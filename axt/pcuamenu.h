@@ -8,11 +8,11 @@
 namespace axt {
 
 struct menu_handle {
-    int y, x;
+    std::int16_t y, x;  // screen row and column of the entry
     const char* text;
     const char* hot_key;
     std::uint16_t key1, key2;
-    int return_value;
+    std::int16_t return_value;
     const char* status_line;
 };
 

@@ -117,19 +117,29 @@ std::uint16_t dialog_string(string_handle& s) {
     if (!s || !s->field) return my_getch();
     edit e{*s};
     e.cursor = e.length();
+    // The text the field opens with is selected: typing replaces it whole, as operators
+    // expect of a name field; any editing key keeps it and edits in place.
+    bool selected = e.length() > 0;
     for (;;) {
         e.cursor = std::clamp(e.cursor, 0, std::min(e.length(), std::max(s->field_size - 1, 0)));
         e.scroll_to_cursor();
-        draw(*s, e.first, color_data.field_focus_color);
+        draw(*s, e.first, selected ? color_data.list_select_color : color_data.field_focus_color);
         const std::uint16_t key = my_getch_at(s->y, s->x + e.cursor - e.first);
         if (ends_entry(key)) {
             put_string(s);
             return key == key_pad_enter ? key_enter : key;
         }
+        if (selected && is_character(key)) {
+            s->field[0] = '\0';
+            e.cursor = 0;
+            e.first = 0;
+        }
+        selected = false;
         if (is_key(key, key_down)) {
             if (s->down_handler) {
                 s->down_handler();
                 e.cursor = e.length();
+                selected = e.length() > 0;
             }
             continue;
         }

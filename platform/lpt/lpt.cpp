@@ -121,6 +121,13 @@ void lpt_close_all() {
 
 void lpt_trace_enable(bool on) { trace_on = on; }
 
+bool lpt_sim_change_at_start(int n, unsigned start, std::uint16_t address, std::uint8_t value) {
+    lpt_port* p = port_of(n);
+    if (p == nullptr || !p->is_open || !p->sim || address >= p->sim->memory.size()) return false;
+    p->sim->scheduled.push_back({start, address, value});
+    return true;
+}
+
 std::vector<lpt_trace_event>& lpt_trace() { return trace_events; }
 
 std::uint64_t lpt_now_us() {

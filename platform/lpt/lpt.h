@@ -38,6 +38,12 @@ struct lpt_trace_event {
 void lpt_trace_enable(bool on);
 std::vector<lpt_trace_event>& lpt_trace();
 
+// For tests: when the simulated radio on port n sees its start condition number `start`
+// (counted from its opening), its byte at `address` becomes `value`, as the memory of a
+// radio that is still settling after power-up. Nothing is written to the image file.
+// False when port n is not a simulated radio or the address lies outside its memory.
+bool lpt_sim_change_at_start(int n, unsigned start, std::uint16_t address, std::uint8_t value);
+
 // Time base shared by the program's millisecond waits and the simulated EEPROM's write
 // cycle. AXT_TEST_CLOCK=1 makes it virtual: waits advance it at once.
 std::uint64_t lpt_now_us();

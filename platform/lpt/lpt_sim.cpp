@@ -53,8 +53,14 @@ void commit_page(sim_radio& r) {
     r.busy_until_us = lpt_now_us() + sim_write_cycle_us;
 }
 
+void apply_scheduled_changes(sim_radio& r) {
+    for (const auto& c : r.scheduled)
+        if (c.start == r.start_count) r.memory[c.address] = c.value;
+}
+
 void on_start(sim_radio& r) {
     ++r.start_count;
+    apply_scheduled_changes(r);
     r.device_data_low = false;
     clear_page(r);
     const bool ignored = r.options.flaky != 0 && r.start_count % r.options.flaky == 0;

@@ -31,6 +31,13 @@ enum class sim_field : std::uint8_t { device_address, word_address, data };
 constexpr std::size_t sim_page_size = 16;
 constexpr std::uint64_t sim_write_cycle_us = 5000;
 
+// A change of the memory that a test schedules for a given start condition.
+struct sim_scheduled_change {
+    unsigned start;
+    std::uint16_t address;
+    std::uint8_t value;
+};
+
 struct sim_radio {
     std::vector<std::uint8_t> memory;  // byte i is EEPROM address i
     unique_fd image;                   // write-through target
@@ -58,6 +65,7 @@ struct sim_radio {
 
     std::uint64_t busy_until_us = 0;
     unsigned start_count = 0;
+    std::vector<sim_scheduled_change> scheduled;
 };
 
 // Parses "PATH[,OPTION]..." and opens or creates the image. False with a message naming the

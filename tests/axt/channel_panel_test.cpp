@@ -161,8 +161,8 @@ TEST(ChannelPanel, EscAfterAnInvalidTextClosesWithoutAMessage) {
 }
 
 TEST(ChannelPanel, AFrequencyThatTheOffsetPushesOutOfRange) {
-    // Channel 199 of the sample file has the offset +01.0000.
-    auto r = run("\"199\" Enter Ins \"999.9950\" Tab {dump} Space Esc A-x", true);
+    // Channel 099 of the sample file has the offset +01.0000.
+    auto r = run("\"099\" Enter Ins \"999.9950\" Tab {dump} Space Esc A-x", true);
     ASSERT_EQ(r.dumps.size(), 1u);
     EXPECT_TRUE(r.dumps[0].contains("Frequency/Offset Combination Invalid")) << r.dumps[0].all();
 }

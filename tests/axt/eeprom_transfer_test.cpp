@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "axt/axt.h"
 #include "platform/pc/pc.h"
@@ -166,6 +167,119 @@ TEST_F(Transfer, SizeCheckMakesTwoCompleteAttemptsWithNothingConnected) {
             EXPECT_EQ(a.bytes, (std::vector<std::uint8_t>{0xA9, 0xFF}));  // address, byte read
             EXPECT_TRUE(a.stopped);
         }
+        TearDown();
+    }
+}
+
+// Wake-up transactions on a trace: one for every block_read.
+std::size_t block_reads(const std::vector<bus_transaction>& t, std::uint8_t slave) {
+    std::size_t n = 0;
+    for (const auto& x : t)
+        if (x.stopped && x.bytes == std::vector<std::uint8_t>{slave}) ++n;
+    return n;
+}
+
+TEST_F(Transfer, ACheckByteThatSettlesIsFoundByTheReRead) {
+    struct Case {
+        const char* name;
+        unsigned settles_at;  // the start condition at which byte 0x300 becomes A5
+        std::size_t reads;
+    };
+    // the first read of the block takes 33 start conditions: a wake-up and 16 reads of two
+    const Case cases[] = {{"before its first read", 2, 1}, {"before the re-read", 34, 2}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(c.name);
+        image_[0x300] = '\x00';
+        connect();
+        ASSERT_TRUE(lpt_sim_change_at_start(1, c.settles_at, 0x300, 0xA5));
+        axt::max_channel = 0;
+        EXPECT_EQ(axt::parse_info_block(), 1);
+        EXPECT_EQ(axt::info_block[0], 0xA5);
+        EXPECT_EQ(axt::max_channel, 100);
+        EXPECT_EQ(block_reads(decode_bus(lpt_trace()), 0xA6), c.reads);
+        EXPECT_EQ(new_screens_text().find("Not Responding"), std::string::npos);
+        TearDown();
+    }
+}
+
+TEST_F(Transfer, ReadChannelRetriesOnceAndReportsByChannelNumber) {
+    const std::string kept = channel_row_text(7, "433.5000", "-07.6000", "T/TSQ", "254.1");
+    struct Case {
+        const char* name;
+        const char* options;
+        record_bytes record;
+        int result;
+        std::size_t reads;
+        const char* message;  // "" for none
+        std::string row;      // row 7 afterwards
+    };
+    const Case cases[] = {
+        {"empty record", "", {0x00, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C}, 1, 1, "", kept},
+        {"invalid record", "", {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x32}, 0, 1,
+         "Invalid Data; Channel 7", kept},
+        {"no answer", "unplugged", {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C}, 0, 2,
+         "Read Operation Failed; Channel 7", kept},
+        {"programmed", "", {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C}, 1, 1, "",
+         channel_row_text(7, "146.5200", "+00.6000", "Tone", "100.0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_record(image_, 7, c.record);
+        connect(c.options);
+        std::memcpy(axt::channel_list[7].data(), kept.c_str(), kept.size() + 1);
+        EXPECT_EQ(axt::read_channel(7), c.result);
+        EXPECT_EQ(std::string(axt::channel_list[7].data()), c.row);
+        EXPECT_EQ(block_reads(decode_bus(lpt_trace()), 0xA6), c.reads);
+        const auto dumps = take_new_dumps();
+        if (*c.message == '\0') {
+            EXPECT_TRUE(dumps.empty());
+        } else {
+            ASSERT_EQ(dumps.size(), 1u);
+            EXPECT_TRUE(dumps[0].contains(c.message)) << dumps[0].all();
+        }
+        EXPECT_EQ(read_file(path()), image_);
+        TearDown();
+    }
+}
+
+TEST_F(Transfer, WriteChannelRetriesTheWholeRecordOnce) {
+    const std::string filled = channel_row_text(7, "146.5200", "+00.6000", "Tone", "100.0");
+    const std::string blank = channel_row_text(7, "", "", "", "");
+    const record_bytes old_record = {0xD1, 0x45, 0x61, 0x00, 0x60, 0x80, 0x0D, 0x08};
+    struct Case {
+        const char* name;
+        const char* options;
+        std::string row;
+        int result;
+        std::size_t first_byte_writes;  // write transactions at the record's first byte
+        const char* message;
+        record_bytes stored;
+    };
+    const Case cases[] = {
+        {"filled row", "", filled, 1, 1, "", {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C}},
+        {"blank row, written empty", "", blank, 1, 1, "", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"stores nothing", "readonly", filled, 0, 2, "Write Operation Failed; Channel 7", old_record},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_record(image_, 7, old_record);
+        connect(c.options);
+        std::memcpy(axt::channel_list[7].data(), c.row.c_str(), c.row.size() + 1);
+        ASSERT_EQ(axt::channel_list[7][10] == ' ', c.row == blank);
+        EXPECT_EQ(axt::write_channel(7), c.result);
+        EXPECT_EQ(get_record(read_file(path()), 7), c.stored);
+        std::size_t first_byte_writes = 0;
+        for (const auto& t : decode_bus(lpt_trace()))
+            if (t.bytes.size() == 3 && t.bytes[0] == 0xA6 && t.bytes[1] == 0x68) ++first_byte_writes;
+        EXPECT_EQ(first_byte_writes, c.first_byte_writes);
+        const auto dumps = take_new_dumps();
+        if (*c.message == '\0') {
+            EXPECT_TRUE(dumps.empty());
+        } else {
+            ASSERT_EQ(dumps.size(), 1u);
+            EXPECT_TRUE(dumps[0].contains(c.message)) << dumps[0].all();
+        }
+        EXPECT_EQ(std::string(axt::channel_list[7].data()), c.row) << "the row is not changed";
         TearDown();
     }
 }

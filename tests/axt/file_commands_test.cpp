@@ -157,6 +157,35 @@ TEST(FileCommands, SaveAsStoresTheNameInCapitalsAndAsksBeforeReplacing) {
     EXPECT_EQ(read_file(dir + "/club.chn"), fixture("three_channels.chn"));
 }
 
+// A folder's name in the save-as panel enters that folder instead of writing onto it, without
+// a question; a name in a folder that does not exist cannot be written and changes nothing.
+TEST(FileCommands, SaveAsOntoAFolderEntersItAndAnUnwritableNameChangesNothing) {
+    const std::string dir = club_folder();
+    fs::create_directory(dir + "/Sub");
+    const std::string clear8 = "BS BS BS BS BS BS BS BS ";  // "CLUB.CHN"
+    const std::string clear11 = clear8 + "BS BS BS ";       // "SUB/NEW.CHN"
+    auto r = run_axt({.keys = "A-f a " + clear8 + "\"sub\" Enter {dump} " +
+                              "BS BS BS \"new.chn\" Enter {dump} " + "A-f a " + clear11 +
+                              "\"nowhere/x.chn\" Enter {dump} Space {dump} A-x",
+                      .args = {"club.chn"},
+                      .cwd = dir});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.dumps.size(), 4u);
+    const screen_dump& in_folder = r.dumps[0];
+    EXPECT_TRUE(in_folder.contains("SAVE FILE AS"));
+    EXPECT_TRUE(in_folder.contains("/Sub")) << in_folder.all();
+    EXPECT_FALSE(in_folder.contains(overwrite));
+    EXPECT_FALSE(in_folder.contains("Cannot Open File For Output"));
+    EXPECT_EQ(title_of(r.dumps[1]), "SUB/NEW.CHN");
+    EXPECT_EQ(read_file(dir + "/Sub/NEW.CHN"), fixture("three_channels.chn"));
+
+    EXPECT_TRUE(r.dumps[2].contains("Cannot Open File For Output"));
+    EXPECT_FALSE(r.dumps[2].contains(overwrite));
+    EXPECT_EQ(title_of(r.dumps[3]), "SUB/NEW.CHN");
+    EXPECT_EQ(files_in(dir), (std::vector<std::string>{"Sub", "club.chn"}));
+    EXPECT_EQ(files_in(dir + "/Sub"), std::vector<std::string>{"NEW.CHN"});
+}
+
 TEST(FileCommands, CancelledSaveAsChangesNothing) {
     const std::string dir = club_folder();
     auto r = run_axt({.keys = "A-f a \"zz\" Esc {dump} A-x", .args = {"club.chn"}, .cwd = dir});

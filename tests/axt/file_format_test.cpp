@@ -142,10 +142,21 @@ TEST(ChannelFileReader, LoadsOrRefusesEachFixtureAsTheRulesSay) {
     }
 }
 
+// A blank row's unchecked first two columns are not taken into the table, whose blank rows
+// always begin with two blanks.
 TEST(ChannelFileReader, BlankRowsLoadAsTheBlankRowOfTheirNumber) {
+    const std::string blank7 = "  007   \xB3           \xB3          \xB3       \xB3      ";
     reset_state();
     EXPECT_EQ(open_and_capture(fixture("blank_row_without_end.chn")), "");
-    EXPECT_EQ(row_text(7), "  007   \xB3           \xB3          \xB3       \xB3      ");
+    EXPECT_EQ(row_text(7), blank7);
+
+    const std::string path = make_temp_dir() + "/B.CHN";
+    const std::string header = read_file(fixture("header_only.chn"));
+    write_file(path, header + "\xB3x" + blank7.substr(2) + "\r\n");
+    reset_state();
+    EXPECT_EQ(open_and_capture(path), "");
+    EXPECT_EQ(row_text(7), blank7);
+    EXPECT_TRUE(filled_rows().empty());
 }
 
 TEST(ChannelFileWriter, WritesTheHeaderAndEveryFilledRowWithCrLf) {

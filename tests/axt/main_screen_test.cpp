@@ -1,7 +1,10 @@
 // The main screen, the main loop's keys and the way out, through the real axt.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "tests/support/main_shell.h"
 #include "tests/support/script_run.h"
@@ -79,6 +82,61 @@ TEST(MainScreen, ShowsEveryPartOfTheStartScreen) {
     EXPECT_EQ(d.at(2, 2, 48), " Channel │ Frequency │  Offset  │ CTCSS │ Tone  ");
     EXPECT_TRUE(d.contains(main_shell::blank_000));
     EXPECT_TRUE(d.contains(main_shell::blank_001));
+}
+
+// The list box over the 200 rows: screen rows 3 to 11, text from column 3, the cursor on the
+// selected row. Moving past the ninth row scrolls; a typed number selects its channel.
+TEST(MainScreen, ListScrollsAndTypedNumberSelectsItsChannel) {
+    std::string downs;
+    for (int i = 0; i < 25; ++i) downs += "Down ";
+    auto r = run_axt({.keys = "{dump} " + downs + "{dump} \"123\" {dump} A-x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u);
+    struct view_case {
+        int dump, top_channel, selected_channel;
+    };
+    for (const view_case& c : {view_case{0, 0, 0}, view_case{1, 17, 25}, view_case{2, 115, 123}}) {
+        SCOPED_TRACE(c.dump);
+        const screen_dump& d = r.dumps[static_cast<std::size_t>(c.dump)];
+        for (int row = 0; row < 9; ++row) {
+            char number[16];
+            std::snprintf(number, sizeof number, "  %03d   ", c.top_channel + row);
+            EXPECT_EQ(d.at(3 + row, 3, 9), std::string(number) + "│") << row;
+        }
+        const int selected_row = 3 + c.selected_channel - c.top_channel;
+        EXPECT_EQ(d.cursor_row, selected_row);
+        EXPECT_NE(d.attr_at(selected_row, 3), r.dumps[0].attr_at(4, 3));
+        for (int row = 3; row <= 11; ++row) {
+            if (row == selected_row) continue;
+            EXPECT_EQ(d.attr_at(row, 3), r.dumps[0].attr_at(4, 3)) << row;
+        }
+    }
+}
+
+// The real terminal shows what the scripted back end dumps, cell for cell.
+TEST(MainScreen, TheTerminalShowsTheSameStartScreen) {
+    auto r = run_axt({.keys = "{dump} A-x"});
+    ASSERT_EQ(r.dumps.size(), 1u);
+    const std::string program_dir = main_shell::private_program_dir();
+    testing_support::tmux_session t(program_dir + "axt", testing_support::make_temp_dir(),
+                                    {{"AXT_LPT1", "none"}, {"AXT_LPT2", "none"},
+                                     {"AXT_LPT3", "none"}, {"AXT_TEST_CLOCK", "1"}});
+    ASSERT_TRUE(t.wait_for("Tone  ")) << t.screen();
+    // One refresh draws the whole screen; let the terminal finish taking it in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string shown = t.screen();
+    std::size_t at = 0;
+    for (int row = 0; row < 25; ++row) {
+        const std::size_t end = shown.find('\n', at);
+        std::string line = shown.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? shown.size() : end + 1;
+        std::string want = r.dumps[0].row(row);
+        want.erase(want.find_last_not_of(' ') + 1);
+        line.erase(line.find_last_not_of(' ') + 1);
+        EXPECT_EQ(line, want) << "row " << row;
+    }
+    t.send({"M-x"});
+    EXPECT_TRUE(t.wait_exit());
 }
 
 TEST(MainScreen, AltXOnABlankTableLeavesAtOnce) {

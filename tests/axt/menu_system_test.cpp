@@ -135,6 +135,18 @@ TEST(PullDown, UpAndDownWrapAndSkipTheSeparator) {
     }
 }
 
+// The hot letter in either case, its Alt form and the entry's second key all choose at once.
+TEST(PullDown, EveryKeyOfAnEntryChoosesItAtOnce) {
+    for (const char* key : {"o", "O", "A-o", "F3"}) {
+        SCOPED_TRACE(key);
+        auto d = dumps_of(std::string("A-f ") + key + " {dump} Esc {dump} A-x", 2);
+        ASSERT_GE(d.size(), 3u);
+        EXPECT_TRUE(d[1].contains("OPEN FILE")) << d[1].all();
+        EXPECT_EQ(d[1].at(2, 2, 3), d[0].at(2, 2, 3));  // the File menu has gone
+        EXPECT_EQ(d[2].all(), d[0].all());
+    }
+}
+
 TEST(PullDown, RightAndLeftMoveToTheNeighbourMenus) {
     auto d = dumps_of("A-o Right {dump} Right {dump} Left Left {dump} Esc {dump} A-x", 4);
     ASSERT_GE(d.size(), 5u);
@@ -191,6 +203,8 @@ TEST(MenuSystem, NewOnAnEditedTableAsksFirst) {
     ASSERT_GE(r.dumps.size(), 4u);
     const std::string ch001 = main_shell::club_001;
     EXPECT_TRUE(r.dumps[0].contains(main_shell::not_saved)) << r.dumps[0].all();
+    // The menu's help text has gone from row 24 before the question came up.
+    EXPECT_EQ(r.dumps[0].row(24).substr(0, key_line.size()), key_line);
     EXPECT_TRUE(r.dumps[1].contains(ch001));
     EXPECT_FALSE(r.dumps[1].contains(main_shell::not_saved));
     EXPECT_TRUE(r.dumps[2].contains(main_shell::not_saved));

@@ -76,8 +76,9 @@ std::string repeat(const std::string& token, int n) {
 TEST(RadioRead, CopiesTheRadioIntoTheTableAndTakesItsOptions) {
     radio_session s;
     s.image = fresh_radio_image(1024);
-    s.image[0x301] = '\x00';  // protection off
-    s.image[0x302] = '\x00';  // frequency display
+    // each option byte holds the other's "on" value: protection off, frequency display
+    s.image[0x301] = '\x96';
+    s.image[0x302] = '\x5A';
     put_record(s.image, 0, record_146_52);
     put_record(s.image, 3, record_146_52);
     put_record(s.image, 7, record_145_6125);
@@ -93,6 +94,29 @@ TEST(RadioRead, CopiesTheRadioIntoTheTableAndTakesItsOptions) {
                             row(3, "146.5200", "+00.6000", "Tone", "100.0"),
                             row(7, "145.6125", "-00.6000", "T/TSQ", " 88.5")}));
     EXPECT_EQ(s.image_after, s.image);
+}
+
+TEST(RadioRead, AnUnsavedTableIsReadOverOnlyAfterYes) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        radio_session s;
+        s.image = fresh_radio_image(1024);
+        put_record(s.image, 3, record_146_52);
+        const std::string kept = row(150, "146.5200", "+00.6000", "Tone", "100.0");
+        s.table = channel_file(true, true, {row(0, "145.6125", "-00.6000", "T/TSQ", " 88.5"), kept});
+        // channel 0 blanked: the table now holds an unsaved change
+        s.keys = std::string("Del y A-r r {dump} ") + (yes ? "y" : "n") + " {dump} F2 y A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0);
+        ASSERT_GE(s.result.dumps.size(), 2u);
+        EXPECT_TRUE(s.result.dumps[0].contains("Channel Table Not Saved.  Are You Sure?"));
+        EXPECT_FALSE(s.result.dumps[0].contains("Initialization and Power Up"))
+            << "the radio is not touched before the answer";
+        EXPECT_FALSE(s.result.dumps[1].contains("Are You Sure?"));
+        EXPECT_EQ(s.table_after,
+                  yes ? channel_file(true, false, {row(3, "146.5200", "+00.6000", "Tone", "100.0")})
+                      : channel_file(true, true, {kept}));
+    }
 }
 
 TEST(RadioRead, ShowsProgressFromSinglePrecision) {
@@ -252,7 +276,10 @@ TEST(RadioWrite, RefusesARowBeyondTheCapacity) {
     EXPECT_NE(d.row(3).find("ERROR"), std::string::npos);
     EXPECT_EQ(d.at(4, 12, 56), "You are attempting to program a channel that exceeds the");
     EXPECT_EQ(d.at(5, 12, 39), "maximum channel capacity of your radio.");
+    EXPECT_EQ(d.at(7, 12, 53), "Please contact the nearest Orlune dealer for a memory");
+    EXPECT_EQ(d.at(8, 12, 52), "channel expansion, or only program channels upto the");
     EXPECT_EQ(d.at(9, 12, 54), "channel capacity listing in the RADIO INFORMATION box.");
+    EXPECT_EQ(d.at(11, 12, 49), "For the dealer nearest you, please contact Orlune");
     EXPECT_EQ(d.at(12, 12, 15), "Electronics at:");
     EXPECT_EQ(d.at(19, 26, 27), "<Press ANY key to continue>");
     for (int r = 14; r <= 17; ++r) {
@@ -309,6 +336,102 @@ TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
         EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete"));
         EXPECT_EQ(s.image_after, s.image);
         EXPECT_EQ(s.table_after, s.table);
+    }
+}
+
+// The cable comes off after N start conditions (unplug_after). On the 20-channel image the
+// opening takes 42 of them (the block: a wake-up and 16 reads of two; the probes: block 3
+// at once, blocks 4 to 7 twice each), the block write 48, each channel read 17 and each
+// channel write 24.
+struct cable_case {
+    const char* name;
+    int starts;
+    const char* message;
+};
+
+TEST(RadioRead, ACablePulledMidwayEndsWithTheSpecifiedMessageAndTable) {
+    const cable_case cases[] = {
+        {"during the information block", 10, "The Unit is Not Responding"},
+        {"during channel 5", 42 + 5 * 17 + 8, "Read Operation Failed; Channel 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        radio_session s;
+        s.image = fresh_radio_image(1024);
+        s.image[0x301] = '\x00';
+        s.image[0x302] = '\x00';
+        put_record(s.image, 2, record_146_52);
+        put_record(s.image, 7, record_145_6125);
+        s.options = "unplug_after=" + std::to_string(c.starts);
+        const std::string kept = row(150, "146.5200", "+00.6000", "Tone", "100.0");
+        s.table = channel_file(true, true, {kept});
+        const bool blanked = c.message[0] == 'R';
+        s.keys = blanked ? "A-r r {dump} Enter F2 y A-x" : "A-r r {dump} Enter A-x {dump} n A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0);
+        ASSERT_FALSE(s.result.dumps.empty());
+        EXPECT_TRUE(s.result.dumps[0].contains(c.message)) << s.result.dumps[0].all();
+        EXPECT_EQ(s.image_after, s.image) << "a read never changes the radio";
+        if (blanked) {
+            // every row blank, the options those of the radio's block
+            EXPECT_EQ(s.table_after, channel_file(false, false, {}));
+        } else {
+            EXPECT_FALSE(s.screen_shows("Not Saved"));
+            EXPECT_EQ(s.table_after, s.table);
+        }
+    }
+}
+
+TEST(RadioWrite, ACablePulledMidwayEndsWithTheSpecifiedMessageLosingNothing) {
+    struct Case {
+        cable_case c;
+        int written;  // records complete before the pull; the next may be part written
+    };
+    const Case cases[] = {
+        {{"during the opening", 20, "The Unit is Not Responding"}, 0},
+        {{"during the information block", 42 + 17, "Information Block Write Failed"}, 0},
+        {{"during channel 4", 42 + 48 + 4 * 24 + 13, "Write Operation Failed; Channel 4"}, 4},
+    };
+    for (const auto& [c, written] : cases) {
+        SCOPED_TRACE(c.name);
+        radio_session s;
+        s.image = fresh_radio_image(1024);
+        s.image[0x301] = '\x00';  // the table asks for protection: the block changes
+        for (int n = 0; n < 20; ++n) put_record(s.image, n, record_145_6125);
+        std::vector<std::string> rows;
+        for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+        s.table = channel_file(true, true, rows);
+        s.options = "unplug_after=" + std::to_string(c.starts);
+        s.keys = "A-r w {dump} Enter {dump} A-x";
+        s.run();
+        EXPECT_EQ(s.result.status, 0) << "the table stays saved";
+        ASSERT_GE(s.result.dumps.size(), 2u);
+        EXPECT_TRUE(s.result.dumps[0].contains(c.message)) << s.result.dumps[0].all();
+        EXPECT_FALSE(s.result.dumps[0].contains("Resetting Radio"));
+        EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete"));
+        EXPECT_EQ(s.table_after, s.table);
+        // What the radio holds: the new block and records up to the pull, the old ones after
+        // it, and in the record cut short each byte either old or new; nothing else changed.
+        std::string intended = s.image;
+        intended[0x301] = '\x5A';
+        for (int n = 0; n < 20; ++n) put_record(intended, n, record_146_52);
+        const bool block_written = written > 0;
+        for (std::size_t a = 0; a < s.image.size(); ++a) {
+            SCOPED_TRACE(a);
+            const bool in_record = a >= 0x330 && a < 0x3D0;
+            const int channel = in_record ? static_cast<int>(a - 0x330) / 8 : -1;
+            if (a == 0x301 && block_written) {
+                EXPECT_EQ(s.image_after[a], intended[a]);
+            } else if (in_record && channel < written) {
+                EXPECT_EQ(s.image_after[a], intended[a]);
+            } else if (in_record && channel == written && std::string(c.message).starts_with("Write")) {
+                EXPECT_TRUE(s.image_after[a] == s.image[a] || s.image_after[a] == intended[a]);
+            } else if (a == 0x301) {
+                EXPECT_TRUE(s.image_after[a] == s.image[a] || s.image_after[a] == intended[a]);
+            } else {
+                EXPECT_EQ(s.image_after[a], s.image[a]);
+            }
+        }
     }
 }
 

@@ -143,6 +143,38 @@ TEST(DosTextWriter, RefusesFoldersAndUnwritablePlaces) {
     EXPECT_FALSE(a.commit());
 }
 
+// What an ordinary user may not write is refused at open, as opening the file itself would
+// be, although the rename of a temporary file could replace it. Run as an unprivileged user,
+// since for the superuser every file is writable.
+TEST(DosTextWriter, RefusesAWriteProtectedFileOrFolderAsAPlainOpenWould) {
+    const std::string dir = make_temp_dir();
+    ::chmod(dir.c_str(), 0777);
+    write_file(dir + "/ro.txt", "old\r\n");
+    ::chmod((dir + "/ro.txt").c_str(), 0444);
+    fs::create_directory(dir + "/locked");
+    ::chmod((dir + "/locked").c_str(), 0555);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(9);
+        int faults = 0;
+        {
+            dos_text_writer protected_file, in_locked, beside;
+            if (protected_file.open(dir + "/RO.TXT")) faults |= 1;
+            if (in_locked.open(dir + "/locked/x.txt")) faults |= 2;
+            if (!beside.open(dir + "/new.txt")) faults |= 4;  // the folder itself is writable
+        }  // uncommitted: their temporary files go
+        std::_Exit(faults);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 9) << "cannot become an unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 protected file taken, 2 locked folder taken, 4 refused";
+    EXPECT_EQ(read_file(dir + "/ro.txt"), "old\r\n");
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"locked", "ro.txt"}));
+}
+
 // A full device: the writes fail part way, the old file must survive and no temporary stay.
 TEST(DosTextWriter, AFileSizeLimitFailsTheCommitAndKeepsTheOldFile) {
     const std::string dir = make_temp_dir();

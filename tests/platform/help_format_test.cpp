@@ -1,7 +1,9 @@
 // The help file format: links, chapters, layout, loading, and the program's real help files.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace {
 
 using testing_support::bin_dir;
 using testing_support::make_temp_dir;
+using testing_support::src_dir;
 using testing_support::write_file;
 
 constexpr int width = 72;
@@ -280,6 +283,43 @@ TEST(HelpRealFiles, EveryLinkInBothFilesLeadsSomewhereAndEveryLineFits) {
                     << path << " chapter " << chapter.name << " link " << link.target;
         }
     }
+}
+
+// Every fixed message the program shows is quoted in the manual as it appears on screen, on
+// one line of one chapter, with n standing for the number a message carries.
+TEST(HelpRealFiles, EveryMessageOfTheProgramIsQuotedWhole) {
+    const real_files files;
+    std::vector<std::string> shown;
+    for (const help_document* doc : {&files.program_doc, &files.hype_doc})
+        for (const help_chapter& chapter : doc->chapters)
+            for (std::string& line : lay_out_help_chapter(chapter, width).lines)
+                shown.push_back(std::move(line));
+
+    const std::regex message_call(
+        R"re((?:error_panel|diagnostic_error|confirmation_panel\(\d+,|clock_failure)\(?\s*"((?:[^"\\]|\\.)*)"[,)]|return "((?:[^"\\]|\\.)*; Line %d)")re");
+    std::vector<std::string> sources;
+    for (const char* folder : {"/axt", "/platform/kit"})
+        for (const auto& entry : std::filesystem::directory_iterator(src_dir() + folder))
+            if (entry.path().extension() == ".cpp") sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+
+    int messages = 0;
+    for (const std::string& source : sources) {
+        const std::string code = testing_support::read_file(source);
+        for (auto m = std::sregex_iterator(code.begin(), code.end(), message_call);
+             m != std::sregex_iterator(); ++m) {
+            std::string text = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+            text = std::regex_replace(text, std::regex(R"(\\n)"), "");
+            text = std::regex_replace(text, std::regex(R"(\\")"), "\"");
+            text = std::regex_replace(text, std::regex("%d"), "n");
+            ++messages;
+            const bool quoted = std::any_of(shown.begin(), shown.end(), [&](const std::string& l) {
+                return l.find(text) != std::string::npos;
+            });
+            EXPECT_TRUE(quoted) << source << ": \"" << text << "\" is not in the help";
+        }
+    }
+    EXPECT_GE(messages, 30);  // the scan found the program's messages at all
 }
 
 TEST(HelpRealFiles, EveryChapterCanBeReachedFromTheContents) {

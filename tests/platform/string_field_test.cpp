@@ -67,7 +67,10 @@ TEST(StringField, DrawsItsTextAndEditsWithTheUsualKeys) {
         {"abcdef", "Home Ins \"ZZ\" Enter", "ZZcdef"},
         {"abcdef", "Ins Home \"ZZ\" End Y Enter", "ZZcdefY"},
         {"abcdef", "0x47E0 0x53E0 0x4FE0 0x4BE0 0x53E0 Enter", "bcde"},
-        {"ab", "\"cdefghijklmnop\" Enter", "abcdefghij"},  // capacity 10
+        {"ab", "End \"cdefghijklmnop\" Enter", "abcdefghij"},  // capacity 10
+        {"UNTITLED", "\"club.txt\" Enter", "club.txt"},  // typing replaces the text shown
+        {"UNTITLED", "BS \"S\" Enter", "UNTITLES"},     // an editing key keeps it
+        {"ab", "\"cdefghijklmnop\" Enter", "cdefghijkl"},
         {"abcdef", "Up PgUp PgDn F5 Enter", "abcdef"},
     };
     for (const auto& c : cases) {
@@ -80,7 +83,7 @@ TEST(StringField, DrawsItsTextAndEditsWithTheUsualKeys) {
 }
 
 TEST(StringField, ShowsTheTextAndScrollsToKeepTheCursorInView) {
-    const field_result r = edit("a.txt", 8, 20, "{dump} \"bcdefghijk\" {dump} Home {dump} Esc");
+    const field_result r = edit("a.txt", 8, 20, "{dump} End \"bcdefghijk\" {dump} Home {dump} Esc");
     ASSERT_EQ(r.child.dumps.size(), 4u);
     const auto& start = r.child.dumps[0];
     EXPECT_EQ(start.at(row, col, 8), "a.txt   ");
