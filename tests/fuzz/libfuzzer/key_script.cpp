@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     parsed_script script = parse_key_script(text);
-    if (!script.error.empty() && script.error.size() > 4096) __builtin_trap();
+    // A refused script names its fault and yields no keys to act on.
+    if (!script.error.empty() && script.error.find_first_not_of(' ') == std::string::npos) __builtin_trap();
 
     std::size_t at = 0;
     key_decoder decoder{[&](int) { return at < size ? static_cast<int>(data[at++]) : -1; }};
