@@ -177,12 +177,33 @@ bool stop_key_taken() {
     return true;
 }
 
+// The port layer's reason names files by their full paths; the one-line error box has room
+// for their names only.
+std::string without_folders(const std::string& text) {
+    std::string out;
+    std::size_t word = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ') continue;
+        std::string piece = text.substr(word, i - word);
+        const auto slash = piece.find_last_of('/');
+        if (slash != std::string::npos && slash + 1 < piece.size()) piece = piece.substr(slash + 1);
+        out += piece;
+        if (i < text.size()) out += ' ';
+        word = i + 1;
+    }
+    return out;
+}
+
 // The chosen port must exist before the bus may touch it.
 bool port_present() {
     if (port != 0) return true;
     const std::string name =
         printer_port >= 1 && printer_port <= 3 ? lpt_name(printer_port) : std::string("LPT");
     error_panel("Printer Port " + name + " Is Not Available");
+    if (printer_port >= 1 && printer_port <= 3) {
+        const std::string why = lpt_missing_reason(printer_port);
+        if (!why.empty()) error_panel(without_folders(why));
+    }
     return false;
 }
 

@@ -286,8 +286,8 @@ bool load_image(sim_radio& r, std::string& error) {
     const auto size = static_cast<std::size_t>(st.st_size);
     if (!S_ISREG(st.st_mode) || size < smallest_image || size > largest_image ||
         size % block_size != 0) {
-        error = "simulated radio image " + r.image_path + " has " + std::to_string(st.st_size) +
-                " bytes; it must hold a multiple of 256 bytes from 1024 to 2048";
+        error = "radio image " + r.image_path + " has " + std::to_string(st.st_size) +
+                " bytes, not 1024..2048 in steps of 256";
         return false;
     }
     r.memory.assign(size, 0xFF);

@@ -28,6 +28,8 @@ std::uint8_t inportb(std::uint16_t address);
 void outportb(std::uint16_t address, std::uint8_t value);
 // The operator's name of port n ("LPT1".."LPT3"), for messages.
 std::string lpt_name(int n);
+// Why port n (1..3) is missing from the table, for the operator; empty when it is not.
+std::string lpt_missing_reason(int n);
 
 // ---- DOS: time ------------------------------------------------------------------------
 // Millisecond wait on the monotonic clock to an absolute deadline (a signal never shortens

@@ -52,4 +52,6 @@ void outportb(std::uint16_t address, std::uint8_t value) {
 
 std::string lpt_name(int n) { return "LPT" + std::to_string(n); }
 
+std::string lpt_missing_reason(int n) { return bios_lpt_base(n) != 0 ? std::string() : lpt_error(n); }
+
 void dos_delay_ms(unsigned ms) { lpt_sleep_ms(ms); }

@@ -453,21 +453,37 @@ TEST(RadioInformation, ReportsTheCapacity) {
     }
 }
 
+TEST(RadioCommands, AWrongSizedImageIsNamedToTheOperator) {
+    radio_session s;
+    s.image = std::string(1000, '\xFF');
+    s.keys = "A-r i {dump} Enter {dump} Enter A-x";
+    s.run();
+    ASSERT_GE(s.result.dumps.size(), 2u);
+    EXPECT_TRUE(s.result.dumps[0].contains("Printer Port LPT1 Is Not Available"));
+    EXPECT_TRUE(s.result.dumps[1].contains("has 1000 bytes, not 1024..2048 in steps of 256"))
+        << s.result.dumps[1].all();
+    EXPECT_FALSE(s.result.dumps[1].contains("/")) << "folders are left out of the box";
+}
+
 TEST(RadioCommands, AMissingPortIsReportedByItsName) {
     for (const char* command : {"r", "w", "i"}) {
         SCOPED_TRACE(command);
         radio_session s;
         s.image = fresh_radio_image(1024);
         s.port_value = "none";
-        s.keys = std::string("A-r ") + command + " {dump} Enter {dump} A-x";
+        s.keys = std::string("A-r ") + command + " {dump} Enter {dump} Enter {dump} A-x";
         s.run();
         EXPECT_EQ(s.result.status, 0);
-        ASSERT_GE(s.result.dumps.size(), 2u);
+        ASSERT_GE(s.result.dumps.size(), 3u);
         EXPECT_TRUE(s.result.dumps[0].contains("Printer Port LPT1 Is Not Available"))
             << s.result.dumps[0].all();
-        EXPECT_FALSE(s.result.dumps[1].contains("Not Available"));
-        EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete"));
-        EXPECT_FALSE(s.result.dumps[1].contains("INFORMATION"));
+        // Then the reason, as the port layer gives it.
+        EXPECT_TRUE(s.result.dumps[1].contains("AXT_LPT1 is none: no such port"))
+            << s.result.dumps[1].all();
+        EXPECT_FALSE(s.result.dumps[2].contains("Not Available"));
+        EXPECT_FALSE(s.result.dumps[2].contains("no such port"));
+        EXPECT_FALSE(s.result.dumps[2].contains("Channels Complete"));
+        EXPECT_FALSE(s.result.dumps[2].contains("INFORMATION"));
     }
 }
 

@@ -68,6 +68,8 @@ TEST(E2eOptions, PrinterPortIsKeptInTheProgramDirectory) {
         EXPECT_TRUE(s.shows("LPT3"));
         EXPECT_TRUE(s.shows("Not Available"));
         s.key("Enter");
+        EXPECT_TRUE(s.shows("no such port"));  // the reason follows, naming the setting
+        s.key("Enter");
         ASSERT_TRUE(e2e::at_main_list(s));
         s.key("M-x");
         ASSERT_TRUE(s.ended());
