@@ -40,8 +40,11 @@ tmux_session::tmux_session(const std::string& command, const std::string& cwd,
     status_file_ = cwd + "/.tmux-status-" + socket_;
     std::string exports;
     for (const auto& [k, v] : env) exports += "export " + k + "=" + quote(v) + "; ";
+    // The status is written beside its file and renamed in, so that a reader never sees the
+    // file before its content.
     std::string inner = "cd " + quote(cwd) + " && " + exports + command + "; echo $? > " +
-                        quote(status_file_) + "; sleep 600";
+                        quote(status_file_ + ".part") + " && mv " + quote(status_file_ + ".part") +
+                        " " + quote(status_file_) + "; sleep 600";
     std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
                       std::to_string(cols) + " -y " + std::to_string(rows) +
                       " -e TERM=xterm-256color " + quote("sh -c " + quote(inner)) + " 2>&1";
