@@ -1,6 +1,6 @@
 #!/bin/sh
 # Longer, coverage-guided fuzzing of the readers in process, on demand:
-#   sh tests/fuzz/run-libfuzzer.sh [SECONDS-PER-TARGET]
+#   sh tests/fuzz/run-libfuzzer.sh [SECONDS-PER-TARGET] ["TARGET..."]
 # Builds every target with clang's libFuzzer, AddressSanitizer and UBSan into build-fuzz/ and
 # runs each for the given time (default 60 s); findings are left in build-fuzz/<target>/.
 set -eu
@@ -11,7 +11,8 @@ command -v clang++ >/dev/null || { echo "clang++ is needed: apt-get install clan
 mkdir -p "$out"
 sources=$(ls "$root"/axt/*.cpp "$root"/platform/*/*.cpp | grep -v '/axt/entry.cpp$')
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I$root"
-for target in channel_file key_script help_file axt_cfg eeprom_image; do
+targets=${2:-"channel_file key_script help_file axt_cfg eeprom_image"}
+for target in $targets; do
     echo "== $target"
     bin=$out/fuzz_$target
     # shellcheck disable=SC2086

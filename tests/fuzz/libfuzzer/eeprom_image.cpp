@@ -15,8 +15,14 @@ static const std::string image_path = "/tmp/axt-fuzz-" + std::to_string(getpid()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     setenv("AXT_TEST_CLOCK", "1", 1);
     setenv("AXT_LPT1", ("sim:" + image_path + ",readonly").c_str(), 1);
+    // The first byte picks a capacity the radio can have; the rest is the memory from the
+    // information block on, where the records live, erased (0xFF) where the input ends.
+    if (size == 0) return 0;
+    std::string image(1024 + 256 * (data[0] % 5), '\xFF');
+    for (std::size_t i = 1; i < size && 0x300 + i - 1 < image.size(); ++i)
+        image[0x300 + i - 1] = static_cast<char>(data[i]);
     if (FILE* f = std::fopen(image_path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
+        std::fwrite(image.data(), 1, image.size(), f);
         std::fclose(f);
     }
     lpt_close_all();
