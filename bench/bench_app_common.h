@@ -3,6 +3,7 @@
 // from wait4, and the channel files and radio images the sessions work on.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ std::string channel_file(int count);
 std::string fresh_radio(int size);
 
 double median(std::vector<double> v);
+// Seconds that f takes, on the monotonic clock.
+template <typename F>
+double seconds_of(F f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 // One line of the table: figure, a tab, the value, a tab, the unit.
 void figure(const std::string& name, double value, const char* format, const std::string& unit);
 

@@ -10,21 +10,13 @@
 #include <vector>
 
 #include "axt/axt.h"
+#include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double seconds_of(F f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using bench_app::median;
+using bench_app::seconds_of;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "axt/axt.h"
+#include "bench/bench_app_common.h"
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
 #include "platform/pc/pc.h"
@@ -31,15 +32,7 @@ void calibrate(const std::string& dir) {
 }
 
 void attach_radio(const std::string& path, int size) {
-    std::string image(static_cast<std::size_t>(size), '\xFF');
-    image[0x300] = '\xA5';
-    image[0x301] = '\x00';
-    image[0x302] = '\x96';
-    for (int n = 0; n < 100; ++n) {
-        const int a = 0x330 + 0x100 * (n / 20) + 8 * (n % 20);
-        if (a < size) image[static_cast<std::size_t>(a)] = '\x00';
-    }
-    std::ofstream(path, std::ios::binary) << image;
+    std::ofstream(path, std::ios::binary) << bench_app::fresh_radio(size);
     const std::string value = "sim:" + path;
     setenv("AXT_LPT1", value.c_str(), 1);
     lpt_close_all();
