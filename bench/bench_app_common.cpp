@@ -19,6 +19,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "axt/axt.h"
+
 extern char** environ;
 
 namespace bench_app {
@@ -271,13 +273,6 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 namespace {
 
-constexpr std::array<const char*, 50> tones{
-    " 67.0", " 69.3", " 71.9", " 74.4", " 77.0", " 79.7", " 82.5", " 85.4", " 88.5", " 91.5",
-    " 94.8", " 97.4", "100.0", "103.5", "107.2", "110.9", "114.8", "118.8", "123.0", "127.3",
-    "131.8", "136.5", "141.3", "146.2", "151.4", "156.7", "159.8", "162.2", "165.5", "167.9",
-    "171.3", "173.8", "177.3", "179.9", "183.5", "186.2", "189.9", "192.8", "196.6", "199.5",
-    "203.5", "206.5", "210.7", "218.1", "225.7", "229.1", "233.6", "241.8", "250.3", "254.1"};
-
 constexpr std::array<const char*, 4> offsets{" 00.0000", "+00.6000", "-05.0000", "+01.6000"};
 constexpr std::array<const char*, 3> modes{"None ", "Tone ", "T/TSQ"};
 
@@ -288,7 +283,7 @@ std::string channel_row(int n) {
     const int mhz = n % 2 == 0 ? 136 + (n / 2) % 38 : 400 + (n / 2) % 70;
     const int fraction = (n * 375) % 10000;
     const char* mode = modes[static_cast<std::size_t>(n % 3)];
-    const char* tone = n % 3 == 0 ? "None " : tones[static_cast<std::size_t>(n % 50)];
+    const char* tone = n % 3 == 0 ? "None " : axt::tone_list[static_cast<std::size_t>(n % 50)];
     char row[64];
     std::snprintf(row, sizeof row, "  %3.3d   \xB3 %3.3d.%4.4d  \xB3 %s \xB3 %s \xB3 %s", n, mhz,
                   fraction, offsets[static_cast<std::size_t>(n % 4)], mode, tone);
