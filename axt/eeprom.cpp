@@ -1,12 +1,15 @@
 // EEPROM: the radio link. The two-wire bus is bit-banged on two data-register bits of a
-// printer port; every byte travels in a transaction of its own, and every write is read
-// back. The commands Read, Write and Information sit on top.
+// printer port, or the port is an I2C adapter that moves whole transfers; either way every
+// byte travels in a transaction of its own, and every write is read back. The commands
+// Read, Write and Information sit on top, the same for both links.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "axt/axt.h"
+#include "platform/lpt/lpt.h"
 
 namespace axt {
 
@@ -30,6 +33,14 @@ constexpr std::uint8_t check_value = 0xA5;
 constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
 constexpr unsigned write_cycle_ms = 10;
 constexpr unsigned probe_pause_ms = 1;
+// An I2C adapter polls the read-back instead of waiting the bus's fixed write cycle.
+constexpr unsigned poll_interval_ms = 1;
+constexpr unsigned poll_limit_ms = 25;
+
+// How the chosen port reaches the radio; set_port decides it for each command.
+enum class link_kind { bus_lines, i2c_adapter };
+link_kind link = link_kind::bus_lines;
+int link_port = 0;  // the printer port the link belongs to
 
 // ---- line changes ------------------------------------------------------------------------
 // A missing port (base 0) is never touched: writes are dropped and the data line reads
@@ -71,9 +82,9 @@ bool send_acknowledged(std::uint8_t byte) {
     return isack() == 1;
 }
 
-// One random read: device address, word address, repeated start, read form, the byte.
-// A missing acknowledge ends it at once, without a stop condition.
-bool read_one_byte(std::uint16_t address, std::uint8_t& value) {
+// One random read on the bus: device address, word address, repeated start, read form,
+// the byte. A missing acknowledge ends it at once, without a stop condition.
+bool bus_read_one_byte(std::uint16_t address, std::uint8_t& value) {
     start();
     if (!send_acknowledged(write_form(address))) return false;
     if (!send_acknowledged(word_address(address))) return false;
@@ -85,16 +96,75 @@ bool read_one_byte(std::uint16_t address, std::uint8_t& value) {
     return true;
 }
 
-bool write_one_byte(std::uint16_t address, std::uint8_t value) {
+bool bus_write_one_byte(std::uint16_t address, std::uint8_t value) {
     start();
     if (!send_acknowledged(write_form(address))) return false;
     if (!send_acknowledged(word_address(address))) return false;
     if (!send_acknowledged(value)) return false;
     stop();
-    dos_delay_ms(write_cycle_ms);
+    return true;
+}
+
+// The wake-up transaction before a read on the bus; its acknowledge does not matter.
+void bus_wake_up(std::uint16_t address) {
+    start();
+    send_byte(write_form(address));
+    isack();
+    stop();
+}
+
+bool bus_probe_once(std::uint8_t slave) {
+    start();
+    send_byte(slave);
+    const int acknowledged = isack();
+    get_byte();  // a one-byte read from the device's own address counter
+    stop();
+    return acknowledged == 1;
+}
+
+// ---- the transfers each link makes -----------------------------------------------------------
+
+std::uint16_t block_address(std::uint8_t slave) {
+    return static_cast<std::uint16_t>((slave & 0x0E) << 7);
+}
+
+bool read_one_byte(std::uint16_t address, std::uint8_t& value) {
+    switch (link) {
+    case link_kind::i2c_adapter: return lpt_i2c_read(link_port, address, &value, 1);
+    case link_kind::bus_lines: break;
+    }
+    return bus_read_one_byte(address, value);
+}
+
+// Waits out the EEPROM's internal write and reads the bytes back: the bus waits its fixed
+// write cycle once, an adapter asks every millisecond until the device answers again.
+bool read_back(std::uint16_t address, std::uint8_t* buf, int len) {
+    if (link == link_kind::bus_lines) {
+        dos_delay_ms(write_cycle_ms);
+        for (int i = 0; i < len; ++i)
+            if (!bus_read_one_byte(static_cast<std::uint16_t>(address + i), buf[i])) return false;
+        return true;
+    }
+    for (unsigned waited = 0; waited < poll_limit_ms; waited += poll_interval_ms) {
+        dos_delay_ms(poll_interval_ms);
+        if (lpt_i2c_read(link_port, address, buf, len)) return true;
+    }
+    return false;
+}
+
+bool write_one_byte(std::uint16_t address, std::uint8_t value) {
+    const bool written = link == link_kind::i2c_adapter ? lpt_i2c_write(link_port, address, &value, 1)
+                                                        : bus_write_one_byte(address, value);
     std::uint8_t back = 0;
-    if (!read_one_byte(address, back)) return false;
-    return back == value;
+    return written && read_back(address, &back, 1) && back == value;
+}
+
+bool probe_once(std::uint8_t slave) {
+    switch (link) {
+    case link_kind::i2c_adapter: return lpt_i2c_probe(link_port, block_address(slave));
+    case link_kind::bus_lines: break;
+    }
+    return bus_probe_once(slave);
 }
 
 bool read_twice(std::uint8_t* buf, std::uint16_t addr, int len) {
@@ -239,7 +309,11 @@ constexpr std::array<const char*, 4> contact_lines = {
 // ---- the bus -----------------------------------------------------------------------------------
 
 void set_port() {
-    if (printer_port >= 1 && printer_port <= 3) port = bios_lpt_base(printer_port);
+    if (printer_port < 1 || printer_port > 3) return;
+    port = bios_lpt_base(printer_port);
+    link_port = printer_port;
+    link = port != 0 && lpt_link_of(printer_port) == lpt_link::i2c ? link_kind::i2c_adapter
+                                                                   : link_kind::bus_lines;
 }
 
 // A count of 0 would mean 2^32 passes, a hang of minutes per wait: it makes one pass.
@@ -319,10 +393,7 @@ std::uint8_t get_byte() {
 // ---- transfers -----------------------------------------------------------------------------------
 
 int block_read(std::uint8_t* buf, std::uint16_t addr, int len) {
-    start();
-    send_byte(write_form(addr));
-    isack();  // the wake-up's acknowledge does not matter
-    stop();
+    if (link == link_kind::bus_lines) bus_wake_up(addr);
     for (int i = 0; i < len; ++i) {
         const auto address = static_cast<std::uint16_t>(addr + i);
         if (!read_one_byte(address, buf[i])) return 0;
@@ -340,15 +411,26 @@ int block_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
 
 int eeprom_size_check(std::uint8_t slave) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        start();
-        send_byte(slave);
-        const int acknowledged = isack();
-        get_byte();  // a one-byte read from the device's own address counter
-        stop();
+        const bool acknowledged = probe_once(slave);
         dos_delay_ms(probe_pause_ms);
         if (acknowledged) return 1;
     }
     return 0;
+}
+
+int piece_read(std::uint8_t* buf, std::uint16_t addr, int len) {
+    if (link == link_kind::i2c_adapter && lpt_i2c_pieces(link_port))
+        return lpt_i2c_read(link_port, addr, buf, len) ? 1 : 0;
+    return block_read(buf, addr, len);
+}
+
+int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
+    if (link == link_kind::i2c_adapter && lpt_i2c_pieces(link_port)) {
+        std::array<std::uint8_t, piece_bytes> back{};
+        if (len < 0 || len > piece_bytes || !lpt_i2c_write(link_port, addr, buf, len)) return 0;
+        return read_back(addr, back.data(), len) && std::equal(buf, buf + len, back.begin()) ? 1 : 0;
+    }
+    return block_write(buf, addr, len);
 }
 
 // ---- memory map ----------------------------------------------------------------------------------

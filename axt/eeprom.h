@@ -25,6 +25,14 @@ int block_read(std::uint8_t* buf, std::uint16_t addr, int len);
 int block_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 int eeprom_size_check(std::uint8_t slave);
 
+// A piece: up to piece_bytes bytes that lie inside one aligned piece_bytes-byte page.
+// piece_write writes it in one page write, waits out the write cycle and reads it back:
+// 1 when it reads back equal. piece_read reads it in one sequential read. Where the link
+// cannot move a piece at once they go byte by byte, as block_write and block_read do.
+constexpr int piece_bytes = 8;
+int piece_read(std::uint8_t* buf, std::uint16_t addr, int len);
+int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
+
 std::uint16_t calc_addr(int number);
 int parse_info_block();
 

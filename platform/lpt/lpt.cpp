@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/lpt/lpt_i2c.h"
 #include "platform/lpt/lpt_ppdev.h"
 #include "platform/lpt/lpt_sim.h"
 
@@ -18,6 +19,8 @@ struct lpt_port {
     ~lpt_port() { close(); }
     void close() {
         ppdev_close(ppdev);
+        i2c_close(i2c);
+        is_i2c = false;
         sim.reset();
         is_open = false;
         error.clear();
@@ -26,6 +29,8 @@ struct lpt_port {
     bool is_open = false;
     std::string error;  // why the last open failed
     ppdev_port ppdev;
+    i2c_port i2c;
+    bool is_i2c = false;
     std::optional<sim_radio> sim;
 };
 
@@ -47,6 +52,7 @@ bool open_backend(lpt_port& p, int n) {
     const char* value = std::getenv(variable.c_str());
     const std::string spec = value ? value : "/dev/parport" + std::to_string(n - 1);
     constexpr std::string_view sim_prefix = "sim:";
+    constexpr std::string_view i2c_prefix = "i2c:";
     if (spec == "none") {
         p.error = variable + " is none: no such port";
         return false;
@@ -57,7 +63,16 @@ bool open_backend(lpt_port& p, int n) {
         p.sim.reset();
         return false;
     }
+    if (spec.starts_with(i2c_prefix)) {
+        p.is_i2c = i2c_open(p.i2c, i2c_device_path(spec.substr(i2c_prefix.size())), p.error);
+        return p.is_i2c;
+    }
     return ppdev_open(p.ppdev, spec, p.error);
+}
+
+i2c_port* open_i2c_port(int n) {
+    lpt_port* p = port_of(n);
+    return p != nullptr && p->is_open && p->is_i2c ? &p->i2c : nullptr;
 }
 
 bool virtual_clock() {
@@ -95,13 +110,13 @@ std::string lpt_error(int n) {
 
 std::uint8_t lpt_read_data(int n) {
     const lpt_port* p = port_of(n);
-    if (p == nullptr || !p->is_open) return 0xFF;
+    if (p == nullptr || !p->is_open || p->is_i2c) return 0xFF;
     return p->sim ? p->sim->data_register : ppdev_read_data(p->ppdev);
 }
 
 void lpt_write_data(int n, std::uint8_t value) {
     lpt_port* p = port_of(n);
-    if (p == nullptr || !p->is_open) return;
+    if (p == nullptr || !p->is_open || p->is_i2c) return;
     record(lpt_trace_event::write_data, value);
     if (p->sim) sim_write_data(*p->sim, value);
     else ppdev_write_data(p->ppdev, value);
@@ -109,7 +124,7 @@ void lpt_write_data(int n, std::uint8_t value) {
 
 std::uint8_t lpt_read_status(int n) {
     const lpt_port* p = port_of(n);
-    if (p == nullptr || !p->is_open) return 0xFF;
+    if (p == nullptr || !p->is_open || p->is_i2c) return 0xFF;
     const std::uint8_t value = p->sim ? sim_read_status(*p->sim) : ppdev_read_status(p->ppdev);
     record(lpt_trace_event::read_status, value);
     return value;
@@ -117,6 +132,28 @@ std::uint8_t lpt_read_status(int n) {
 
 void lpt_close_all() {
     for (auto& p : ports) p.close();
+}
+
+lpt_link lpt_link_of(int n) { return open_i2c_port(n) ? lpt_link::i2c : lpt_link::bus_lines; }
+
+bool lpt_i2c_read(int n, std::uint16_t address, std::uint8_t* buf, int len) {
+    i2c_port* p = open_i2c_port(n);
+    return p != nullptr && i2c_read(*p, address, buf, len);
+}
+
+bool lpt_i2c_write(int n, std::uint16_t address, const std::uint8_t* buf, int len) {
+    i2c_port* p = open_i2c_port(n);
+    return p != nullptr && i2c_write(*p, address, buf, len);
+}
+
+bool lpt_i2c_probe(int n, std::uint16_t address) {
+    i2c_port* p = open_i2c_port(n);
+    return p != nullptr && i2c_probe(*p, address);
+}
+
+bool lpt_i2c_pieces(int n) {
+    const i2c_port* p = open_i2c_port(n);
+    return p != nullptr && p->block_reads && p->block_writes;
 }
 
 void lpt_trace_enable(bool on) { trace_on = on; }

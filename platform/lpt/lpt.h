@@ -1,7 +1,8 @@
 // Printer-port back ends: Linux ppdev, and the simulated adapter with its radio.
 //
 // AXT_LPT1..AXT_LPT3 say what each port is: unset -> /dev/parport0..2, a path -> that ppdev
-// device, "sim:PATH[,OPTION]..." -> the simulated adapter and radio, "none" -> no port.
+// device, "sim:PATH[,OPTION]..." -> the simulated adapter and radio, "i2c:DEVICE" ("i2c:3" or
+// "i2c:/dev/i2c-3") -> a Linux I2C adapter wired to the radio's EEPROM, "none" -> no port.
 //
 // Simulated radio options: "unplugged" (nothing acknowledges), "readonly" (writes are
 // acknowledged but not stored), "flaky=N" (every Nth start condition, repeated starts
@@ -28,6 +29,21 @@ void lpt_write_data(int n, std::uint8_t value);
 std::uint8_t lpt_read_status(int n);
 // Releases and closes every open port; the next lpt_open reads AXT_LPTn afresh.
 void lpt_close_all();
+
+// How an open port reaches the radio: over the two bus lines of its data and status
+// registers (ppdev, the simulator), or through an I2C adapter at the level of transfers.
+enum class lpt_link { bus_lines, i2c };
+lpt_link lpt_link_of(int n);
+// Transfers on an I2C port, by EEPROM address (0x000..0x7FF); false for any port that is
+// not an open I2C port and for every transfer the EEPROM did not acknowledge.
+// lpt_i2c_read: len bytes from address on, one random read (len 1) or one sequential read.
+bool lpt_i2c_read(int n, std::uint16_t address, std::uint8_t* buf, int len);
+// lpt_i2c_write: len bytes in one write, a byte write (len 1) or a page write.
+bool lpt_i2c_write(int n, std::uint16_t address, const std::uint8_t* buf, int len);
+// lpt_i2c_probe: a one-byte read from the current address of the device holding address.
+bool lpt_i2c_probe(int n, std::uint16_t address);
+// True when the adapter moves a piece of several bytes in one read and one write.
+bool lpt_i2c_pieces(int n);
 
 // Line-level trace of the simulated bus, for tests: every data-register write and status
 // read, in order.

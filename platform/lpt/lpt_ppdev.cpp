@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/lpt/lpt_reason.h"
+
 bool ppdev_open(ppdev_port& p, const std::string& path, std::string& error) {
     p.fd.reset(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (!p.fd.valid()) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+        error = open_failure_reason(path, errno, "ppdev", "join the lp group");
         return false;
     }
     if (::ioctl(p.fd.get(), PPCLAIM) != 0) {

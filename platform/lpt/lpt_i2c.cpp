@@ -1,0 +1,192 @@
+#include "platform/lpt/lpt_i2c.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+extern "C" {
+#include <i2c/smbus.h>
+#include <linux/i2c-dev.h>
+#include <linux/i2c.h>
+}
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/lpt/lpt_reason.h"
+
+namespace {
+
+constexpr int first_device = 0x50;
+constexpr int device_count = 8;
+// The kernel moves at most this many bytes in one SMBus block call.
+constexpr int smbus_block_max = I2C_SMBUS_BLOCK_MAX;
+
+constexpr unsigned long smbus_byte_transfers =
+    I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
+
+std::uint16_t device_of(std::uint16_t address) {
+    return static_cast<std::uint16_t>(first_device | ((address >> 8) & 7));
+}
+
+std::uint8_t word_of(std::uint16_t address) { return static_cast<std::uint8_t>(address & 0xFF); }
+
+bool transfer(const i2c_port& p, i2c_msg* messages, unsigned count) {
+    i2c_rdwr_ioctl_data data{messages, count};
+    return ::ioctl(p.fd.get(), I2C_RDWR, &data) == static_cast<int>(count);
+}
+
+// The SMBus calls address the device I2C_SLAVE chose; it is chosen again only on a change.
+bool select_device(i2c_port& p, std::uint16_t device) {
+    if (p.selected_device == device) return true;
+    if (::ioctl(p.fd.get(), I2C_SLAVE, static_cast<unsigned long>(device)) != 0) {
+        p.selected_device = -1;
+        return false;
+    }
+    p.selected_device = device;
+    return true;
+}
+
+// The kernel driver bound to device on the adapter behind fd, as sysfs names it.
+std::string driver_bound_to(int fd, int device) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "%u-%04x", minor(st.st_rdev), static_cast<unsigned>(device));
+    std::error_code ec;
+    const auto link =
+        std::filesystem::read_symlink(std::filesystem::path("/sys/bus/i2c/devices") / name / "driver", ec);
+    return ec ? std::string() : link.filename().string();
+}
+
+std::string hex_device(int device) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", static_cast<unsigned>(device));
+    return text;
+}
+
+// A driver that holds one of the EEPROM's addresses would race us for the chip.
+bool no_driver_holds_the_eeprom(i2c_port& p, std::string& error) {
+    for (int device = first_device; device < first_device + device_count; ++device) {
+        if (::ioctl(p.fd.get(), I2C_SLAVE, static_cast<unsigned long>(device)) == 0) continue;
+        if (errno != EBUSY) {
+            error = "cannot use " + p.path + ": " + std::strerror(errno);
+            return false;
+        }
+        const std::string driver = driver_bound_to(p.fd.get(), device);
+        error = "cannot use " + p.path + ": " + (driver.empty() ? "a kernel driver" : "driver " + driver) +
+                " holds " + hex_device(device) + " (unbind it)";
+        return false;
+    }
+    p.selected_device = first_device + device_count - 1;
+    return true;
+}
+
+bool learn_functionality(i2c_port& p, std::string& error) {
+    unsigned long funcs = 0;
+    if (::ioctl(p.fd.get(), I2C_FUNCS, &funcs) != 0) {
+        error = errno == ENOTTY || errno == EINVAL ? "cannot use " + p.path + ": not an I2C adapter"
+                                                   : "cannot use " + p.path + ": " + std::strerror(errno);
+        return false;
+    }
+    p.plain_i2c = (funcs & I2C_FUNC_I2C) != 0;
+    if (!p.plain_i2c && (funcs & smbus_byte_transfers) != smbus_byte_transfers) {
+        error = "cannot use " + p.path + ": no I2C nor SMBus byte transfers";
+        return false;
+    }
+    p.block_reads = p.plain_i2c || (funcs & I2C_FUNC_SMBUS_READ_I2C_BLOCK) != 0;
+    p.block_writes = p.plain_i2c || (funcs & I2C_FUNC_SMBUS_WRITE_I2C_BLOCK) != 0;
+    return true;
+}
+
+bool lock_adapter(i2c_port& p, std::string& error) {
+    if (::flock(p.fd.get(), LOCK_EX | LOCK_NB) == 0) return true;
+    error = errno == EWOULDBLOCK ? p.path + " is in use by another program"
+                                 : "cannot lock " + p.path + ": " + std::strerror(errno);
+    return false;
+}
+
+bool smbus_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
+    if (!select_device(p, device_of(address))) return false;
+    if (len > 1 && p.block_reads && len <= smbus_block_max) {
+        return i2c_smbus_read_i2c_block_data(p.fd.get(), word_of(address),
+                                             static_cast<std::uint8_t>(len), buf) == len;
+    }
+    for (int i = 0; i < len; ++i) {
+        const auto at = static_cast<std::uint16_t>(address + i);
+        if (!select_device(p, device_of(at))) return false;
+        const int value = i2c_smbus_read_byte_data(p.fd.get(), word_of(at));
+        if (value < 0) return false;
+        buf[i] = static_cast<std::uint8_t>(value);
+    }
+    return true;
+}
+
+bool smbus_write(i2c_port& p, std::uint16_t address, const std::uint8_t* buf, int len) {
+    if (!select_device(p, device_of(address))) return false;
+    if (len == 1) return i2c_smbus_write_byte_data(p.fd.get(), word_of(address), buf[0]) == 0;
+    if (!p.block_writes || len > smbus_block_max) return false;
+    return i2c_smbus_write_i2c_block_data(p.fd.get(), word_of(address),
+                                          static_cast<std::uint8_t>(len), buf) == 0;
+}
+
+}  // namespace
+
+std::string i2c_device_path(const std::string& spec) {
+    const bool number = !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
+    return number ? "/dev/i2c-" + spec : spec;
+}
+
+bool i2c_open(i2c_port& p, const std::string& path, std::string& error) {
+    p.path = path;
+    p.selected_device = -1;
+    p.fd.reset(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!p.fd.valid()) {
+        error = open_failure_reason(path, errno, "i2c-dev", "i2c group or udev rule");
+        return false;
+    }
+    if (!learn_functionality(p, error) || !no_driver_holds_the_eeprom(p, error) || !lock_adapter(p, error)) {
+        p.fd.reset();
+        return false;
+    }
+    return true;
+}
+
+void i2c_close(i2c_port& p) {
+    p.fd.reset();
+    p.selected_device = -1;
+}
+
+bool i2c_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
+    if (len <= 0) return len == 0;
+    if (!p.plain_i2c) return smbus_read(p, address, buf, len);
+    std::uint8_t word = word_of(address);
+    std::array<i2c_msg, 2> messages{{
+        {device_of(address), 0, 1, &word},
+        {device_of(address), I2C_M_RD, static_cast<std::uint16_t>(len), buf},
+    }};
+    return transfer(p, messages.data(), messages.size());
+}
+
+bool i2c_write(i2c_port& p, std::uint16_t address, const std::uint8_t* buf, int len) {
+    if (len <= 0) return len == 0;
+    if (!p.plain_i2c) return smbus_write(p, address, buf, len);
+    std::array<std::uint8_t, 1 + smbus_block_max> bytes{};
+    if (len > smbus_block_max) return false;
+    bytes[0] = word_of(address);
+    std::memcpy(bytes.data() + 1, buf, static_cast<std::size_t>(len));
+    i2c_msg message{device_of(address), 0, static_cast<std::uint16_t>(len + 1), bytes.data()};
+    return transfer(p, &message, 1);
+}
+
+bool i2c_probe(i2c_port& p, std::uint16_t address) {
+    if (!p.plain_i2c) return select_device(p, device_of(address)) && i2c_smbus_read_byte(p.fd.get()) >= 0;
+    std::uint8_t value = 0;
+    i2c_msg message{device_of(address), I2C_M_RD, 1, &value};
+    return transfer(p, &message, 1);
+}
