@@ -10,6 +10,7 @@
 
 #include "axt/axt.h"
 #include "platform/lpt/lpt.h"
+#include "platform/pc/signal_hold.h"
 
 namespace axt {
 
@@ -240,8 +241,10 @@ void show_progress(const dialog_handle& d, int done) {
 }
 
 // A key pressed during a transfer stops it; it is taken here so that it never reaches
-// the main loop.
+// the main loop. A signal that is to end the program stops it the same way, at the record
+// boundary where it is asked for.
 bool stop_key_taken() {
+    if (signal_held() != 0) return true;
     if (!bios_key_waiting()) return false;
     GETKEY();
     return true;
@@ -579,6 +582,7 @@ int write_channel(int number) {
 
 void read_all() {
     if (are_you_sure_dialog() == 0) return;
+    const signal_hold_scope records_whole;
     dialog_handle d = open_progress_dialog("READ");
     if (!radio_found()) {
         remove_dialog(d);
@@ -603,6 +607,7 @@ void read_all() {
 }
 
 void write_all() {
+    const signal_hold_scope records_whole;
     dialog_handle d = open_progress_dialog("WRITE");
     if (!radio_found() || range_error() == 1) {
         remove_dialog(d);

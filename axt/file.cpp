@@ -11,6 +11,7 @@
 
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/signal_hold.h"
 
 namespace axt {
 
@@ -293,6 +294,8 @@ void load_file(const char* name, const char* pattern) {
 // ---- the writer and the reader ----------------------------------------------------------
 
 int save_it() {
+    // A signal waits until the file is whole, old or new.
+    const signal_hold_scope file_whole;
     dos_text_writer fp;
     if (!fp.open(filename)) {
         error_panel("Cannot Open File For Output");

@@ -10,6 +10,7 @@
 
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/signal_hold.h"
 #include "platform/term/term.h"
 
 namespace axt {
@@ -332,6 +333,7 @@ void run_app(const char* file) {
 namespace {
 
 int run_program(int argc, char** argv) {
+    ignore_file_size_signal();
     dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
     clock_call();
 

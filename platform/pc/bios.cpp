@@ -1,8 +1,14 @@
 // BIOS keyboard and cursor services, mapped onto the terminal back end.
 #include "platform/pc/pc.h"
+#include "platform/pc/signal_hold.h"
 #include "platform/term/term.h"
 
-std::uint16_t bios_read_key() { return term_getkey(); }
+std::uint16_t bios_read_key() {
+    signal_hold_key_wait_begin();
+    const std::uint16_t key = term_getkey();
+    signal_hold_key_wait_end();
+    return key;
+}
 
 bool bios_key_waiting() { return term_key_ready(); }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <csignal>
 #include <thread>
 #include <string>
@@ -240,43 +242,141 @@ TEST_F(E2eRadioFails, StoppedByTheOperator) {
     EXPECT_EQ(image.substr(0, 0x300), small.substr(0, 0x300));
 }
 
-// The program killed in the middle of a Write: every record is either still as it was or
-// as a whole Write leaves it, but the one in flight; nothing outside the records moves.
-TEST_F(E2eRadioFails, KilledInTheMiddleOfAWrite) {
-    const std::string healthy = healthy_write();
-    auto s = start("sim:" + in_.path("radio.bin"), {"CLUB.TXT"}, false);
+// A signal that would end the program, sent while a radio command is moving the bytes of
+// one record: the record in flight is finished, the command stops at that boundary as a key
+// stops it, the terminal comes back and the program ends as the signal ends it. Every record
+// of the radio is then whole, either as it was or as the Write leaves it.
+struct signal_point {
+    const char* name;
+    int sig;
+    char command;  // 'w' Write, 'r' Read
+    int record;    // the signal follows the store of this record's byte...
+    int byte;      // ...of this place in it (0..7)
+};
+
+void PrintTo(const signal_point& p, std::ostream* os) { *os << p.name; }
+
+class E2eSignalled : public ::testing::TestWithParam<signal_point> {
+protected:
+    static constexpr int channels = 20;  // a 1024-byte radio
+    static std::string table(bool second) {
+        std::vector<std::string> rows;
+        for (int n = 0; n < channels; ++n) {
+            char frequency[16];
+            std::snprintf(frequency, sizeof frequency, "%03d.%04d", second ? 439 : 145,
+                          second ? 1250 + 125 * n : 5000 + 250 * n);
+            rows.push_back(second ? e2e::channel_row(n, frequency, "-07.6000", "T/TSQ", "100.0")
+                                  : e2e::channel_row(n, frequency, " 00.0000", "None ", "None "));
+        }
+        return e2e::channel_file(second ? "Frequency" : "Channel", second ? "No" : "Yes", rows);
+    }
+    void TearDown() override { std::filesystem::remove_all(in_.root); }
+
+    std::unique_ptr<session> start(const std::string& radio, const char* file,
+                                   bool virtual_clock) {
+        e2e::session_options o;
+        o.virtual_clock = virtual_clock;
+        o.env = {{"AXT_LPT1", "sim:" + radio}};
+        o.args = {file};
+        return std::make_unique<session>(in_, o);
+    }
+    // The radio as a whole Write of one of the two tables leaves it.
+    std::string written(const char* file) {
+        const std::string path = in_.path("whole.bin");
+        write_file(path, e2e::fresh_radio(1024));
+        auto s = start(path, file, true);
+        EXPECT_TRUE(e2e::at_main_list(*s));
+        s->keys({"M-r", "w"});
+        EXPECT_TRUE(s->shows("WRITE"));
+        EXPECT_TRUE(e2e::at_main_list(*s, 20000));
+        s->key("M-x");
+        EXPECT_TRUE(s->ended());
+        return read_file(path);
+    }
+    static std::size_t record_at(int n) { return 0x330 + 8 * static_cast<std::size_t>(n); }
+
+    e2e::install in_ = e2e::make_install();
+};
+
+TEST_P(E2eSignalled, NoRecordIsLeftHalfWritten) {
+    const signal_point p = GetParam();
+    write_file(in_.path("OLD.TXT"), table(false));
+    write_file(in_.path("NEW.TXT"), table(true));
+    const std::string old_radio = written("OLD.TXT");
+    const std::string new_radio = written("NEW.TXT");
+    ASSERT_EQ(old_radio.size(), 1024u);
+    // The two differ in every byte of every record but the one that is always 0, so a torn
+    // record shows, and so does the byte the signal waits for.
+    for (int n = 0; n < channels; ++n)
+        for (std::size_t i : {0u, 1u, 2u, 4u, 5u, 6u, 7u})
+            ASSERT_NE(old_radio[record_at(n) + i], new_radio[record_at(n) + i]) << n << " " << i;
+
+    const std::string radio = in_.path("radio.bin");
+    // A Write takes the old radio to the new table; a Read of the new radio is signalled
+    // while it shows its progress.
+    write_file(radio, p.command == 'w' ? old_radio : new_radio);
+    auto s = start(radio, p.command == 'w' ? "NEW.TXT" : "OLD.TXT", false);
     ASSERT_TRUE(e2e::at_main_list(*s));
-    s->keys({"M-r", "w"});
-    ASSERT_TRUE(s->shows("Writing Channel 01", 10000));
+    s->keys({"M-r", std::string(1, p.command)});
+    if (p.command == 'r') {
+        ASSERT_TRUE(s->shows("Reading Channel 0", 10000));
+    }
     const int pid = s->program_pid();
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(s->ended());
-    EXPECT_EQ(s->tmux_format("#{alternate_on}"), "0");
-    EXPECT_EQ(read_file(in_.path("CLUB.TXT")), club);
-
-    const std::string image = read_file(in_.path("radio.bin"));
-    ASSERT_EQ(image.size(), fresh_.size());
-    EXPECT_EQ(image.substr(0x300, 16), healthy.substr(0x300, 16));
-    int in_flight = 0, written = 0;
-    for (std::size_t block = 3; block < 8; ++block)
-        for (std::size_t place = 0; place < 20; ++place) {
-            const std::size_t at = block * 256 + 0x30 + 8 * place;
-            if (image.compare(at, 8, healthy, at, 8) == 0) ++written;
-            else if (image.compare(at, 8, fresh_, at, 8) != 0) ++in_flight;
+    if (p.command == 'w') {
+        // Waits for the byte to be stored: the image is written through byte by byte.
+        const std::size_t at = record_at(p.record) + static_cast<std::size_t>(p.byte);
+        bool stored = false;
+        for (int tries = 0; tries < 20000 && !stored; ++tries) {
+            stored = read_file(radio)[at] == new_radio[at];
+            if (!stored) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-    EXPECT_LE(in_flight, 1);
-    EXPECT_GE(written, 10);
-    EXPECT_LT(written, 100);
+        ASSERT_TRUE(stored) << "the Write never reached record " << p.record;
+    }
+    ASSERT_EQ(::kill(pid, p.sig), 0);
+    ASSERT_TRUE(s->ended(5000)) << "the program went on after the signal";
+    EXPECT_EQ(s->exit_status(), 128 + p.sig);
+    EXPECT_EQ(s->tmux_format("#{alternate_on}"), "0");
+
+    const std::string image = read_file(radio);
+    ASSERT_EQ(image.size(), old_radio.size());
+    if (p.command == 'r') {
+        EXPECT_EQ(image, new_radio);
+        return;
+    }
+    // The records written form a run from channel 0 that reaches the one in flight.
+    int whole_new = 0;
+    bool old_seen = false;
+    for (int n = 0; n < channels; ++n) {
+        const bool is_new = image.compare(record_at(n), 8, new_radio, record_at(n), 8) == 0;
+        const bool is_old = image.compare(record_at(n), 8, old_radio, record_at(n), 8) == 0;
+        EXPECT_TRUE(is_new || is_old) << "record " << n << " is half written";
+        EXPECT_FALSE(is_new && old_seen) << "record " << n << " written after one left out";
+        if (is_new) ++whole_new;
+        if (is_old) old_seen = true;
+    }
+    EXPECT_GT(whole_new, p.record);
+    EXPECT_EQ(image.substr(0x300, 16), new_radio.substr(0x300, 16));
     for (std::size_t i = 0; i < image.size(); ++i) {
-        const std::size_t place = i % 256;
-        const bool record = i >= 0x300 && place >= 0x30 && place < 0xD0;
-        const bool info = i >= 0x300 && i < 0x310;
-        if (!record && !info) {
-            ASSERT_EQ(image[i], fresh_[i]) << "radio byte " << i;
+        const bool record = i >= record_at(0) && i < record_at(channels);
+        if (!record && (i < 0x300 || i >= 0x310)) {
+            ASSERT_EQ(image[i], old_radio[i]) << "radio byte " << i;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, E2eSignalled,
+    ::testing::Values(signal_point{"TermFirstByte", SIGTERM, 'w', 0, 0},
+                      signal_point{"HupFirstRecord", SIGHUP, 'w', 0, 5},
+                      signal_point{"IntFourthRecord", SIGINT, 'w', 3, 2},
+                      signal_point{"TermEighthRecord", SIGTERM, 'w', 7, 6},
+                      signal_point{"HupTwelfthRecord", SIGHUP, 'w', 11, 1},
+                      signal_point{"IntSixteenthRecord", SIGINT, 'w', 15, 4},
+                      signal_point{"TermLastRecord", SIGTERM, 'w', 19, 2},
+                      signal_point{"PipeNinthRecord", SIGPIPE, 'w', 8, 7},
+                      signal_point{"TermDuringRead", SIGTERM, 'r', 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(E2eRadioFails, UnpluggedOrFlaky) {
     {
