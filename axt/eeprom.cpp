@@ -250,8 +250,8 @@ bool stop_key_taken() {
     return true;
 }
 
-// The port layer's reason names files by their full paths; the one-line error box has room
-// for their names only.
+// The port layer's reason names devices and files by their paths as the operator gave
+// them; a reason too long for the one-line error box keeps the names without their folders.
 std::string without_folders(const std::string& text) {
     std::string out;
     std::size_t word = 0;
@@ -275,7 +275,8 @@ bool port_present() {
     error_panel("Printer Port " + name + " Is Not Available");
     if (printer_port >= 1 && printer_port <= 3) {
         const std::string why = lpt_missing_reason(printer_port);
-        if (!why.empty()) error_panel(without_folders(why));
+        if (!why.empty())
+            error_panel(static_cast<int>(why.size()) <= message_limit ? why : without_folders(why));
     }
     return false;
 }

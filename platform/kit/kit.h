@@ -194,7 +194,9 @@ std::uint16_t dialog_radioset(radioset_handle& r);
 void remove_radioset(radioset_handle& r);
 
 // ---- panels ---------------------------------------------------------------------------
-// Yes, No and Help; non-zero only for Yes. The message is cut at 68 characters.
+// The most characters a message panel shows ('|' not counted); the rest is cut.
+constexpr int message_limit = 68;
+// Yes, No and Help; non-zero only for Yes. The message is cut at message_limit characters.
 int confirmation_panel(int row, std::string_view message);
 // The message with "<Press ANY key to continue>"; waits for any key.
 void error_panel(std::string_view message);

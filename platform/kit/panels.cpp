@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int message_limit = 68;
 constexpr std::uint16_t alt_y = 0x1500, alt_n = 0x3100;
 
 // The message up to its 68th shown character ('|' are not shown and not counted).

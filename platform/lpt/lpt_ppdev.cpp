@@ -12,7 +12,7 @@
 bool ppdev_open(ppdev_port& p, const std::string& path, std::string& error) {
     p.fd.reset(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     if (!p.fd.valid()) {
-        error = open_failure_reason(path, errno, "ppdev", "join the lp group");
+        error = open_failure_reason(path, errno, "ppdev", "lp group");
         return false;
     }
     if (::ioctl(p.fd.get(), PPCLAIM) != 0) {

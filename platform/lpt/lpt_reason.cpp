@@ -10,7 +10,7 @@ std::string open_failure_reason(const std::string& path, int error_number, std::
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return head + "no such device (load the module " + std::string(module) + ")";
+        return head + "no such device (load module " + std::string(module) + ")";
     case EACCES:
     case EPERM:
         return head + "permission denied (" + std::string(access) + ")";

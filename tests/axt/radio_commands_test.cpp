@@ -466,24 +466,31 @@ TEST(RadioCommands, AWrongSizedImageIsNamedToTheOperator) {
 }
 
 TEST(RadioCommands, AMissingPortIsReportedByItsName) {
-    for (const char* command : {"r", "w", "i"}) {
-        SCOPED_TRACE(command);
-        radio_session s;
-        s.image = fresh_radio_image(1024);
-        s.port_value = "none";
-        s.keys = std::string("A-r ") + command + " {dump} Enter {dump} Enter {dump} A-x";
-        s.run();
-        EXPECT_EQ(s.result.status, 0);
-        ASSERT_GE(s.result.dumps.size(), 3u);
-        EXPECT_TRUE(s.result.dumps[0].contains("Printer Port LPT1 Is Not Available"))
-            << s.result.dumps[0].all();
-        // Then the reason, as the port layer gives it.
-        EXPECT_TRUE(s.result.dumps[1].contains("AXT_LPT1 is none: no such port"))
-            << s.result.dumps[1].all();
-        EXPECT_FALSE(s.result.dumps[2].contains("Not Available"));
-        EXPECT_FALSE(s.result.dumps[2].contains("no such port"));
-        EXPECT_FALSE(s.result.dumps[2].contains("Channels Complete"));
-        EXPECT_FALSE(s.result.dumps[2].contains("INFORMATION"));
+    // A device is named with its whole path, as the operator gave it.
+    const std::pair<const char*, const char*> ports[] = {
+        {"none", "AXT_LPT1 is none: no such port"},
+        {"/dev/parport7", "cannot open /dev/parport7: no such device (load module ppdev)"},
+        {"i2c:77", "cannot open /dev/i2c-77: no such device (load module i2c-dev)"}};
+    ASSERT_FALSE(file_exists("/dev/parport7") || file_exists("/dev/i2c-77"));
+    for (const auto& [port, reason] : ports) {
+        for (const char* command : {"r", "w", "i"}) {
+            SCOPED_TRACE(std::string(port) + " " + command);
+            radio_session s;
+            s.image = fresh_radio_image(1024);
+            s.port_value = port;
+            s.keys = std::string("A-r ") + command + " {dump} Enter {dump} Enter {dump} A-x";
+            s.run();
+            EXPECT_EQ(s.result.status, 0);
+            ASSERT_GE(s.result.dumps.size(), 3u);
+            EXPECT_TRUE(s.result.dumps[0].contains("Printer Port LPT1 Is Not Available"))
+                << s.result.dumps[0].all();
+            // Then the reason, as the port layer gives it.
+            EXPECT_TRUE(s.result.dumps[1].contains(reason)) << s.result.dumps[1].all();
+            EXPECT_FALSE(s.result.dumps[2].contains("Not Available"));
+            EXPECT_FALSE(s.result.dumps[2].contains(reason));
+            EXPECT_FALSE(s.result.dumps[2].contains("Channels Complete"));
+            EXPECT_FALSE(s.result.dumps[2].contains("INFORMATION"));
+        }
     }
 }
 
