@@ -240,6 +240,15 @@ void show_progress(const dialog_handle& d, int done) {
     printf_dialog(d, 3, 31, "%3d%%", shown);
 }
 
+// A radio command has its port to itself from its first transfer to its end; a second
+// program on the same radio meanwhile finds the port in use instead of writing over it.
+struct port_for_one_command {
+    port_for_one_command() = default;
+    port_for_one_command(const port_for_one_command&) = delete;
+    port_for_one_command& operator=(const port_for_one_command&) = delete;
+    ~port_for_one_command() { lpt_close_all(); }
+};
+
 // A key pressed during a transfer stops it; it is taken here so that it never reaches
 // the main loop. A signal that is to end the program stops it the same way, at the record
 // boundary where it is asked for.
@@ -584,6 +593,7 @@ int write_channel(int number) {
 void read_all() {
     if (are_you_sure_dialog() == 0) return;
     const signal_hold_scope records_whole;
+    const port_for_one_command port_held;
     dialog_handle d = open_progress_dialog("READ");
     if (!radio_found()) {
         remove_dialog(d);
@@ -609,6 +619,7 @@ void read_all() {
 
 void write_all() {
     const signal_hold_scope records_whole;
+    const port_for_one_command port_held;
     dialog_handle d = open_progress_dialog("WRITE");
     if (!radio_found() || range_error() == 1) {
         remove_dialog(d);
@@ -666,7 +677,12 @@ void information() {
     dialog_handle d = create_dialog(8, 20, 6, 38, "INFORMATION", &esc_key, 1);
     my_setcursor(cursor_hidden);
     put_dialog(d, 1, 3, "Initialization and Power Up ...");
-    if (!radio_found()) {
+    bool found = false;
+    {
+        const port_for_one_command port_held;  // not kept while the answer is on screen
+        found = radio_found();
+    }
+    if (!found) {
         remove_dialog(d);
         return;
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/lpt/lpt_lock.h"
 #include "platform/lpt/lpt_reason.h"
 
 bool ppdev_open(ppdev_port& p, const std::string& path, std::string& error) {
@@ -15,8 +16,14 @@ bool ppdev_open(ppdev_port& p, const std::string& path, std::string& error) {
         error = open_failure_reason(path, errno, "ppdev", "lp group");
         return false;
     }
-    if (::ioctl(p.fd.get(), PPCLAIM) != 0) {
-        error = "cannot claim " + path + ": " + std::strerror(errno);
+    if (!lpt_hold_exclusively(p.fd.get(), path, error)) {
+        p.fd.reset();
+        return false;
+    }
+    // Exclusive: no other program's driver or ppdev client shares the port while we hold it.
+    if (::ioctl(p.fd.get(), PPEXCL) != 0 || ::ioctl(p.fd.get(), PPCLAIM) != 0) {
+        error = errno == EBUSY ? lpt_in_use_reason(path)
+                               : "cannot claim " + path + ": " + std::strerror(errno);
         p.fd.reset();
         return false;
     }

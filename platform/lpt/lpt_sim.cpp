@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_lock.h"
 
 namespace {
 
@@ -266,6 +267,7 @@ bool create_factory_image(sim_radio& r, std::string& error) {
         error = system_error("cannot create", r.image_path);
         return false;
     }
+    if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
     r.memory = sim_factory_image();
     if (!write_all(fd.get(), r.memory)) {
         error = system_error("cannot write", r.image_path);
@@ -283,6 +285,7 @@ bool load_image(sim_radio& r, std::string& error) {
         error = system_error("cannot open", r.image_path);
         return false;
     }
+    if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
     const auto size = static_cast<std::size_t>(st.st_size);
     if (!S_ISREG(st.st_mode) || size < smallest_image || size > largest_image ||
         size % block_size != 0) {
@@ -295,7 +298,10 @@ bool load_image(sim_radio& r, std::string& error) {
         error = system_error("cannot read", r.image_path);
         return false;
     }
-    if (!r.options.readonly) r.image = std::move(fd);
+    if (r.options.readonly)
+        r.held = std::move(fd);
+    else
+        r.image = std::move(fd);
     return true;
 }
 

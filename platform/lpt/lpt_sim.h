@@ -40,7 +40,8 @@ struct sim_scheduled_change {
 
 struct sim_radio {
     std::vector<std::uint8_t> memory;  // byte i is EEPROM address i
-    unique_fd image;                   // write-through target
+    unique_fd image;                   // write-through target, locked for this program
+    unique_fd held;                    // the lock on a read-only image
     std::string image_path;
     sim_options options;
 

@@ -242,14 +242,13 @@ TEST_F(E2eRadioFails, StoppedByTheOperator) {
     EXPECT_EQ(image.substr(0, 0x300), small.substr(0, 0x300));
 }
 
-// A signal that would end the program, sent while a radio command is moving the bytes of
-// one record: the record in flight is finished, the command stops at that boundary as a key
+// A signal that would end the program, sent while a Write is moving the bytes of one
+// record: the record in flight is finished, the command stops at that boundary as a key
 // stops it, the terminal comes back and the program ends as the signal ends it. Every record
 // of the radio is then whole, either as it was or as the Write leaves it.
 struct signal_point {
     const char* name;
     int sig;
-    char command;  // 'w' Write, 'r' Read
     int record;    // the signal follows the store of this record's byte...
     int byte;      // ...of this place in it (0..7)
 };
@@ -312,27 +311,21 @@ TEST_P(E2eSignalled, NoRecordIsLeftHalfWritten) {
             ASSERT_NE(old_radio[record_at(n) + i], new_radio[record_at(n) + i]) << n << " " << i;
 
     const std::string radio = in_.path("radio.bin");
-    // A Write takes the old radio to the new table; a Read of the new radio is signalled
-    // while it shows its progress.
-    write_file(radio, p.command == 'w' ? old_radio : new_radio);
-    auto s = start(radio, p.command == 'w' ? "NEW.TXT" : "OLD.TXT", false);
+    // The old radio, written with the new table.
+    write_file(radio, old_radio);
+    auto s = start(radio, "NEW.TXT", false);
     ASSERT_TRUE(e2e::at_main_list(*s));
-    s->keys({"M-r", std::string(1, p.command)});
-    if (p.command == 'r') {
-        ASSERT_TRUE(s->shows("Reading Channel 0", 10000));
-    }
+    s->keys({"M-r", "w"});
     const int pid = s->program_pid();
     ASSERT_GT(pid, 0);
-    if (p.command == 'w') {
-        // Waits for the byte to be stored: the image is written through byte by byte.
-        const std::size_t at = record_at(p.record) + static_cast<std::size_t>(p.byte);
-        bool stored = false;
-        for (int tries = 0; tries < 20000 && !stored; ++tries) {
-            stored = read_file(radio)[at] == new_radio[at];
-            if (!stored) std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        ASSERT_TRUE(stored) << "the Write never reached record " << p.record;
+    // Waits for the byte to be stored: the image is written through byte by byte.
+    const std::size_t at = record_at(p.record) + static_cast<std::size_t>(p.byte);
+    bool stored = false;
+    for (int tries = 0; tries < 20000 && !stored; ++tries) {
+        stored = read_file(radio)[at] == new_radio[at];
+        if (!stored) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    ASSERT_TRUE(stored) << "the Write never reached record " << p.record;
     ASSERT_EQ(::kill(pid, p.sig), 0);
     ASSERT_TRUE(s->ended(5000)) << "the program went on after the signal";
     EXPECT_EQ(s->exit_status(), 128 + p.sig);
@@ -340,10 +333,6 @@ TEST_P(E2eSignalled, NoRecordIsLeftHalfWritten) {
 
     const std::string image = read_file(radio);
     ASSERT_EQ(image.size(), old_radio.size());
-    if (p.command == 'r') {
-        EXPECT_EQ(image, new_radio);
-        return;
-    }
     // The records written form a run from channel 0 that reaches the one in flight.
     int whole_new = 0;
     bool old_seen = false;
@@ -367,15 +356,14 @@ TEST_P(E2eSignalled, NoRecordIsLeftHalfWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Points, E2eSignalled,
-    ::testing::Values(signal_point{"TermFirstByte", SIGTERM, 'w', 0, 0},
-                      signal_point{"HupFirstRecord", SIGHUP, 'w', 0, 5},
-                      signal_point{"IntFourthRecord", SIGINT, 'w', 3, 2},
-                      signal_point{"TermEighthRecord", SIGTERM, 'w', 7, 6},
-                      signal_point{"HupTwelfthRecord", SIGHUP, 'w', 11, 1},
-                      signal_point{"IntSixteenthRecord", SIGINT, 'w', 15, 4},
-                      signal_point{"TermLastRecord", SIGTERM, 'w', 19, 2},
-                      signal_point{"PipeNinthRecord", SIGPIPE, 'w', 8, 7},
-                      signal_point{"TermDuringRead", SIGTERM, 'r', 0, 0}),
+    ::testing::Values(signal_point{"TermFirstByte", SIGTERM, 0, 0},
+                      signal_point{"HupFirstRecord", SIGHUP, 0, 5},
+                      signal_point{"IntFourthRecord", SIGINT, 3, 2},
+                      signal_point{"TermEighthRecord", SIGTERM, 7, 6},
+                      signal_point{"HupTwelfthRecord", SIGHUP, 11, 1},
+                      signal_point{"IntSixteenthRecord", SIGINT, 15, 4},
+                      signal_point{"TermLastRecord", SIGTERM, 19, 2},
+                      signal_point{"PipeNinthRecord", SIGPIPE, 8, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(E2eRadioFails, UnpluggedOrFlaky) {

@@ -1,0 +1,18 @@
+#include "platform/lpt/lpt_lock.h"
+
+#include <sys/file.h>
+
+#include <cerrno>
+#include <cstring>
+
+std::string lpt_in_use_reason(const std::string& path) { return path + ": in use by another program"; }
+
+bool lpt_hold_exclusively(int fd, const std::string& path, std::string& error) {
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0) return true;
+    error = errno == EWOULDBLOCK ? lpt_in_use_reason(path)
+                                 : "cannot lock " + path + ": " + std::strerror(errno);
+    return false;
+}
