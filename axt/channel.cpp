@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/kit/kit.h"
+#include "platform/term/keys.h"
 
 namespace axt {
 
@@ -262,10 +263,9 @@ int validate_offset(const char* frequency, const char* offset, char* formatted) 
 
 namespace {
 
-constexpr std::uint16_t key_f1 = 0x3B00, key_enter = 0x1C0D, key_esc = 0x011B,
-                        key_tab = 0x0F09, key_shift_tab = 0x0F00, key_space = 0x3920;
-constexpr std::uint16_t key_alt_f = 0x2100, key_alt_o = 0x1800, key_alt_n = 0x3100,
-                        key_alt_t = 0x1400, key_alt_s = 0x1F00;
+constexpr std::uint16_t key_alt_f = alt_key('F'), key_alt_o = alt_key('O'),
+                        key_alt_n = alt_key('N'), key_alt_t = alt_key('T'),
+                        key_alt_s = alt_key('S');
 
 constexpr std::array<std::uint16_t, 10> key_list{key_f1,     key_enter, key_esc,   key_tab,
                                                  key_shift_tab, key_alt_f, key_alt_o, key_alt_n,
@@ -283,12 +283,8 @@ constexpr std::array<radio_handle, 3> ctcss_radio{{
 enum item : int { frequency_item = 1, offset_item, ctcss_item, tone_item, ok_item, cancel_item,
                   help_item };
 
-bool is_up_or_left(std::uint16_t key) {
-    return key == 0x4800 || key == 0x48E0 || key == 0x4B00 || key == 0x4BE0;
-}
-bool is_right_or_down(std::uint16_t key) {
-    return key == 0x4D00 || key == 0x4DE0 || key == 0x5000 || key == 0x50E0;
-}
+bool is_up_or_left(std::uint16_t key) { return is_up(key) || is_left(key); }
+bool is_right_or_down(std::uint16_t key) { return is_right(key) || is_down(key); }
 
 bool is_channel_number(int number) { return number >= 0 && number < channel_count; }
 

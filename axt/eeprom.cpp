@@ -11,6 +11,7 @@
 #include "axt/axt.h"
 #include "platform/lpt/lpt.h"
 #include "platform/pc/signal_hold.h"
+#include "platform/term/keys.h"
 
 namespace axt {
 
@@ -673,8 +674,7 @@ int range_error() {
 }
 
 void information() {
-    constexpr std::uint16_t esc_key = 0x011B;
-    dialog_handle d = create_dialog(8, 20, 6, 38, "INFORMATION", &esc_key, 1);
+    dialog_handle d = create_dialog(8, 20, 6, 38, "INFORMATION", &key_esc, 1);
     my_setcursor(cursor_hidden);
     put_dialog(d, 1, 3, "Initialization and Power Up ...");
     bool found = false;

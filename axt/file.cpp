@@ -12,6 +12,7 @@
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
+#include "platform/term/keys.h"
 
 namespace axt {
 
@@ -20,9 +21,6 @@ int new_write_protect = 1;
 history_record filename_history;
 
 namespace {
-
-constexpr std::uint16_t key_enter = 0x1C0D;
-constexpr std::uint16_t key_esc = 0x011B;
 
 constexpr std::string_view lcd_label = "LCD Display: ";
 constexpr std::string_view protect_label = "Protect: ";

@@ -11,6 +11,7 @@
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
+#include "platform/term/keys.h"
 #include "platform/term/term.h"
 
 namespace axt {
@@ -200,14 +201,13 @@ std::string_view channel_row_text(int index) {
     return {channel_list[static_cast<std::size_t>(index)].data(), row_length};
 }
 
-constexpr std::uint16_t key_f1 = 0x3B00, key_enter = 0x1C0D, key_del = 0x5300,
-                        key_f10 = 0x4400, key_alt_f = 0x2100, key_alt_r = 0x1300,
-                        key_alt_o = 0x1800, key_alt_h = 0x2300, key_f3 = 0x3D00,
-                        key_f2 = 0x3C00, key_alt_x = 0x2D00, key_keypad_del = 0x532E;
+constexpr std::uint16_t key_alt_f = alt_key('F'), key_alt_r = alt_key('R'),
+                        key_alt_o = alt_key('O'), key_alt_h = alt_key('H'),
+                        key_alt_x = alt_key('X');
 
 constexpr std::uint16_t main_keys[12] = {key_f1,    key_enter, key_del,   key_f10,
                                          key_alt_f, key_alt_r, key_alt_o, key_alt_h,
-                                         key_f3,    key_f2,    key_alt_x, key_keypad_del};
+                                         key_f3,    key_f2,    key_alt_x, key_pad_del};
 
 int selected_channel() {
     if (channel_select < 1) return 0;
@@ -228,7 +228,7 @@ bool dispatch_main_key(std::uint16_t key) {
         case key_alt_h: return menu_system(4) == 0;
         case key_enter: edit_channel(selected_channel()); return false;
         case key_del:
-        case key_keypad_del: blank_channel(selected_channel()); return false;
+        case key_pad_del: blank_channel(selected_channel()); return false;
         case key_alt_x: return true;
         default: return false;
     }

@@ -9,60 +9,53 @@
 #include "axt/axt.h"
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
+#include "platform/term/keys.h"
 
 namespace axt {
 
 namespace {
 
-constexpr std::uint16_t key_esc = 0x011B, key_enter = 0x1C0D, key_f1 = 0x3B00,
-                        key_tab = 0x0F09, key_shift_tab = 0x0F00, key_space = 0x3920;
-
-bool is_up(std::uint16_t k) { return k == 0x4800 || k == 0x48E0; }
-bool is_down(std::uint16_t k) { return k == 0x5000 || k == 0x50E0; }
-bool is_left(std::uint16_t k) { return k == 0x4B00 || k == 0x4BE0; }
-bool is_right(std::uint16_t k) { return k == 0x4D00 || k == 0x4DE0; }
-
 // ---- the menu tables -------------------------------------------------------------------
 
 constexpr std::array<menu_handle, 4> bar_menu{{
-    {0, 2, "|F|ile", "", 0x2100, 0, 0, "File management commands."},
-    {0, 8, "|R|adio", "", 0x1300, 0, 0, "Radio interface commands."},
-    {0, 15, "|O|ptions", "", 0x1800, 0, 0, "Set defaults for the AXT software package."},
-    {0, 24, "|H|elp", "", 0x2300, 0, 0, "Access online help."},
+    {0, 2, "|F|ile", "", alt_key('F'), 0, 0, "File management commands."},
+    {0, 8, "|R|adio", "", alt_key('R'), 0, 0, "Radio interface commands."},
+    {0, 15, "|O|ptions", "", alt_key('O'), 0, 0, "Set defaults for the AXT software package."},
+    {0, 24, "|H|elp", "", alt_key('H'), 0, 0, "Access online help."},
 }};
 
 constexpr std::array<menu_handle, 6> file_menu{{
-    {2, 2, "|N|ew", "", 0x3100, 0, 10, "Create a new channel table."},
-    {3, 2, "|O|pen...", "<F3>", 0x1800, 0x3D00, 11, "Locate and open a channel table."},
-    {4, 2, "|S|ave", "<F2>", 0x1F00, 0x3C00, 12, "Save the current channel table."},
-    {5, 2, "Save |a|s...", "", 0x1E00, 0, 13,
+    {2, 2, "|N|ew", "", alt_key('N'), 0, 10, "Create a new channel table."},
+    {3, 2, "|O|pen...", "<F3>", alt_key('O'), key_f3, 11, "Locate and open a channel table."},
+    {4, 2, "|S|ave", "<F2>", alt_key('S'), key_f2, 12, "Save the current channel table."},
+    {5, 2, "Save |a|s...", "", alt_key('A'), 0, 13,
      "Save the current channel table under a new name."},
     {6, 2, "", "", 0, 0, 0, ""},
-    {7, 2, "E|x|it", "<ALT-X>", 0x2D00, 0x2D00, 14,
+    {7, 2, "E|x|it", "<ALT-X>", alt_key('X'), alt_key('X'), 14,
      "Exit the AXT software package and return to DOS."},
 }};
 
 constexpr std::array<menu_handle, 4> radio_menu{{
-    {2, 8, "|R|ead", "", 0x1300, 0, 20, "Read all channels from the radio into the channel table."},
-    {3, 8, "|W|rite", "", 0x1100, 0, 21, "Write all channels from the channel table to the radio."},
+    {2, 8, "|R|ead", "", alt_key('R'), 0, 20, "Read all channels from the radio into the channel table."},
+    {3, 8, "|W|rite", "", alt_key('W'), 0, 21, "Write all channels from the channel table to the radio."},
     {4, 8, "", "", 0, 0, 0, nullptr},
-    {5, 8, "|I|nformation", "", 0x1700, 0, 22, "Display number of channels in the radio."},
+    {5, 8, "|I|nformation", "", alt_key('I'), 0, 22, "Display number of channels in the radio."},
 }};
 
 constexpr std::array<menu_handle, 3> options_menu{{
-    {2, 15, "|P|rinter Port...", "", 0x1900, 0, 30,
+    {2, 15, "|P|rinter Port...", "", alt_key('P'), 0, 30,
      "Specify the printer port that the QLB-5 is connected to."},
-    {3, 15, "|L|CD Display...", "", 0x2600, 0, 31,
+    {3, 15, "|L|CD Display...", "", alt_key('L'), 0, 31,
      "Specify channel or frequency display for the radio."},
-    {4, 15, "P|r|otect...", "", 0x1300, 0, 32,
+    {4, 15, "P|r|otect...", "", alt_key('R'), 0, 32,
      "Specify whether protection should be enabled or disabled."},
 }};
 
 constexpr std::array<menu_handle, 3> help_menu{{
-    {2, 24, "|H|elp on Help", "", 0x2300, 0, 40, "Explain the online help system."},
-    {3, 24, "|T|able of Contents", "", 0x1400, 0, 41,
+    {2, 24, "|H|elp on Help", "", alt_key('H'), 0, 40, "Explain the online help system."},
+    {3, 24, "|T|able of Contents", "", alt_key('T'), 0, 41,
      "Show the table of contents for the online help."},
-    {4, 24, "|I|ndex", "", 0x1700, 0, 42, "Show the index for the online help."},
+    {4, 24, "|I|ndex", "", alt_key('I'), 0, 42, "Show the index for the online help."},
 }};
 
 // One pull-down: copy its table, draw it, run it, take it away.
@@ -151,20 +144,20 @@ struct panel_layout {
 constexpr radio_handle port_radio[3] = {{1, 1, "Printer Port |1| (LPT1)"},
                                         {2, 1, "Printer Port |2| (LPT2)"},
                                         {3, 1, "Printer Port |3| (LPT3)"}};
-constexpr std::uint16_t port_choice_keys[3] = {0x7800, 0x7900, 0x7A00};
+constexpr std::uint16_t port_choice_keys[3] = {alt_key('1'), alt_key('2'), alt_key('3')};
 constexpr std::uint16_t port_keys[8] = {key_enter, key_esc,  key_f1,  key_tab,
-                                        key_shift_tab, 0x7800, 0x7900, 0x7A00};
+                                        key_shift_tab, alt_key('1'), alt_key('2'), alt_key('3')};
 
 constexpr radio_handle display_radio[2] = {{1, 1, "|C|hannel Display"},
                                            {2, 1, "|F|requency Display"}};
-constexpr std::uint16_t display_choice_keys[2] = {0x2E00, 0x2100};
+constexpr std::uint16_t display_choice_keys[2] = {alt_key('C'), alt_key('F')};
 constexpr std::uint16_t display_keys[7] = {key_enter, key_esc, key_f1, key_tab,
-                                           key_shift_tab, 0x2E00, 0x2100};
+                                           key_shift_tab, alt_key('C'), alt_key('F')};
 
 constexpr radio_handle protect_radio[2] = {{1, 1, "|Y|es"}, {2, 1, "|N|o"}};
-constexpr std::uint16_t protect_choice_keys[2] = {0x1500, 0x3100};
+constexpr std::uint16_t protect_choice_keys[2] = {alt_key('Y'), alt_key('N')};
 constexpr std::uint16_t protect_keys[7] = {key_enter, key_esc, key_f1, key_tab,
-                                           key_shift_tab, 0x1500, 0x3100};
+                                           key_shift_tab, alt_key('Y'), alt_key('N')};
 
 constexpr panel_layout port_panel{7,  22, 10, 35, "PRINTER PORT", 1, 2,
                                   "Select the QLB-5 printer port:", 3, 5, 3, 8, port_radio, 3, 7,

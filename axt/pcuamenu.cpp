@@ -7,17 +7,11 @@
 #include <string_view>
 
 #include "axt/axt.h"
+#include "platform/term/keys.h"
 
 namespace axt {
 
 namespace {
-
-constexpr std::uint16_t key_esc = 0x011B, key_enter = 0x1C0D, key_f1 = 0x3B00;
-
-bool is_up(std::uint16_t k) { return k == 0x4800 || k == 0x48E0; }
-bool is_down(std::uint16_t k) { return k == 0x5000 || k == 0x50E0; }
-bool is_left(std::uint16_t k) { return k == 0x4B00 || k == 0x4BE0; }
-bool is_right(std::uint16_t k) { return k == 0x4D00 || k == 0x4DE0; }
 
 bool is_separator(const menu_handle& item) { return !item.text || item.text[0] == '\0'; }
 
@@ -54,9 +48,8 @@ std::string_view visible_part(std::string_view text, int width) {
 }  // namespace
 
 std::uint16_t menu_letter_to_alt(std::uint16_t key) {
-    const int low = key & 0xFF;
-    if ((low >= 'A' && low <= 'Z') || (low >= 'a' && low <= 'z'))
-        return static_cast<std::uint16_t>(key & 0xFF00);
+    const char low = static_cast<char>(char_of(key));
+    if ((low >= 'A' && low <= 'Z') || (low >= 'a' && low <= 'z')) return alt_key(low);
     return key;
 }
 

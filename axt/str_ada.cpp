@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+
+#include "platform/term/keys.h"
 
 namespace axt {
 
@@ -14,36 +17,33 @@ constexpr std::uint8_t field_attr = 0x1F;   // bright white on blue, whatever th
 constexpr char freed_cell = '\xB0';         // light shade: a cell emptied by a deletion
 constexpr char freed_field = '0';           // the same cell in the text itself
 
-constexpr std::uint16_t key_enter = 0x1C0D, key_pad_enter = 0xE00D;
-constexpr std::uint16_t key_backspace = 0x0E08;
-constexpr std::uint16_t key_delete = 0x5300, key_pad_delete = 0x532E,
-                        key_block_delete = 0x53E0;
-constexpr std::uint16_t key_pad_stop = 0x532E, key_stop = 0x002E;
+constexpr std::uint16_t key_block_del = cursor_block_key(key_del);
+// The keypad's Del with NumLock on is its full stop; typed into a field it is the character.
+constexpr std::uint16_t key_pad_stop = key_pad_del, key_stop = char_only_key('.');
 
-constexpr std::array<std::uint16_t, 9> ignored_keys{0x4800, 0x48E0, 0x4900, 0x49E0, 0x4C00,
-                                                    0x5000, 0x50E0, 0x5100, 0x51E0};
+constexpr std::array<std::uint16_t, 9> ignored_keys{
+    key_up,   cursor_block_key(key_up),   key_pgup, cursor_block_key(key_pgup), key_pad_centre,
+    key_down, cursor_block_key(key_down), key_pgdn, cursor_block_key(key_pgdn)};
 constexpr std::array<std::uint16_t, 12> editing_keys{
-    key_backspace, 0x4700, 0x47E0, 0x4B00, 0x4BE0, 0x4D00,
-    0x4DE0,        0x4F00, 0x4FE0, 0x5200, 0x52E0, key_delete};
+    key_backspace, key_home,  cursor_block_key(key_home),  key_left,
+    cursor_block_key(key_left), key_right, cursor_block_key(key_right), key_end,
+    cursor_block_key(key_end),  key_ins,   cursor_block_key(key_ins),   key_del};
 
 // Alt with a letter (Q..P, A..L, Z..M rows) and Alt with a top-row digit.
-constexpr std::array<std::uint16_t, 36> alt_keys{
-    0x1000, 0x1100, 0x1200, 0x1300, 0x1400, 0x1500, 0x1600, 0x1700, 0x1800,
-    0x1900, 0x1E00, 0x1F00, 0x2000, 0x2100, 0x2200, 0x2300, 0x2400, 0x2500,
-    0x2600, 0x2C00, 0x2D00, 0x2E00, 0x2F00, 0x3000, 0x3100, 0x3200, 0x7800,
-    0x7900, 0x7A00, 0x7B00, 0x7C00, 0x7D00, 0x7E00, 0x7F00, 0x8000, 0x8100};
+constexpr std::string_view alt_characters = "QWERTYUIOPASDFGHJKLZXCVBNM1234567890";
+constexpr auto alt_keys = [] {
+    std::array<std::uint16_t, alt_characters.size()> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = alt_key(alt_characters[i]);
+    return keys;
+}();
 
 template <std::size_t N>
 bool is_one_of(std::uint16_t key, const std::array<std::uint16_t, N>& keys) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-bool is_key(std::uint16_t key, std::uint16_t keypad_word) {
-    return key == keypad_word || key == (keypad_word | 0x00E0);
-}
-
 bool is_printable(std::uint16_t key) {
-    const unsigned c = key & 0xFFu;
+    const unsigned c = char_of(key);
     return c >= 0x20 && c <= 0x7E;
 }
 
@@ -119,20 +119,20 @@ void toggle_typing_mode() { my_setcursor(insert_mode() ? cursor_block : cursor_u
 
 // Acts on a key of result 1; true when the cursor moved or may have moved.
 bool act(entry& e, std::uint16_t key) {
-    if (key == key_delete || key == key_pad_delete) {
+    if (key == key_del || key == key_pad_del) {
         e.delete_here();
         return false;
     }
     if (key == key_backspace) return e.backspace();
-    if (is_key(key, 0x4700)) e.x = e.p_mini;
-    else if (is_key(key, 0x4F00)) e.end();
-    else if (is_key(key, 0x4B00)) e.x = std::max(e.x - 1, e.p_mini);
-    else if (is_key(key, 0x4D00)) e.right();
-    else if (is_key(key, 0x5200)) {
+    if (is_key(key, key_home)) e.x = e.p_mini;
+    else if (is_key(key, key_end)) e.end();
+    else if (is_key(key, key_left)) e.x = std::max(e.x - 1, e.p_mini);
+    else if (is_key(key, key_right)) e.right();
+    else if (is_key(key, key_ins)) {
         toggle_typing_mode();
         return false;
     } else {
-        const char c = static_cast<char>(key & 0xFF);
+        const char c = static_cast<char>(char_of(key));
         if (insert_mode()) e.insert(c);
         else e.overtype(c);
     }
@@ -143,17 +143,17 @@ bool act(entry& e, std::uint16_t key) {
 
 unsigned char is_member_string_char(std::uint16_t* data) {
     if (*data == key_pad_stop) *data = key_stop;
-    if (*data == key_block_delete) {
-        *data = key_delete;
+    if (*data == key_block_del) {
+        *data = key_del;
         return 1;
     }
-    if (*data == key_delete) {
-        *data = key_pad_delete;
+    if (*data == key_del) {
+        *data = key_pad_del;
         return 1;
     }
     if (is_one_of(*data, ignored_keys)) return 2;
     if (is_printable(*data)) return 1;
-    if (is_one_of(*data, editing_keys) || *data == key_pad_delete) return 1;
+    if (is_one_of(*data, editing_keys) || *data == key_pad_del) return 1;
     return 0;
 }
 

@@ -28,8 +28,9 @@ constexpr int folder_row = 4;
 constexpr int list_row = 7, list_col = 2, list_height = 8, list_width = 40;
 constexpr int button_row = 16;
 
-constexpr std::uint16_t key_alt_n = 0x3100, key_alt_f = 0x2100, key_alt_o = 0x1800,
-                        key_alt_c = 0x2E00, key_alt_h = 0x2300;
+constexpr std::uint16_t key_alt_n = alt_key('N'), key_alt_f = alt_key('F'),
+                        key_alt_o = alt_key('O'), key_alt_c = alt_key('C'),
+                        key_alt_h = alt_key('H');
 
 constexpr std::array<std::uint16_t, 11> panel_keys = {
     key_enter, key_pad_enter, key_esc,   key_tab,   key_shift_tab, key_f1,

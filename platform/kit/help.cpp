@@ -10,6 +10,7 @@
 
 #include "platform/kit/help_file.h"
 #include "platform/kit/kit.h"
+#include "platform/term/keys.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ constexpr std::size_t history_limit = 100;
 constexpr std::string_view help_on_help = "HYPE^*";
 constexpr char key_line[] =
     " |F1| Help on Help  |Tab| Next Link  |\x11\xC4\xD9| Follow Link  |BS| Back  |Esc| Close";
-
-namespace key {
-constexpr std::uint16_t esc = 0x011B, enter = 0x1C0D, kp_enter = 0xE00D, tab = 0x0F09,
-                        shift_tab = 0x0F00, backspace = 0x0E08, f1 = 0x3B00;
-constexpr std::uint16_t up = 0x4800, up_e0 = 0x48E0, down = 0x5000, down_e0 = 0x50E0;
-constexpr std::uint16_t pgup = 0x4900, pgup_e0 = 0x49E0, pgdn = 0x5100, pgdn_e0 = 0x51E0;
-constexpr std::uint16_t home = 0x4700, home_e0 = 0x47E0, end = 0x4F00, end_e0 = 0x4FE0;
-}  // namespace key
 
 // One chapter on screen: where it came from, how it is laid out and how it is being viewed.
 struct help_view {
@@ -241,51 +234,51 @@ void run_viewer(help_view first, document_cache& cache) {
         paint_view(view);
         const std::uint16_t k = my_getch();
         switch (k) {
-        case key::esc:
+        case key_esc:
             remove_window(window);
             return;
-        case key::up:
-        case key::up_e0:
+        case key_up:
+        case cursor_block_key(key_up):
             view.top = std::max(0, view.top - 1);
             break;
-        case key::down:
-        case key::down_e0:
+        case key_down:
+        case cursor_block_key(key_down):
             view.top = std::min(max_top(view), view.top + 1);
             break;
-        case key::pgup:
-        case key::pgup_e0:
+        case key_pgup:
+        case cursor_block_key(key_pgup):
             view.top = std::max(0, view.top - text_rows);
             break;
-        case key::pgdn:
-        case key::pgdn_e0:
+        case key_pgdn:
+        case cursor_block_key(key_pgdn):
             view.top = std::min(max_top(view), view.top + text_rows);
             break;
-        case key::home:
-        case key::home_e0:
+        case key_home:
+        case cursor_block_key(key_home):
             view.top = 0;
             break;
-        case key::end:
-        case key::end_e0:
+        case key_end:
+        case cursor_block_key(key_end):
             view.top = max_top(view);
             break;
-        case key::tab:
+        case key_tab:
             step_link(view, 1);
             break;
-        case key::shift_tab:
+        case key_shift_tab:
             step_link(view, -1);
             break;
-        case key::enter:
-        case key::kp_enter:
+        case key_enter:
+        case key_pad_enter:
             if (view.selected >= 0 && link_visible(view, view.selected)) {
                 const std::string target =
                     view.page.links[static_cast<std::size_t>(view.selected)].target;
                 if (auto next = open_link(target, view.path, cache)) go_to(std::move(*next));
             }
             break;
-        case key::f1:
+        case key_f1:
             if (auto next = open_link(help_on_help, view.path, cache)) go_to(std::move(*next));
             break;
-        case key::backspace:
+        case key_backspace:
             if (!history.empty()) {
                 view = std::move(history.back());
                 history.pop_back();

@@ -2,7 +2,8 @@
 //
 // Positions are (row, column) from 0 on the screen; inside a dialog (1, 1) is the first
 // inner cell. Text may hold pairs of '|' that switch between a first and a second
-// attribute and are not shown. Key words are BIOS keyboard words.
+// attribute and are not shown. Key words are BIOS keyboard words
+// (platform/term/keys.h).
 #pragma once
 
 #include <cstdint>
@@ -156,7 +157,7 @@ void put_string(const string_handle& s);  // redraws from the buffer, normal fie
 // The kit's own entry: typed characters, Home, End, Left, Right, Backspace, Del and Ins (which
 // switches insert_status and the cursor shape) edit the text, which scrolls within the view;
 // Down calls down_handler when there is one. Returns the key that ended it: Tab, Shift-Tab,
-// Enter (the keypad's too, as 0x1C0D), Esc or a critical key. Other keys are swallowed.
+// Enter (the keypad's too, as key_enter), Esc or a critical key. Other keys are swallowed.
 std::uint16_t dialog_string(string_handle& s);
 void remove_string(string_handle& s);
 
@@ -168,7 +169,7 @@ struct button_rec {
 };
 using button_handle = std::unique_ptr<button_rec>;
 button_handle create_button(const dialog_handle& d, int y, int x, std::string_view label);
-// 0x3920 when pressed (Space, Enter, keypad Enter); arrows and critical keys unchanged;
+// key_space when pressed (Space, Enter, keypad Enter); arrows and critical keys unchanged;
 // a plain letter counts as its Alt key.
 std::uint16_t dialog_button(button_handle& b);
 void remove_button(button_handle& b);
@@ -201,7 +202,7 @@ int confirmation_panel(int row, std::string_view message);
 // The message with "<Press ANY key to continue>"; waits for any key.
 void error_panel(std::string_view message);
 // File name field (Down opens the history), current folder, folders and matching files,
-// OK, Cancel, Help. Returns 0x011B when cancelled, leaving name and pattern as they were.
+// OK, Cancel, Help. Returns key_esc when cancelled, leaving name and pattern as they were.
 std::uint16_t file_panel(const char* title, int first_item, char* name, char* pattern,
                          history_record* history, int extra_button, const char* label);
 
@@ -219,7 +220,7 @@ int my_wherey();
 int my_wherex();
 void my_gotoyx(int y, int x);
 std::uint16_t my_getcursor();
-void my_setcursor(std::uint16_t shape);  // 0x2000 hides
+void my_setcursor(std::uint16_t shape);  // cursor_hidden hides
 std::uint16_t my_getch();
 std::uint16_t my_getch_at(int y, int x);
 std::uint16_t toalt(std::uint16_t key);  // a letter or digit key to its Alt word

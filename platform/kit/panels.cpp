@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint16_t alt_y = 0x1500, alt_n = 0x3100;
+constexpr std::uint16_t alt_y = alt_key('Y'), alt_n = alt_key('N');
 
 // The message up to its 68th shown character ('|' are not shown and not counted).
 std::string cut_message(std::string_view message) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::uint16_t key_ins = 0x5200, key_del = 0x5300;
-
 int text_size(const string_rec& s) {
     return static_cast<int>(strnlen(s.field, static_cast<std::size_t>(std::max(s.field_size, 0))));
 }
@@ -69,9 +67,9 @@ bool ends_entry(std::uint16_t key) {
            key == key_esc || is_critical(key);
 }
 
-// The keypad's full stop with NumLock on (0x532E) carries its character, so it types one.
+// The keypad's full stop with NumLock on (key_pad_del) carries its character, so it types one.
 bool is_character(std::uint16_t key) {
-    const unsigned c = key & 0xFFu;
+    const unsigned c = char_of(key);
     return c >= 0x20 && c <= 0x7E;
 }
 
@@ -86,7 +84,7 @@ bool apply(edit& e, std::uint16_t key) {
     else if (is_key(key, key_ins)) {
         insert_status = insert_status ? 0 : 1;
         set_insert_cursor();
-    } else if (is_character(key)) e.type(static_cast<char>(key & 0xFF));
+    } else if (is_character(key)) e.type(static_cast<char>(char_of(key)));
     else return false;
     return true;
 }

@@ -2,70 +2,43 @@
 #include <array>
 #include <utility>
 
+#include "platform/term/keys.h"
 #include "platform/term/term_inner.h"
 
 namespace {
 
-// Scan code of every ASCII character as the US keyboard types it (0: no key types it).
-// Control characters are the Ctrl combinations of the letter keys and a few others.
-constexpr std::array<std::uint8_t, 128> us_scan = {
-    // 0x00: Ctrl-@ and Ctrl-A .. Ctrl-O (BS, Tab and Enter have their own keys)
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x0E, 0x0F, 0x24, 0x25, 0x26, 0x1C, 0x31, 0x18,
-    // 0x10: Ctrl-P .. Ctrl-Z, Esc, Ctrl-\ Ctrl-] Ctrl-^ Ctrl-_
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x01, 0x2B, 0x1B, 0x07, 0x0C,
-    // 0x20:  space ! " # $ % & ' ( ) * + , - . /
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    // 0x30: 0 .. 9 : ; < = > ?
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    // 0x40: @ A .. O
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    // 0x50: P .. Z [ \ ] ^ _
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    // 0x60: ` a .. o
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    // 0x70: p .. z { | } ~ DEL (Ctrl-BS)
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
-};
-
-constexpr std::uint8_t alt_digit_one = 0x78;  // Alt-1 .. Alt-9 are 0x78 .. 0x80, Alt-0 0x81
-
-constexpr std::uint16_t key_esc = 0x011B;
-constexpr std::uint16_t key_enter = 0x1C0D;
-constexpr std::uint16_t key_bs = 0x0E08;
-constexpr std::uint16_t key_keypad_enter = 0xE00D;
-
 constexpr std::array<std::pair<std::string_view, std::uint16_t>, 30> key_names = {{
-    {"Enter", 0x1C0D}, {"Esc", 0x011B},   {"Tab", 0x0F09},    {"S-Tab", 0x0F00},
-    {"BS", 0x0E08},    {"Space", 0x3920}, {"Up", 0x4800},     {"Down", 0x5000},
-    {"Left", 0x4B00},  {"Right", 0x4D00}, {"Home", 0x4700},   {"End", 0x4F00},
-    {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"Ins", 0x5200},    {"Del", 0x5300},
-    {"KP-Del", 0x532E}, {"KP-Enter", 0xE00D},
-    {"F1", 0x3B00},    {"F2", 0x3C00},    {"F3", 0x3D00},     {"F4", 0x3E00},
-    {"F5", 0x3F00},    {"F6", 0x4000},    {"F7", 0x4100},     {"F8", 0x4200},
-    {"F9", 0x4300},    {"F10", 0x4400},   {"F11", 0x8500},    {"F12", 0x8600},
+    {"Enter", key_enter},   {"Esc", key_esc},         {"Tab", key_tab},   {"S-Tab", key_shift_tab},
+    {"BS", key_backspace},  {"Space", key_space},     {"Up", key_up},     {"Down", key_down},
+    {"Left", key_left},     {"Right", key_right},     {"Home", key_home}, {"End", key_end},
+    {"PgUp", key_pgup},     {"PgDn", key_pgdn},       {"Ins", key_ins},   {"Del", key_del},
+    {"KP-Del", key_pad_del}, {"KP-Enter", key_pad_enter},
+    {"F1", key_f1},   {"F2", key_f2},   {"F3", key_f3},   {"F4", key_f4},
+    {"F5", key_f5},   {"F6", key_f6},   {"F7", key_f7},   {"F8", key_f8},
+    {"F9", key_f9},   {"F10", key_f10}, {"F11", key_f11}, {"F12", key_f12},
 }};
 
 // Keypad keys in the terminal's application mode (ESC O x): the digits as NumLock types them.
 std::optional<std::uint16_t> keypad_word(int c) {
     switch (c) {
-        case 'M': return key_keypad_enter;
-        case 'E': return 0x4C00;
-        case 'j': return 0x372A;
-        case 'k': return 0x4E2B;
-        case 'l': return 0x332C;
-        case 'm': return 0x4A2D;
-        case 'n': return 0x532E;
-        case 'o': return 0xE02F;
-        case 'p': return 0x5230;
-        case 'q': return 0x4F31;
-        case 'r': return 0x5032;
-        case 's': return 0x5133;
-        case 't': return 0x4B34;
-        case 'u': return 0x4C35;
-        case 'v': return 0x4D36;
-        case 'w': return 0x4737;
-        case 'x': return 0x4838;
-        case 'y': return 0x4939;
+        case 'M': return key_pad_enter;
+        case 'E': return key_pad_centre;
+        case 'j': return key_pad_star;
+        case 'k': return key_pad_plus;
+        case 'l': return typed_key(',');
+        case 'm': return key_pad_minus;
+        case 'n': return key_pad_del;
+        case 'o': return key_pad_slash;
+        case 'p': return key_pad_0;
+        case 'q': return key_pad_1;
+        case 'r': return key_pad_2;
+        case 's': return key_pad_3;
+        case 't': return key_pad_4;
+        case 'u': return key_pad_5;
+        case 'v': return key_pad_6;
+        case 'w': return key_pad_7;
+        case 'x': return key_pad_8;
+        case 'y': return key_pad_9;
         default: return std::nullopt;
     }
 }
@@ -73,18 +46,18 @@ std::optional<std::uint16_t> keypad_word(int c) {
 // The final letter of a cursor or function key sequence (CSI x or SS3 x).
 std::optional<std::uint16_t> letter_key_word(int c) {
     switch (c) {
-        case 'A': return 0x4800;
-        case 'B': return 0x5000;
-        case 'C': return 0x4D00;
-        case 'D': return 0x4B00;
-        case 'E': return 0x4C00;
-        case 'H': return 0x4700;
-        case 'F': return 0x4F00;
-        case 'Z': return 0x0F00;
-        case 'P': return 0x3B00;
-        case 'Q': return 0x3C00;
-        case 'R': return 0x3D00;
-        case 'S': return 0x3E00;
+        case 'A': return key_up;
+        case 'B': return key_down;
+        case 'C': return key_right;
+        case 'D': return key_left;
+        case 'E': return key_pad_centre;
+        case 'H': return key_home;
+        case 'F': return key_end;
+        case 'Z': return key_shift_tab;
+        case 'P': return key_f1;
+        case 'Q': return key_f2;
+        case 'R': return key_f3;
+        case 'S': return key_f4;
         default: return std::nullopt;
     }
 }
@@ -92,24 +65,24 @@ std::optional<std::uint16_t> letter_key_word(int c) {
 // CSI n ~ keys, by their first parameter.
 std::optional<std::uint16_t> tilde_key_word(int n) {
     switch (n) {
-        case 1: case 7: return 0x4700;
-        case 2: return 0x5200;
-        case 3: return 0x5300;
-        case 4: case 8: return 0x4F00;
-        case 5: return 0x4900;
-        case 6: return 0x5100;
-        case 11: return 0x3B00;
-        case 12: return 0x3C00;
-        case 13: return 0x3D00;
-        case 14: return 0x3E00;
-        case 15: return 0x3F00;
-        case 17: return 0x4000;
-        case 18: return 0x4100;
-        case 19: return 0x4200;
-        case 20: return 0x4300;
-        case 21: return 0x4400;
-        case 23: return 0x8500;
-        case 24: return 0x8600;
+        case 1: case 7: return key_home;
+        case 2: return key_ins;
+        case 3: return key_del;
+        case 4: case 8: return key_end;
+        case 5: return key_pgup;
+        case 6: return key_pgdn;
+        case 11: return key_f1;
+        case 12: return key_f2;
+        case 13: return key_f3;
+        case 14: return key_f4;
+        case 15: return key_f5;
+        case 17: return key_f6;
+        case 18: return key_f7;
+        case 19: return key_f8;
+        case 20: return key_f9;
+        case 21: return key_f10;
+        case 23: return key_f11;
+        case 24: return key_f12;
         default: return std::nullopt;
     }
 }
@@ -131,7 +104,7 @@ std::optional<std::uint16_t> decode_csi(key_decoder& d) {
     if (b < 0) return key_word(us_scan['['], 0);  // Alt-[
     if (b == '[') {
         const int f = next_byte(d, d.escape_ms);
-        if (f >= 'A' && f <= 'E') return static_cast<std::uint16_t>((0x3B + f - 'A') << 8);
+        if (f >= 'A' && f <= 'E') return key_word(static_cast<std::uint8_t>(scan_of(key_f1) + f - 'A'), 0);
         return std::nullopt;
     }
     int first_param = -1;
@@ -174,7 +147,7 @@ std::optional<std::uint16_t> decode_escape(key_decoder& d) {
         return key_esc;
     }
     if (auto alt = alt_key_word(static_cast<unsigned char>(b))) return alt;
-    if (b > 0x20 && b < 0x7F) return static_cast<std::uint16_t>(us_scan[b] << 8);
+    if (b > 0x20 && b < 0x7F) return key_word(us_scan[static_cast<std::size_t>(b)], 0);
     push_back(d, b);  // Esc, then a control key or a character of its own
     return key_esc;
 }
@@ -215,22 +188,18 @@ std::optional<std::uint16_t> decode_utf8(key_decoder& d, int lead) {
 }  // namespace
 
 std::optional<std::uint16_t> us_key_word(unsigned char c) {
-    if (c >= 0x80 || us_scan[c] == 0) return std::nullopt;
-    return key_word(us_scan[c], c);
+    if (const auto word = typed_key(static_cast<char>(c))) return word;
+    return std::nullopt;
 }
 
 std::optional<std::uint16_t> alt_key_word(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return key_word(us_scan[c], 0);
-    if (c >= 'A' && c <= 'Z') return key_word(us_scan[c], 0);
-    if (c == '0') return key_word(alt_digit_one + 9, 0);
-    if (c >= '1' && c <= '9') return key_word(static_cast<std::uint8_t>(alt_digit_one + c - '1'), 0);
+    if (const auto word = alt_key(static_cast<char>(c))) return word;
     return std::nullopt;
 }
 
 std::optional<std::uint16_t> ctrl_key_word(unsigned char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return std::nullopt;
-    return key_word(us_scan[c], static_cast<std::uint8_t>(c - 'A' + 1));
+    if (const auto word = ctrl_key(static_cast<char>(c))) return word;
+    return std::nullopt;
 }
 
 std::optional<std::uint16_t> named_key_word(std::string_view name) {
@@ -247,7 +216,7 @@ std::optional<std::uint16_t> decode_key(key_decoder& d) {
         case 0x0D:
         case 0x0A: return key_enter;
         case 0x7F:
-        case 0x08: return key_bs;
+        case 0x08: return key_backspace;
         default: break;
     }
     if (b >= 0x80) return decode_utf8(d, b);

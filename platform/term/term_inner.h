@@ -16,15 +16,13 @@ std::string utf8_encode(char32_t c);
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
 
 // ---- key words -------------------------------------------------------------------------
-constexpr std::uint16_t key_word(std::uint8_t scan, std::uint8_t ch) {
-    return static_cast<std::uint16_t>(scan << 8 | ch);
-}
+// The words themselves are in platform/term/keys.h.
 // The BIOS word of a character typed on a US keyboard (its scan code and the character);
 // nullopt for bytes no key of that keyboard types.
 std::optional<std::uint16_t> us_key_word(unsigned char c);
-// Alt with a letter or a digit of the top row (Alt-X 0x2D00, Alt-1 0x7800).
+// Alt with a letter or a digit of the top row.
 std::optional<std::uint16_t> alt_key_word(unsigned char c);
-// Ctrl with a letter (Ctrl-A 0x1E01).
+// Ctrl with a letter.
 std::optional<std::uint16_t> ctrl_key_word(unsigned char c);
 // The named keys of key scripts ("Enter", "F1", "KP-Del", ...).
 std::optional<std::uint16_t> named_key_word(std::string_view name);

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "axt/axt.h"
+#include "platform/term/keys.h"
 #include "tests/support/channel_child.h"
 
 namespace {
@@ -106,7 +108,7 @@ TEST(FieldEntry, EditingKeys) {
             EXPECT_EQ(r.child.dumps[i].cursor_row, field_row);
         }
         EXPECT_EQ(r.field, c.field);
-        EXPECT_EQ(r.key, 0x0F09);
+        EXPECT_EQ(r.key, key_tab);
     }
 }
 
@@ -118,7 +120,7 @@ TEST(FieldEntry, OpensOnTheFirstCellInItsOwnColours) {
     EXPECT_EQ(d.cursor_row, field_row);
     EXPECT_EQ(cursor(d), 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d.attr_at(field_row, field_col + i), 0x1F) << i;
-    EXPECT_EQ(r.key, 0x0F09);
+    EXPECT_EQ(r.key, key_tab);
     EXPECT_EQ(r.field, "146.5200");
 }
 
@@ -137,10 +139,12 @@ TEST(FieldEntry, KeysThatEndTheEntry) {
         std::uint16_t key;
         bool redrawn;  // in the kit's normal field look
     } const cases[] = {
-        {"Tab", 0x0F09, false},     {"S-Tab", 0x0F00, false}, {"Enter", 0x1C0D, false},
-        {"KP-Enter", 0x1C0D, false}, {"Esc", 0x011B, false},   {"F1", 0x3B00, false},
-        {"A-O", 0x1800, true},      {"A-T", 0x1400, true},    {"A-1", 0x7800, true},
-        {"A-0", 0x8100, true},      {"C-a", 0, false},
+        {"Tab", key_tab, false},        {"S-Tab", key_shift_tab, false},
+        {"Enter", key_enter, false},    {"KP-Enter", key_enter, false},
+        {"Esc", key_esc, false},        {"F1", key_f1, false},
+        {"A-O", alt_key('O'), true},    {"A-T", alt_key('T'), true},
+        {"A-1", alt_key('1'), true},    {"A-0", alt_key('0'), true},
+        {"C-a", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -162,12 +166,30 @@ TEST(FieldEntry, KeyClassification) {
         std::uint16_t key, rewritten;
         unsigned char kind;
     } const cases[] = {
-        {0x532E, 0x002E, 1}, {0x53E0, 0x5300, 1}, {0x5300, 0x532E, 1}, {0x4800, 0x4800, 2},
-        {0x48E0, 0x48E0, 2}, {0x4C00, 0x4C00, 2}, {0x51E0, 0x51E0, 2}, {0x3920, 0x3920, 1},
-        {0x1E61, 0x1E61, 1}, {0x0C2D, 0x0C2D, 1}, {0x2B7E, 0x2B7E, 1}, {0x0E08, 0x0E08, 1},
-        {0x47E0, 0x47E0, 1}, {0x52E0, 0x52E0, 1}, {0x4FE0, 0x4FE0, 1}, {0x1C0D, 0x1C0D, 0},
-        {0xE00D, 0xE00D, 0}, {0x011B, 0x011B, 0}, {0x0F09, 0x0F09, 0}, {0x0F00, 0x0F00, 0},
-        {0x3B00, 0x3B00, 0}, {0x1800, 0x1800, 0}, {0x1E01, 0x1E01, 0}, {0x537F, 0x537F, 0},
+        {key_pad_del, char_only_key('.'), 1},
+        {cursor_block_key(key_del), key_del, 1},
+        {key_del, key_pad_del, 1},
+        {key_up, key_up, 2},
+        {cursor_block_key(key_up), cursor_block_key(key_up), 2},
+        {key_pad_centre, key_pad_centre, 2},
+        {cursor_block_key(key_pgdn), cursor_block_key(key_pgdn), 2},
+        {key_space, key_space, 1},
+        {typed_key('a'), typed_key('a'), 1},
+        {typed_key('-'), typed_key('-'), 1},
+        {key_word(0x2B, '~'), key_word(0x2B, '~'), 1},
+        {key_backspace, key_backspace, 1},
+        {cursor_block_key(key_home), cursor_block_key(key_home), 1},
+        {cursor_block_key(key_ins), cursor_block_key(key_ins), 1},
+        {cursor_block_key(key_end), cursor_block_key(key_end), 1},
+        {key_enter, key_enter, 0},
+        {key_pad_enter, key_pad_enter, 0},
+        {key_esc, key_esc, 0},
+        {key_tab, key_tab, 0},
+        {key_shift_tab, key_shift_tab, 0},
+        {key_f1, key_f1, 0},
+        {alt_key('O'), alt_key('O'), 0},
+        {ctrl_key('a'), ctrl_key('a'), 0},
+        {key_word(scan_of(key_del), 0x7F), key_word(scan_of(key_del), 0x7F), 0},
     };
     for (const auto& c : cases) {
         std::uint16_t key = c.key;
@@ -178,15 +200,15 @@ TEST(FieldEntry, KeyClassification) {
 
 TEST(FieldEntry, AltKeys) {
     int count = 0;
-    for (unsigned key = 0; key <= 0xFFFF; key += 0x100) {
-        if (axt::is_alt_key(static_cast<std::uint16_t>(key))) ++count;
-        EXPECT_EQ(axt::is_alt_key(static_cast<std::uint16_t>(key | 0x61)), 0);
+    for (unsigned scan = 0; scan <= 0xFF; ++scan) {
+        if (axt::is_alt_key(key_word(static_cast<std::uint8_t>(scan), 0))) ++count;
+        EXPECT_EQ(axt::is_alt_key(key_word(static_cast<std::uint8_t>(scan), 'a')), 0);
     }
     EXPECT_EQ(count, 36);
-    for (std::uint16_t key : {0x1000, 0x1900, 0x1E00, 0x2600, 0x2C00, 0x3200, 0x7800, 0x8100})
-        EXPECT_EQ(axt::is_alt_key(key), 1) << std::hex << key;
-    for (std::uint16_t key : {0x1A00, 0x2700, 0x3300, 0x3B00, 0x7700, 0x8200})
-        EXPECT_EQ(axt::is_alt_key(key), 0) << std::hex << key;
+    for (char c : std::string_view("QPALZM10")) EXPECT_EQ(axt::is_alt_key(alt_key(c)), 1) << c;
+    // Scan codes next to the letters and digits, and a function key.
+    for (std::uint8_t scan : {0x1A, 0x27, 0x33, int{scan_of(key_f1)}, 0x77, 0x82})
+        EXPECT_EQ(axt::is_alt_key(key_word(scan, 0)), 0) << std::hex << int{scan};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/kit/kit.h"
+#include "platform/term/keys.h"
 #include "tests/support/kit_child.h"
 #include "tests/support/tmux.h"
 
@@ -31,20 +32,23 @@ bool same_screen(const testing_support::screen_dump& a, const testing_support::s
 
 TEST(KitKeys, ToaltTurnsLettersAndDigitsIntoTheirAltWords) {
     const std::array<std::pair<std::uint16_t, std::uint16_t>, 12> cases = {{
-        {0x186F, 0x1800}, {0x184F, 0x1800}, {0x1E61, 0x1E00}, {0x2C7A, 0x2C00},
-        {0x0231, 0x7800}, {0x0A39, 0x8000}, {0x0B30, 0x8100}, {0x1C0D, 0x1C0D},
-        {0x2100, 0x2100}, {0x0C2D, 0x0C2D}, {0x48E0, 0x48E0}, {0x3920, 0x3920},
+        {typed_key('o'), alt_key('O')}, {typed_key('O'), alt_key('O')},
+        {typed_key('a'), alt_key('A')}, {typed_key('z'), alt_key('Z')},
+        {typed_key('1'), alt_key('1')}, {typed_key('9'), alt_key('9')},
+        {typed_key('0'), alt_key('0')}, {key_enter, key_enter},
+        {alt_key('F'), alt_key('F')},   {typed_key('-'), typed_key('-')},
+        {cursor_block_key(key_up), cursor_block_key(key_up)}, {key_space, key_space},
     }};
     for (auto [key, alt] : cases) EXPECT_EQ(hex(toalt(key)), hex(alt)) << hex(key);
 }
 
 TEST(KitKeys, MembershipAndLetterTests) {
-    const std::uint16_t list[] = {0x3B00, 0x1C0D, 0x011B};
-    EXPECT_EQ(is_member(0x3B00, list, 3), 1);
-    EXPECT_EQ(is_member(0x011B, list, 3), 3);
-    EXPECT_EQ(is_member(0x011B, list, 2), 0);
-    EXPECT_EQ(is_member(0x4800, list, 3), 0);
-    EXPECT_EQ(is_member(0x3B00, nullptr, 3), 0);
+    const std::uint16_t list[] = {key_f1, key_enter, key_esc};
+    EXPECT_EQ(is_member(key_f1, list, 3), 1);
+    EXPECT_EQ(is_member(key_esc, list, 3), 3);
+    EXPECT_EQ(is_member(key_esc, list, 2), 0);
+    EXPECT_EQ(is_member(key_up, list, 3), 0);
+    EXPECT_EQ(is_member(key_f1, nullptr, 3), 0);
     for (int c : {'a', 'z', 'A', 'Z'}) EXPECT_TRUE(my_isalpha(c)) << c;
     for (int c : {int{'0'}, int{'@'}, int{'['}, int{'`'}, int{'{'}, int{' '}, 0x82}) EXPECT_FALSE(my_isalpha(c)) << c;
 }
@@ -55,12 +59,14 @@ TEST(KitButton, PressesArrowsCriticalKeysAndLettersAsAltKeys) {
         std::uint16_t result;
     };
     const button_case cases[] = {
-        {"Space", 0x3920}, {"Enter", 0x3920}, {"KP-Enter", 0x3920}, {"Up", 0x4800},
-        {"0x48E0", 0x48E0}, {"Left", 0x4B00}, {"0x4DE0", 0x4DE0}, {"Down", 0x5000},
-        {"Esc", 0x011B}, {"Tab", 0x0F09}, {"f", 0x2100}, {"F", 0x2100}, {"A-F", 0x2100},
-        {"x F5 Home A-X BS Tab", 0x0F09},  // neither critical nor arrows: swallowed
+        {"Space", key_space}, {"Enter", key_space}, {"KP-Enter", key_space}, {"Up", key_up},
+        {"0x48E0", cursor_block_key(key_up)}, {"Left", key_left},
+        {"0x4DE0", cursor_block_key(key_right)}, {"Down", key_down},
+        {"Esc", key_esc}, {"Tab", key_tab}, {"f", alt_key('F')}, {"F", alt_key('F')},
+        {"A-F", alt_key('F')},
+        {"x F5 Home A-X BS Tab", key_tab},  // neither critical nor arrows: swallowed
     };
-    const std::uint16_t keys[] = {0x011B, 0x3B00, 0x0F09, 0x2100};
+    const std::uint16_t keys[] = {key_esc, key_f1, key_tab, alt_key('F')};
     for (const auto& c : cases) {
         auto r = run_kit(c.keys, [&](std::string& log) {
             clear_screen();
@@ -101,7 +107,8 @@ namespace {
 
 const radio_handle ctcss_choices[] = {
     {1, 1, "|N|one"}, {2, 1, "|T|one"}, {3, 1, "Tone / Tone |S|quelch"}};
-const std::uint16_t ctcss_keys[] = {0x1C0D, 0x011B, 0x0F09, 0x3100, 0x1400, 0x1F00};
+const std::uint16_t ctcss_keys[] = {key_enter,    key_esc,      key_tab,
+                                    alt_key('N'), alt_key('T'), alt_key('S')};
 
 child_result run_ctcss(const std::string& keys, int start) {
     return run_kit(keys, [start](std::string& log) {
@@ -148,7 +155,7 @@ TEST(KitRadioSet, HotKeyThatIsNotCriticalOnlyMovesTheChoice) {
     const radio_handle ports[] = {{1, 1, "Printer Port |1| (LPT1)"},
                                   {2, 1, "Printer Port |2| (LPT2)"},
                                   {3, 1, "Printer Port |3| (LPT3)"}};
-    const std::uint16_t keys[] = {0x1C0D, 0x7800, 0x7A00};  // Alt-2 left out on purpose
+    const std::uint16_t keys[] = {key_enter, alt_key('1'), alt_key('3')};  // Alt-2 left out on purpose
     auto r = run_kit("2 {dump} 3", [&](std::string& log) {
         clear_screen();
         dialog_handle d = create_dialog(7, 22, 10, 35, "PRINTER PORT", keys, 3);
@@ -186,12 +193,13 @@ child_result run_question(const std::string& keys, const std::string& message = 
     return run_kit(keys, [message](std::string& log) {
         help_file = testing_support::bin_dir() + "/ORLUNEKT.HLP";
         clear_screen();
-        const std::uint16_t outer[] = {0x2D00};
+        const std::uint16_t outer[] = {alt_key('X')};
         dialog_handle main = create_dialog(1, 1, 12, 50, "UNTITLED", outer, 1);
         term_dump();
         int answer = confirmation_panel(8, message);
         term_dump();
-        log = std::to_string(answer) + (is_critical(0x2D00) && critical_keys().size() == 1 ? " keys back" : " keys lost");
+        const bool back = is_critical(alt_key('X')) && critical_keys().size() == 1;
+        log = std::to_string(answer) + (back ? " keys back" : " keys lost");
         remove_dialog(main);
     });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kit/kit.h"
+#include "platform/term/keys.h"
 #include "tests/support/kit_child.h"
 
 using kit_testing::attrs;
@@ -13,7 +14,7 @@ using kit_testing::run_kit;
 
 namespace {
 
-constexpr std::uint16_t list_keys[] = {0x1C0D, 0x3B00, 0x5300};
+constexpr std::uint16_t list_keys[] = {key_enter, key_f1, key_del};
 
 std::vector<std::string> numbered_rows(int count) {
     std::vector<std::string> rows;
@@ -85,7 +86,7 @@ TEST(KitList, CursorKeysInBothFormsMoveTheSelectionAndTheView) {
         auto out = run_list(rows, 5, c.first, c.selected, std::string(c.keys) + " Enter", &err);
         EXPECT_EQ(out.first, c.want_first) << c.keys << " " << err;
         EXPECT_EQ(out.selected, c.want_selected) << c.keys;
-        EXPECT_EQ(out.key, 0x1C0D) << c.keys;
+        EXPECT_EQ(out.key, key_enter) << c.keys;
     }
 }
 
@@ -93,8 +94,8 @@ TEST(KitList, ReturnsOnlyCriticalKeysAndSwallowsTheRest) {
     auto rows = numbered_rows(30);
     auto out = run_list(rows, 5, 1, 1, "Esc F5 Tab A-X Left Right Ins BS Down Del");
     EXPECT_EQ(out.selected, 2);
-    EXPECT_EQ(out.key, 0x5300);
-    EXPECT_EQ(run_list(rows, 5, 3, 4, "F1").key, 0x3B00);
+    EXPECT_EQ(out.key, key_del);
+    EXPECT_EQ(run_list(rows, 5, 3, 4, "F1").key, key_f1);
 }
 
 TEST(KitList, TypedPrefixSelectsRegardlessOfCaseAndLeadingBlanks) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/kit.h"
+#include "platform/term/keys.h"
 #include "platform/pc/pc.h"
 #include "tests/support/kit_child.h"
 
@@ -94,8 +95,8 @@ TEST(KitWindow, WindowAtTheScreenEdgeIsClippedAndStillRestored) {
 TEST(KitDialog, NestedDialogsRestoreKeyListsAndCursor) {
     auto r = run_kit("", [](std::string& log) {
         clear_screen();
-        const std::uint16_t outer_keys[] = {0x3B00, 0x1C0D, 0x011B};
-        const std::uint16_t inner_keys[] = {0x2D00};
+        const std::uint16_t outer_keys[] = {key_f1, key_enter, key_esc};
+        const std::uint16_t inner_keys[] = {alt_key('X')};
         my_gotoyx(20, 5);
         my_setcursor(cursor_block);
         dialog_handle outer = create_dialog(2, 2, 10, 40, "OUTER", outer_keys, 3);
@@ -105,11 +106,11 @@ TEST(KitDialog, NestedDialogsRestoreKeyListsAndCursor) {
         my_gotoyx(4, 4);
         my_setcursor(cursor_underline);
         dialog_handle inner = create_dialog(5, 5, 6, 30, "INNER", inner_keys, 1);
-        log += keys_text(critical_keys()) + (is_critical(0x011B) ? "esc" : "-") + "|";
+        log += keys_text(critical_keys()) + (is_critical(key_esc) ? "esc" : "-") + "|";
         my_gotoyx(9, 9);
         my_setcursor(cursor_hidden);
         remove_dialog(inner);
-        log += keys_text(critical_keys()) + (is_critical(0x011B) ? "esc" : "-") + "|";
+        log += keys_text(critical_keys()) + (is_critical(key_esc) ? "esc" : "-") + "|";
         char at[32];
         std::snprintf(at, sizeof at, "%d,%d %04X|", my_wherey(), my_wherex(), my_getcursor());
         log += at;

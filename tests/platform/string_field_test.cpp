@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/kit/kit.h"
+#include "platform/term/keys.h"
 #include "tests/support/channel_child.h"
 
 namespace {
 
 constexpr int row = 10, col = 5;
-constexpr std::uint16_t f1 = 0x3B00, alt_q = 0x1000;
+constexpr std::uint16_t f1 = key_f1, alt_q = alt_key('Q');
 
 char* history_target = nullptr;
 void pick_from_history() { std::strcpy(history_target, "recent.txt"); }
@@ -78,7 +79,7 @@ TEST(StringField, DrawsItsTextAndEditsWithTheUsualKeys) {
         const field_result r = edit(c.text, 8, 10, c.keys);
         ASSERT_EQ(r.child.status, 0);
         EXPECT_EQ(r.text, c.result);
-        EXPECT_EQ(r.key, 0x1C0D);
+        EXPECT_EQ(r.key, key_enter);
     }
 }
 
@@ -96,7 +97,7 @@ TEST(StringField, ShowsTheTextAndScrollsToKeepTheCursorInView) {
     EXPECT_EQ(r.child.dumps[2].at(row, col, 8), "a.txtbcd");
     EXPECT_EQ(r.child.dumps[2].cursor_col, col);
     EXPECT_EQ(r.text, "a.txtbcdefghijk");
-    EXPECT_EQ(r.key, 0x011B);
+    EXPECT_EQ(r.key, key_esc);
 }
 
 TEST(StringField, InsSwitchesTheTypingModeAndTheCursorShape) {
@@ -112,8 +113,8 @@ TEST(StringField, KeysThatEndTheEntry) {
         const char* keys;
         std::uint16_t key;
     } const cases[] = {
-        {"Tab", 0x0F09}, {"S-Tab", 0x0F00}, {"Enter", 0x1C0D}, {"KP-Enter", 0x1C0D},
-        {"Esc", 0x011B}, {"F1", f1},        {"A-q", alt_q},
+        {"Tab", key_tab}, {"S-Tab", key_shift_tab}, {"Enter", key_enter}, {"KP-Enter", key_enter},
+        {"Esc", key_esc}, {"F1", f1},        {"A-q", alt_q},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -133,7 +134,7 @@ TEST(StringField, DownCallsItsHandlerWhenThereIsOne) {
     EXPECT_EQ(with.child.dumps[0].at(row, col, 8), "ent.txt ");
     const field_result without = edit("a.txt", 8, 20, "Down Enter");
     EXPECT_EQ(without.text, "a.txt");
-    EXPECT_EQ(without.key, 0x1C0D);
+    EXPECT_EQ(without.key, key_enter);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/term/keys.h"
 #include "platform/term/term_inner.h"
 
 namespace {
@@ -48,37 +49,37 @@ struct decode_case {
 };
 
 const std::vector<decode_case> decode_cases = {
-    {"arrows", {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}, {0x4800, 0x5000, 0x4D00, 0x4B00}},
-    {"arrows in application mode", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {0x4800, 0x5000, 0x4D00, 0x4B00}},
+    {"arrows", {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D"}, {key_up, key_down, key_right, key_left}},
+    {"arrows in application mode", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {key_up, key_down, key_right, key_left}},
     {"home and end, every form", {"\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~"},
-     {0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00, 0x4700, 0x4F00}},
-    {"ins del pgup pgdn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {0x5200, 0x5300, 0x4900, 0x5100}},
-    {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
-    {"F1..F4 as CSI n ~", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+     {key_home, key_end, key_home, key_end, key_home, key_end, key_home, key_end}},
+    {"ins del pgup pgdn", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, {key_ins, key_del, key_pgup, key_pgdn}},
+    {"F1..F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {key_f1, key_f2, key_f3, key_f4}},
+    {"F1..F4 as CSI n ~", {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}, {key_f1, key_f2, key_f3, key_f4}},
     {"F5..F12", {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
-     {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
-    {"console F1..F5", {"\x1b[[A\x1b[[E"}, {0x3B00, 0x3F00}},
-    {"modifiers are not told apart", {"\x1b[1;5A\x1b[3;2~\x1b[1;2P\x1bO2Q"}, {0x4800, 0x5300, 0x3B00, 0x3C00}},
-    {"shift-tab", {"\x1b[Z"}, {0x0F00}},
+     {key_f5, key_f6, key_f7, key_f8, key_f9, key_f10, key_f11, key_f12}},
+    {"console F1..F5", {"\x1b[[A\x1b[[E"}, {key_f1, key_f5}},
+    {"modifiers are not told apart", {"\x1b[1;5A\x1b[3;2~\x1b[1;2P\x1bO2Q"}, {key_up, key_del, key_f1, key_f2}},
+    {"shift-tab", {"\x1b[Z"}, {key_shift_tab}},
     {"alt with letters and digits", {"\x1bx", "\x1bX", "\x1b" "1", "\x1b" "0", "\x1bo"},
-     {0x2D00, 0x2D00, 0x7800, 0x8100, 0x1800}},
-    {"a lone esc", {"\x1b"}, {0x011B}},
-    {"esc, a pause, then a letter", {"\x1b", "x"}, {0x011B, 0x2D78}},
-    {"esc twice", {"\x1b\x1b"}, {0x011B, 0x011B}},
-    {"esc then a cursor key", {"\x1b\x1b[A"}, {0x011B, 0x4800}},
-    {"esc then enter", {"\x1b\r"}, {0x011B, 0x1C0D}},
-    {"alt-O and alt-[ cut off by a pause", {"\x1bO", "\x1b["}, {0x1800, 0x1A00}},
-    {"keypad in application mode", {"\x1bOM\x1bOq\x1bOn\x1bOk\x1bOE"}, {0xE00D, 0x4F31, 0x532E, 0x4E2B, 0x4C00}},
-    {"letters carry their scan codes", {"oO1 "}, {0x186F, 0x184F, 0x0231, 0x3920}},
-    {"signs", {"!~.-=/"}, {0x0221, 0x297E, 0x342E, 0x0C2D, 0x0D3D, 0x352F}},
-    {"enter, backspace, tab", {"\r\n\x7f\x08\t"}, {0x1C0D, 0x1C0D, 0x0E08, 0x0E08, 0x0F09}},
-    {"ctrl letters", {"\x01\x1a\x03"}, {0x1E01, 0x2C1A, 0x2E03}},
-    {"code page characters typed as Unicode", {"\xc3\xa9\xe2\x96\x91"}, {0x0082, 0x00B0}},
-    {"a character outside the code page is dropped", {"\xe2\x82\xac" "a"}, {0x1E61}},
-    {"stray and cut UTF-8 bytes are dropped", {"\x80" "a\xc3", "b"}, {0x1E61, 0x3062}},
-    {"an unknown sequence is dropped whole", {"\x1b[99~a\x1b[200~b"}, {0x1E61, 0x3062}},
-    {"a parameter too long for any key", {"\x1b[99999999999999999999~\x1b[00003~"}, {0x5300}},
-    {"a sequence cut short by a pause", {"\x1b[1", "a"}, {0x1E61}},
+     {alt_key('X'), alt_key('X'), alt_key('1'), alt_key('0'), alt_key('O')}},
+    {"a lone esc", {"\x1b"}, {key_esc}},
+    {"esc, a pause, then a letter", {"\x1b", "x"}, {key_esc, typed_key('x')}},
+    {"esc twice", {"\x1b\x1b"}, {key_esc, key_esc}},
+    {"esc then a cursor key", {"\x1b\x1b[A"}, {key_esc, key_up}},
+    {"esc then enter", {"\x1b\r"}, {key_esc, key_enter}},
+    {"alt-O and alt-[ cut off by a pause", {"\x1bO", "\x1b["}, {alt_key('O'), key_word(0x1A, 0)}},
+    {"keypad in application mode", {"\x1bOM\x1bOq\x1bOn\x1bOk\x1bOE"}, {key_pad_enter, key_pad_1, key_pad_del, key_pad_plus, key_pad_centre}},
+    {"letters carry their scan codes", {"oO1 "}, {typed_key('o'), typed_key('O'), typed_key('1'), key_space}},
+    {"signs", {"!~.-=/"}, {typed_key('!'), typed_key('~'), typed_key('.'), typed_key('-'), typed_key('='), typed_key('/')}},
+    {"enter, backspace, tab", {"\r\n\x7f\x08\t"}, {key_enter, key_enter, key_backspace, key_backspace, key_tab}},
+    {"ctrl letters", {"\x01\x1a\x03"}, {ctrl_key('a'), ctrl_key('z'), ctrl_key('c')}},
+    {"code page characters typed as Unicode", {"\xc3\xa9\xe2\x96\x91"}, {char_only_key('\x82'), char_only_key('\xB0')}},
+    {"a character outside the code page is dropped", {"\xe2\x82\xac" "a"}, {typed_key('a')}},
+    {"stray and cut UTF-8 bytes are dropped", {"\x80" "a\xc3", "b"}, {typed_key('a'), typed_key('b')}},
+    {"an unknown sequence is dropped whole", {"\x1b[99~a\x1b[200~b"}, {typed_key('a'), typed_key('b')}},
+    {"a parameter too long for any key", {"\x1b[99999999999999999999~\x1b[00003~"}, {key_del}},
+    {"a sequence cut short by a pause", {"\x1b[1", "a"}, {typed_key('a')}},
 };
 
 TEST(TermKeys, DecodesTerminalBytes) {
@@ -108,6 +109,42 @@ TEST(TermKeys, EveryPrintableAsciiCharacterHasItsUsScanCode) {
     EXPECT_EQ(seen.size(), 95u);  // every character from the blank to the tilde
 }
 
+TEST(TermKeys, NamedKeysAreTheKeyboardReferenceWords) {
+    // Scan code and character code of every named key, as the keyboard reference lists them.
+    struct named { std::uint16_t word; std::uint8_t scan, ch; const char* what; };
+    const named keys[] = {
+        {key_esc, 0x01, 0x1B, "Esc"},          {key_backspace, 0x0E, 0x08, "BS"},
+        {key_tab, 0x0F, 0x09, "Tab"},          {key_shift_tab, 0x0F, 0x00, "Shift-Tab"},
+        {key_enter, 0x1C, 0x0D, "Enter"},      {key_space, 0x39, 0x20, "Space"},
+        {key_f1, 0x3B, 0, "F1"},   {key_f2, 0x3C, 0, "F2"},   {key_f3, 0x3D, 0, "F3"},
+        {key_f4, 0x3E, 0, "F4"},   {key_f5, 0x3F, 0, "F5"},   {key_f6, 0x40, 0, "F6"},
+        {key_f7, 0x41, 0, "F7"},   {key_f8, 0x42, 0, "F8"},   {key_f9, 0x43, 0, "F9"},
+        {key_f10, 0x44, 0, "F10"}, {key_f11, 0x85, 0, "F11"}, {key_f12, 0x86, 0, "F12"},
+        {key_home, 0x47, 0, "Home"}, {key_up, 0x48, 0, "Up"},       {key_pgup, 0x49, 0, "PgUp"},
+        {key_left, 0x4B, 0, "Left"}, {key_pad_centre, 0x4C, 0, "keypad 5"},
+        {key_right, 0x4D, 0, "Right"}, {key_end, 0x4F, 0, "End"},   {key_down, 0x50, 0, "Down"},
+        {key_pgdn, 0x51, 0, "PgDn"}, {key_ins, 0x52, 0, "Ins"},     {key_del, 0x53, 0, "Del"},
+        {key_pad_7, 0x47, '7', "keypad 7"}, {key_pad_8, 0x48, '8', "keypad 8"},
+        {key_pad_9, 0x49, '9', "keypad 9"}, {key_pad_4, 0x4B, '4', "keypad 4"},
+        {key_pad_5, 0x4C, '5', "keypad 5 NumLock"}, {key_pad_6, 0x4D, '6', "keypad 6"},
+        {key_pad_1, 0x4F, '1', "keypad 1"}, {key_pad_2, 0x50, '2', "keypad 2"},
+        {key_pad_3, 0x51, '3', "keypad 3"}, {key_pad_0, 0x52, '0', "keypad 0"},
+        {key_pad_del, 0x53, '.', "keypad ."}, {key_pad_star, 0x37, '*', "keypad *"},
+        {key_pad_minus, 0x4A, '-', "keypad -"}, {key_pad_plus, 0x4E, '+', "keypad +"},
+        {key_pad_slash, 0xE0, '/', "keypad /"}, {key_pad_enter, 0xE0, 0x0D, "keypad Enter"},
+        {cursor_block_key(key_up), 0x48, 0xE0, "cursor block Up"},
+        {alt_key('x'), 0x2D, 0, "Alt-X"}, {alt_key('Q'), 0x10, 0, "Alt-Q"},
+        {alt_key('M'), 0x32, 0, "Alt-M"}, {alt_key('1'), 0x78, 0, "Alt-1"},
+        {alt_key('9'), 0x80, 0, "Alt-9"}, {alt_key('0'), 0x81, 0, "Alt-0"},
+        {ctrl_key('a'), 0x1E, 0x01, "Ctrl-A"}, {ctrl_key('Z'), 0x2C, 0x1A, "Ctrl-Z"},
+    };
+    for (const auto& k : keys) EXPECT_EQ(k.word, key_word(k.scan, k.ch)) << k.what;
+    EXPECT_EQ(alt_key('-'), 0);
+    EXPECT_EQ(ctrl_key('1'), 0);
+    EXPECT_TRUE(is_key(cursor_block_key(key_left), key_left) && is_left(key_left));
+    EXPECT_FALSE(is_key(key_pad_4, key_left) || is_arrow(key_home));
+}
+
 struct script_case {
     const char* text;
     std::vector<script_token> tokens;
@@ -119,18 +156,18 @@ const script_token dump{false, true, 0};
 const script_token busy_dump{true, true, 0};
 
 const std::vector<script_case> script_cases = {
-    {"Enter Esc Tab S-Tab BS Space", {k(0x1C0D), k(0x011B), k(0x0F09), k(0x0F00), k(0x0E08), k(0x3920)}},
+    {"Enter Esc Tab S-Tab BS Space", {k(key_enter), k(key_esc), k(key_tab), k(key_shift_tab), k(key_backspace), k(key_space)}},
     {"Up Down Left Right Home End PgUp PgDn Ins Del KP-Del KP-Enter",
-     {k(0x4800), k(0x5000), k(0x4B00), k(0x4D00), k(0x4700), k(0x4F00), k(0x4900), k(0x5100),
-      k(0x5200), k(0x5300), k(0x532E), k(0xE00D)}},
-    {"F1 F2 F9 F10 F11 F12", {k(0x3B00), k(0x3C00), k(0x4300), k(0x4400), k(0x8500), k(0x8600)}},
-    {"A-x A-X A-1 A-0 A-o C-a C-Z", {k(0x2D00), k(0x2D00), k(0x7800), k(0x8100), k(0x1800), k(0x1E01), k(0x2C1A)}},
-    {"0x1234 0xe00d 0X1", {k(0x1234), k(0xE00D), k(0x0001)}},
-    {"y Y 7 o", {k(0x1579), k(0x1559), k(0x0837), k(0x186F)}},
-    {"\"a #b\"", {k(0x1E61), k(0x3920), k(0x0423), k(0x3062)}},
-    {"\"146.5\"\"\"", {k(0x0231), k(0x0534), k(0x0736), k(0x342E), k(0x0635)}},
-    {"{dump} !{dump} !Esc !\"ab\" Esc", {dump, busy_dump, busy(0x011B), busy(0x1E61), busy(0x3062), k(0x011B)}},
-    {"Enter # Esc {dump}\n\tTab#comment\r\nEnd", {k(0x1C0D), k(0x0F09), k(0x4F00)}},
+     {k(key_up), k(key_down), k(key_left), k(key_right), k(key_home), k(key_end), k(key_pgup), k(key_pgdn),
+      k(key_ins), k(key_del), k(key_pad_del), k(key_pad_enter)}},
+    {"F1 F2 F9 F10 F11 F12", {k(key_f1), k(key_f2), k(key_f9), k(key_f10), k(key_f11), k(key_f12)}},
+    {"A-x A-X A-1 A-0 A-o C-a C-Z", {k(alt_key('X')), k(alt_key('X')), k(alt_key('1')), k(alt_key('0')), k(alt_key('O')), k(ctrl_key('a')), k(ctrl_key('z'))}},
+    {"0x1234 0xe00d 0X1", {k(key_word(0x12, 0x34)), k(key_pad_enter), k(char_only_key('\x01'))}},
+    {"y Y 7 o", {k(typed_key('y')), k(typed_key('Y')), k(typed_key('7')), k(typed_key('o'))}},
+    {"\"a #b\"", {k(typed_key('a')), k(key_space), k(typed_key('#')), k(typed_key('b'))}},
+    {"\"146.5\"\"\"", {k(typed_key('1')), k(typed_key('4')), k(typed_key('6')), k(typed_key('.')), k(typed_key('5'))}},
+    {"{dump} !{dump} !Esc !\"ab\" Esc", {dump, busy_dump, busy(key_esc), busy(typed_key('a')), busy(typed_key('b')), k(key_esc)}},
+    {"Enter # Esc {dump}\n\tTab#comment\r\nEnd", {k(key_enter), k(key_tab), k(key_end)}},
     {"", {}},
     {"  # nothing but a comment\n\n", {}},
 };
