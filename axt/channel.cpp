@@ -103,8 +103,7 @@ bool convert_fraction(const char* p, std::uint16_t& value) {
 // The slots are fixed 47-byte buffers, so replacing a row needs no allocation and can
 // never leave a slot without a row.
 void write_blank_row(int number) {
-    std::snprintf(channel_list[static_cast<std::size_t>(number)].data(), row_length + 1,
-                  blank_row_format, number);
+    format_blank_row(channel_list[static_cast<std::size_t>(number)].data(), number);
 }
 
 // Puts a normalised 8-character text into a caller's 9-byte buffer. The checks before it
@@ -115,9 +114,20 @@ void copy_value(char* formatted, const std::array<char, 32>& text) {
     formatted[8] = '\0';
 }
 
+// A field check's result for the operator: its message in the error box, 0; or 1.
+int shown(const char* fault) {
+    if (fault == nullptr) return 1;
+    error_panel(fault);
+    return 0;
+}
+
 }  // namespace
 
 // ---- the table ------------------------------------------------------------------------
+
+void format_blank_row(char* channel, int number) {
+    std::snprintf(channel, row_length + 1, blank_row_format, number);
+}
 
 void new_channel_list() {
     for (int n = 0; n < channel_count; ++n) write_blank_row(n);
@@ -217,46 +227,38 @@ int validate_both(std::uint16_t frq_mhz, std::uint16_t frq_khz, char offset_sign
     return is_valid_frequency(frq_mhz, frq_khz);
 }
 
-int validate_frequency(const char* frequency, const char* offset, char* formatted) {
-    if (!convert_frequency(frequency)) {
-        error_panel("Expecting [<digit>]<digit><digit>.<digit><digit><digit><digit>");
-        return 0;
-    }
-    if (!is_valid_frequency(fmhz, fkhz)) {
-        error_panel("Range: 10.0000-999.9950 in 5/12.5KHz Steps");
-        return 0;
-    }
+const char* frequency_fault(const char* frequency, const char* offset, char* formatted) {
+    if (!convert_frequency(frequency))
+        return "Expecting [<digit>]<digit><digit>.<digit><digit><digit><digit>";
+    if (!is_valid_frequency(fmhz, fkhz)) return frequency_range_message;
     convert_offset(offset);
-    if (!validate_both(fmhz, fkhz, osign, omhz, okhz)) {
-        error_panel("Frequency/Offset Combination Invalid");
-        return 0;
-    }
+    if (!validate_both(fmhz, fkhz, osign, omhz, okhz)) return combination_message;
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), "%3.3u.%4.4u", unsigned{fmhz}, unsigned{fkhz});
     copy_value(formatted, text);
-    return 1;
+    return nullptr;
 }
 
-int validate_offset(const char* frequency, const char* offset, char* formatted) {
-    if (!convert_offset(offset)) {
-        error_panel("Expecting \"+\",\"-\",\" \"[<digit>]<digit>.<digit><digit><digit><digit>");
-        return 0;
-    }
-    if (omhz > 15 || okhz > 9999) {
-        error_panel("Range: -15.9950 to +15.9950");
-        return 0;
-    }
+const char* offset_fault(const char* frequency, const char* offset, char* formatted) {
+    if (!convert_offset(offset))
+        return "Expecting \"+\",\"-\",\" \"[<digit>]<digit>.<digit><digit><digit><digit>";
+    if (omhz > 15 || okhz > 9999) return offset_range_message;
     if (omhz == 0 && okhz == 0) osign = ' ';
     convert_frequency(frequency);
-    if (!validate_both(fmhz, fkhz, osign, omhz, okhz)) {
-        error_panel("Frequency/Offset Combination Invalid");
-        return 0;
-    }
+    if (!validate_both(fmhz, fkhz, osign, omhz, okhz)) return combination_message;
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), "%c%2.2u.%4.4u", osign, unsigned{omhz},
                   unsigned{okhz});
     copy_value(formatted, text);
-    return 1;
+    return nullptr;
+}
+
+int validate_frequency(const char* frequency, const char* offset, char* formatted) {
+    return shown(frequency_fault(frequency, offset, formatted));
+}
+
+int validate_offset(const char* frequency, const char* offset, char* formatted) {
+    return shown(offset_fault(frequency, offset, formatted));
 }
 
 // ---- the channel edit panel -----------------------------------------------------------
@@ -290,13 +292,6 @@ bool is_channel_number(int number) { return number >= 0 && number < channel_coun
 
 channel_row& row_of(int number) { return channel_list[static_cast<std::size_t>(number)]; }
 
-// The suffix code of a text's last two digits; 5 (shown as "??") for anything else.
-int suffix_select(const char* text) {
-    const std::string_view t(text);
-    if (t.size() < 6) return 5;
-    const auto found = std::find(suffix_texts.begin(), suffix_texts.end(), t.substr(6));
-    return found == suffix_texts.end() ? 5 : static_cast<int>(found - suffix_texts.begin()) + 1;
-}
 
 struct channel_panel_state {
     dialog_handle panel;
@@ -374,6 +369,13 @@ std::uint16_t press_as(std::uint16_t key, std::uint16_t pressed) {
 }
 
 }  // namespace
+
+int suffix_select(const char* text) {
+    const std::string_view t(text);
+    if (t.size() < 6) return 5;
+    const auto found = std::find(suffix_texts.begin(), suffix_texts.end(), t.substr(6));
+    return found == suffix_texts.end() ? 5 : static_cast<int>(found - suffix_texts.begin()) + 1;
+}
 
 int channel_panel(int number, char* frequency, int& frequency_select, char* offset,
                   int& offset_select, int& ctcss_select, int& tone_select) {

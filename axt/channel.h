@@ -6,6 +6,8 @@
 namespace axt {
 
 void new_channel_list();
+// The blank row of channel number into a 47-byte buffer.
+void format_blank_row(char* channel, int number);
 int is_blank_channel_list();
 void split_channel(const char* channel, char* frequency, int& frequency_select, char* offset,
                    int& offset_select, int& ctcss_select, int& tone_select);
@@ -22,6 +24,16 @@ int validate_both(std::uint16_t frq_mhz, std::uint16_t frq_khz, char offset_sign
                   std::uint16_t off_mhz, std::uint16_t off_khz);
 int validate_frequency(const char* frequency, const char* offset, char* formatted);
 int validate_offset(const char* frequency, const char* offset, char* formatted);
+constexpr const char* frequency_range_message = "Range: 10.0000-999.9950 in 5/12.5KHz Steps";
+constexpr const char* offset_range_message = "Range: -15.9950 to +15.9950";
+constexpr const char* combination_message = "Frequency/Offset Combination Invalid";
+// The two field checks without the error box: nullptr when the text passes (formatted then
+// holds its normalised text), else the message the operator would be shown.
+const char* frequency_fault(const char* frequency, const char* offset, char* formatted);
+const char* offset_fault(const char* frequency, const char* offset, char* formatted);
+// The step code of a text's last two digits (its seventh character on): 1..4 for "00",
+// "25", "50", "75", 5 (shown as "??") for anything else.
+int suffix_select(const char* text);
 
 void edit_channel(int number);
 void blank_channel(int number);

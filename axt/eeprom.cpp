@@ -29,9 +29,7 @@ constexpr std::uint8_t data_in_bit = 0x80;
 
 constexpr std::uint8_t device_code = 0xA0;
 constexpr std::uint8_t read_bit = 0x01;
-constexpr std::uint16_t info_address = 0x300;
 constexpr int info_length = 16;
-constexpr std::uint8_t check_value = 0xA5;
 constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
 constexpr unsigned write_cycle_ms = 10;
 constexpr unsigned probe_pause_ms = 1;
@@ -298,14 +296,8 @@ bool radio_found() {
 }
 
 void take_options_from_info_block() {
-    lcd_display = info_block[2] == 0x96 ? 1 : 2;
-    write_protect = info_block[1] == 0x5A ? 1 : 2;
+    options_from_info_block(info_block, lcd_display, write_protect);
     update_status();
-}
-
-void put_options_into_info_block() {
-    info_block[2] = lcd_display == 1 ? 0x96 : 0x00;
-    info_block[1] = write_protect == 2 ? 0x00 : 0x5A;
 }
 
 bool is_filled_row(int number) { return channel_list[number][10] != ' '; }
@@ -544,6 +536,40 @@ channel_block encode_channel_block(std::string_view frequency, int frequency_sel
     return b;
 }
 
+record_kind decode_channel_row(const channel_block& block, int number, channel_row& row) {
+    channel_values values;
+    const record_kind kind = decode_channel_block(block, values);
+    if (kind == record_kind::channel)
+        merge_channel(row.data(), number, values.frequency, values.frequency_select,
+                      values.offset, values.offset_select, values.ctcss_select,
+                      values.tone_select);
+    return kind;
+}
+
+channel_block encode_channel_row(const channel_row& row) {
+    if (row[10] == ' ') return channel_block{};  // an empty channel: used 0, every other bit 0
+    // A column split_channel does not recognise keeps these, a plain simplex channel.
+    char frequency[9] = "000.0000";
+    char offset[9] = " 00.0000";
+    int frequency_select = 1, offset_select = 1, ctcss_select = 1, tone_select = 1;
+    split_channel(row.data(), frequency, frequency_select, offset, offset_select, ctcss_select,
+                  tone_select);
+    return encode_channel_block(std::string_view(frequency, 8), frequency_select,
+                                std::string_view(offset, 8), offset_select, ctcss_select,
+                                tone_select);
+}
+
+void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd,
+                             int& protect) {
+    lcd = block[2] == 0x96 ? 1 : 2;
+    protect = block[1] == 0x5A ? 1 : 2;
+}
+
+void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect) {
+    block[2] = lcd == 1 ? 0x96 : 0x00;
+    block[1] = protect == 2 ? 0x00 : 0x5A;
+}
+
 int read_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
     channel_block block{};
@@ -551,37 +577,23 @@ int read_channel(int number) {
         diagnostic_error("Read Operation Failed; Channel %d", number);
         return 0;
     }
-    channel_values values;
-    switch (decode_channel_block(block, values)) {
+    channel_row row{};
+    switch (decode_channel_row(block, number, row)) {
     case record_kind::empty:
         return 1;
     case record_kind::invalid:
-        diagnostic_error("Invalid Data; Channel %d", number);
+        diagnostic_error(invalid_data_message, number);
         return 0;
     case record_kind::channel:
         break;
     }
-    channel_row row{};
-    merge_channel(row.data(), number, values.frequency, values.frequency_select, values.offset,
-                  values.offset_select, values.ctcss_select, values.tone_select);
     channel_list[number] = row;
     return 1;
 }
 
 int write_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
-    channel_block block{};  // an empty channel: used 0, every other bit 0
-    if (is_filled_row(number)) {
-        // A column split_channel does not recognise keeps these, a plain simplex channel.
-        char frequency[9] = "000.0000";
-        char offset[9] = " 00.0000";
-        int frequency_select = 1, offset_select = 1, ctcss_select = 1, tone_select = 1;
-        split_channel(channel_list[number].data(), frequency, frequency_select, offset,
-                      offset_select, ctcss_select, tone_select);
-        block = encode_channel_block(std::string_view(frequency, 8), frequency_select,
-                                     std::string_view(offset, 8), offset_select, ctcss_select,
-                                     tone_select);
-    }
+    const channel_block block = encode_channel_row(channel_list[number]);
     if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
         diagnostic_error("Write Operation Failed; Channel %d", number);
         return 0;
@@ -626,7 +638,7 @@ void write_all() {
         remove_dialog(d);
         return;
     }
-    put_options_into_info_block();
+    options_into_info_block(info_block, lcd_display, write_protect);
     if (!write_twice(info_block.data(), info_address, info_length)) {
         error_panel("Information Block Write Failed");
         remove_dialog(d);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "axt/axt.h"
+
 namespace axt {
 
 // ---- the two-wire bus on the printer-port lines -----------------------------------------
@@ -33,6 +35,8 @@ constexpr int piece_bytes = 8;
 int piece_read(std::uint8_t* buf, std::uint16_t addr, int len);
 int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 
+constexpr std::uint16_t info_address = 0x300;  // the 16-byte information block
+constexpr std::uint8_t check_value = 0xA5;     // its byte 0 in a radio with a valid set-up
 std::uint16_t calc_addr(int number);
 int parse_info_block();
 
@@ -58,6 +62,17 @@ record_kind decode_channel_block(const channel_block& block, channel_values& val
 channel_block encode_channel_block(std::string_view frequency, int frequency_select,
                                    std::string_view offset, int offset_select,
                                    int ctcss_select, int tone_select);
+
+// One channel's record as a row of channel number, the way a Read puts it into the table;
+// row is written only for record_kind::channel.
+record_kind decode_channel_row(const channel_block& block, int number, channel_row& row);
+// The record a Write puts into the radio for a row: a blank row gives an empty record.
+channel_block encode_channel_row(const channel_row& row);
+constexpr const char* invalid_data_message = "Invalid Data; Channel %d";
+
+// The LCD display and protect options as the information block's bytes 2 and 1 hold them.
+void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd, int& protect);
+void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect);
 
 int read_channel(int number);
 int write_channel(int number);

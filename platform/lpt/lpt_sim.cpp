@@ -12,15 +12,14 @@
 
 #include "platform/lpt/lpt.h"
 #include "platform/lpt/lpt_lock.h"
+#include "platform/lpt/radio_image.h"
 
 namespace {
 
 constexpr std::uint8_t clock_bit = 0x01;  // 1 pulls the clock line low
 constexpr std::uint8_t data_bit = 0x02;   // 1 pulls the data line low
 constexpr std::uint8_t status_data_bit = 0x80;
-constexpr std::size_t block_size = 256;
-constexpr std::size_t smallest_image = 1024;
-constexpr std::size_t largest_image = 2048;
+constexpr std::size_t block_size = radio_image_block;
 
 bool data_line_high(const sim_radio& r) { return r.master_data_high && !r.device_data_low; }
 
@@ -268,7 +267,7 @@ bool create_factory_image(sim_radio& r, std::string& error) {
         return false;
     }
     if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
-    r.memory = sim_factory_image();
+    r.memory = factory_radio_image();
     if (!write_all(fd.get(), r.memory)) {
         error = system_error("cannot write", r.image_path);
         return false;
@@ -287,8 +286,7 @@ bool load_image(sim_radio& r, std::string& error) {
     }
     if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
     const auto size = static_cast<std::size_t>(st.st_size);
-    if (!S_ISREG(st.st_mode) || size < smallest_image || size > largest_image ||
-        size % block_size != 0) {
+    if (!S_ISREG(st.st_mode) || !is_radio_image_size(size)) {
         error = "radio image " + r.image_path + " has " + std::to_string(st.st_size) +
                 " bytes, not 1024..2048 in steps of 256";
         return false;
@@ -307,13 +305,14 @@ bool load_image(sim_radio& r, std::string& error) {
 
 }  // namespace
 
-std::vector<std::uint8_t> sim_factory_image() {
-    std::vector<std::uint8_t> image(largest_image, 0xFF);
+std::vector<std::uint8_t> factory_radio_image(std::size_t size) {
+    std::vector<std::uint8_t> image(radio_image_largest, 0xFF);
     image[0x300] = 0xA5;
     image[0x301] = 0x00;
     image[0x302] = 0x96;
     for (int channel = 0; channel < 100; ++channel)
         image[static_cast<std::size_t>(0x330 + 0x100 * (channel / 20) + 8 * (channel % 20))] = 0x00;
+    image.resize(is_radio_image_size(size) ? size : radio_image_largest);
     return image;
 }
 

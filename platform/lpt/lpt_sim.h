@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/lpt/lpt_fd.h"
+#include "platform/lpt/radio_image.h"
 
 struct sim_options {
     bool unplugged = false;
@@ -75,6 +76,3 @@ bool sim_open(sim_radio& radio, std::string_view spec, std::string& error);
 void sim_write_data(sim_radio& radio, std::uint8_t value);
 std::uint8_t sim_read_status(const sim_radio& radio);
 
-// A factory-fresh 100-channel radio: information block A5 00 96 then FF, every channel
-// record empty (byte 0 00), every other byte FF.
-std::vector<std::uint8_t> sim_factory_image();

@@ -132,9 +132,8 @@ std::string as_text(const std::string& raw) {
 
 // ---- text reader ----------------------------------------------------------------------
 
-bool dos_text_reader::open(const std::string& name) {
-    close();
-    // Non-blocking so that a FIFO or device never stalls the open; only plain files are text.
+bool dos_read_bytes(const std::string& name, std::string& bytes) {
+    // Non-blocking so that a FIFO or device never stalls the open; only plain files are read.
     int fd = ::open(dos_resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     unique_fd file(fd);
@@ -142,8 +141,13 @@ bool dos_text_reader::open(const std::string& name) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return read_whole_file(fd, bytes);
+}
+
+bool dos_text_reader::open(const std::string& name) {
+    close();
     std::string raw;
-    if (!read_whole_file(fd, raw)) return false;
+    if (!dos_read_bytes(name, raw)) return false;
     data_ = as_text(raw);
     pos_ = 0;
     opened_ = true;
@@ -214,6 +218,15 @@ void dos_text_writer::write(std::string_view text) {
         if (c == '\n') pending_.push_back('\r');
         pending_.push_back(c);
     }
+    if (pending_.size() >= write_chunk) {
+        if (!write_all(fd_, pending_)) failed_ = true;
+        pending_.clear();
+    }
+}
+
+void dos_text_writer::write_bytes(std::string_view bytes) {
+    if (fd_ < 0 || failed_) return;
+    pending_.append(bytes);
     if (pending_.size() >= write_chunk) {
         if (!write_all(fd_, pending_)) failed_ = true;
         pending_.clear();

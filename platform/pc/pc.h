@@ -37,6 +37,10 @@ std::string lpt_missing_reason(int n);
 void dos_delay_ms(unsigned ms);
 
 // ---- DOS: text files ------------------------------------------------------------------
+// The bytes of a plain file as they are (the name looked up as DOS does); false when it
+// cannot be opened or read.
+bool dos_read_bytes(const std::string& name, std::string& bytes);
+
 // A text file read as DOS reads it: every CR dropped, a Ctrl-Z byte ends the file.
 class dos_text_reader {
 public:
@@ -67,6 +71,8 @@ public:
     ~dos_text_writer();  // an uncommitted file is removed
     bool open(const std::string& name);
     void write(std::string_view text);
+    // The bytes as they are, for a file that is not text (a radio image, CR LF already in).
+    void write_bytes(std::string_view bytes);
     // Flushes, closes and renames; false (and nothing replaced) on any error.
     bool commit();
 

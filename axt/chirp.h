@@ -1,0 +1,26 @@
+// CHIRP's generic CSV channel files: written from a plan, read into one under the same
+// channel rules as the edit panel applies.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "axt/plan.h"
+
+namespace axt {
+
+// The export: UTF-8 without a BOM, CR LF line ends, the header line, then one line per
+// filled channel in ascending order.
+std::string chirp_csv(const channel_plan& plan);
+
+// Whether the text is a CHIRP CSV file: its first line, after an optional UTF-8 BOM and any
+// "#" comment lines, begins with "Location,".
+bool is_chirp_csv(std::string_view text);
+
+// Reads the rows of a CHIRP CSV text into plan.rows (left as they were before: callers pass
+// a blank plan). Every fault is returned, in line order; the rows are to be used only when
+// there is none.
+std::vector<plan_fault> read_chirp_csv(std::string_view text, channel_plan& plan);
+
+}  // namespace axt

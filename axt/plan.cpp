@@ -1,0 +1,49 @@
+// Channel plans apart from the program's table, and what kind of file holds one.
+#include "axt/plan.h"
+
+#include "axt/channel.h"
+#include "axt/chirp.h"
+#include "axt/image.h"
+
+namespace axt {
+
+channel_plan blank_plan() {
+    channel_plan plan;
+    for (int n = 0; n < channel_count; ++n)
+        format_blank_row(plan.rows[static_cast<std::size_t>(n)].data(), n);
+    return plan;
+}
+
+channel_plan current_plan() {
+    channel_plan plan;
+    plan.rows = channel_list;
+    plan.lcd_display = lcd_display;
+    plan.write_protect = write_protect;
+    return plan;
+}
+
+void install_plan(const channel_plan& plan) {
+    channel_list = plan.rows;
+    lcd_display = plan.lcd_display;
+    write_protect = plan.write_protect;
+}
+
+std::string fault_text(const plan_fault& fault) {
+    if (fault.line <= 0) return fault.message;
+    std::string text = "Line " + std::to_string(fault.line);
+    if (!fault.column.empty()) text += ", " + fault.column;
+    return text + ": " + fault.message;
+}
+
+plan_kind kind_of_plan(std::string_view name, std::string_view bytes) {
+    if (is_image_name(name)) return plan_kind::radio_image;
+    if (is_chirp_csv(bytes)) return plan_kind::chirp_csv;
+    return plan_kind::channel_file;
+}
+
+std::string base_name(std::string_view name) {
+    const auto slash = name.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+}  // namespace axt

@@ -1,0 +1,44 @@
+// Channel plans that travel: a table and the two radio options apart from the program's own,
+// as CHIRP CSV files, radio images and channel files carry them, and the faults found while
+// reading one.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "axt/axt.h"
+
+namespace axt {
+
+struct channel_plan {
+    std::array<channel_row, channel_count> rows{};
+    int lcd_display = 1;    // 1 channel display, 2 frequency display
+    int write_protect = 1;  // 1 protection on, 2 off
+};
+
+// 200 blank rows and the options a new table starts with.
+channel_plan blank_plan();
+// The program's table and options, and back.
+channel_plan current_plan();
+void install_plan(const channel_plan& plan);
+
+// One fault of something read: its line (0 for the file as a whole), the column it lies in
+// (empty for the row or the file), and the message.
+struct plan_fault {
+    int line = 0;
+    std::string column;
+    std::string message;
+};
+// "Line 7, Frequency: Range: ..." as the operator reads it.
+std::string fault_text(const plan_fault& fault);
+
+// What a file holds, from its name and its first bytes: a radio image by its name (.bin as
+// raw bytes, .hex as Intel HEX), a CHIRP CSV file by its header, else a channel file.
+enum class plan_kind { channel_file, chirp_csv, radio_image };
+plan_kind kind_of_plan(std::string_view name, std::string_view bytes);
+
+// A file name without its folders, for messages that must fit one line.
+std::string base_name(std::string_view name);
+
+}  // namespace axt
