@@ -228,8 +228,7 @@ int validate_both(std::uint16_t frq_mhz, std::uint16_t frq_khz, char offset_sign
 }
 
 const char* frequency_fault(const char* frequency, const char* offset, char* formatted) {
-    if (!convert_frequency(frequency))
-        return "Expecting [<digit>]<digit><digit>.<digit><digit><digit><digit>";
+    if (!convert_frequency(frequency)) return frequency_form_message;
     if (!is_valid_frequency(fmhz, fkhz)) return frequency_range_message;
     convert_offset(offset);
     if (!validate_both(fmhz, fkhz, osign, omhz, okhz)) return combination_message;
@@ -240,8 +239,7 @@ const char* frequency_fault(const char* frequency, const char* offset, char* for
 }
 
 const char* offset_fault(const char* frequency, const char* offset, char* formatted) {
-    if (!convert_offset(offset))
-        return "Expecting \"+\",\"-\",\" \"[<digit>]<digit>.<digit><digit><digit><digit>";
+    if (!convert_offset(offset)) return offset_form_message;
     if (omhz > 15 || okhz > 9999) return offset_range_message;
     if (omhz == 0 && okhz == 0) osign = ' ';
     convert_frequency(frequency);

@@ -24,6 +24,10 @@ int validate_both(std::uint16_t frq_mhz, std::uint16_t frq_khz, char offset_sign
                   std::uint16_t off_mhz, std::uint16_t off_khz);
 int validate_frequency(const char* frequency, const char* offset, char* formatted);
 int validate_offset(const char* frequency, const char* offset, char* formatted);
+constexpr const char* frequency_form_message =
+    "Expecting [<digit>]<digit><digit>.<digit><digit><digit><digit>";
+constexpr const char* offset_form_message =
+    "Expecting \"+\",\"-\",\" \"[<digit>]<digit>.<digit><digit><digit><digit>";
 constexpr const char* frequency_range_message = "Range: 10.0000-999.9950 in 5/12.5KHz Steps";
 constexpr const char* offset_range_message = "Range: -15.9950 to +15.9950";
 constexpr const char* combination_message = "Frequency/Offset Combination Invalid";

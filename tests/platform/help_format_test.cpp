@@ -296,11 +296,12 @@ TEST(HelpRealFiles, EveryMessageOfTheProgramIsQuotedWhole) {
                 shown.push_back(std::move(line));
 
     const std::regex message_call(
-        R"re((?:error_panel|diagnostic_error|confirmation_panel\(\d+,|clock_failure)\(?\s*"((?:[^"\\]|\\.)*)"[,)]|return "((?:[^"\\]|\\.)*; Line %d)")re");
+        R"re((?:error_panel|diagnostic_error|confirmation_panel\(\d+,|clock_failure)\(?\s*"((?:[^"\\]|\\.)*)"[,)]|return "((?:[^"\\]|\\.)*; Line %d)"|_message =\s*"((?:[^"\\]|\\.)*)";)re");
     std::vector<std::string> sources;
     for (const char* folder : {"/axt", "/platform/kit"})
         for (const auto& entry : std::filesystem::directory_iterator(src_dir() + folder))
-            if (entry.path().extension() == ".cpp") sources.push_back(entry.path());
+            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".h")
+                sources.push_back(entry.path());
     std::sort(sources.begin(), sources.end());
 
     int messages = 0;
@@ -308,7 +309,9 @@ TEST(HelpRealFiles, EveryMessageOfTheProgramIsQuotedWhole) {
         const std::string code = testing_support::read_file(source);
         for (auto m = std::sregex_iterator(code.begin(), code.end(), message_call);
              m != std::sregex_iterator(); ++m) {
-            std::string text = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+            std::string text = (*m)[1].matched   ? (*m)[1].str()
+                               : (*m)[2].matched ? (*m)[2].str()
+                                                 : (*m)[3].str();
             text = std::regex_replace(text, std::regex(R"(\\n)"), "");
             text = std::regex_replace(text, std::regex(R"(\\")"), "\"");
             text = std::regex_replace(text, std::regex("%d"), "n");
