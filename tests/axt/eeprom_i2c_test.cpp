@@ -178,20 +178,11 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
 
 namespace {
 
-std::string varied_table_row(int n) {
-    static const char* const offsets[] = {"+00.6000", "-05.0000", " 00.0000", "-00.6000"};
-    static const char* const ctcss[] = {"Tone", "T/TSQ", "None", "Tone"};
-    static const char* const tones[] = {"100.0", "88.5", "67.0", "254.1"};
-    char frequency[16];
-    std::snprintf(frequency, sizeof frequency, "%03d.%04d", 144 + n % 300, (n * 125) % 10000);
-    const std::size_t k = static_cast<std::size_t>(n % 4);
-    return channel_row_text(n, frequency, offsets[k], ctcss[k], tones[k]);
-}
-
-void fill_table(int channels) {
+void fill_table() {
     axt::new_channel_list();
-    for (int n = 0; n < channels; ++n) {
-        const std::string row = varied_table_row(n);
+    const auto rows = hundred_rows();
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const std::string& row = rows[n];
         std::memcpy(axt::channel_list[static_cast<std::size_t>(n)].data(), row.c_str(), row.size() + 1);
     }
     axt::is_saved = 1;
@@ -349,7 +340,7 @@ TEST_F(I2cLink, CapacityComesFromTheBlocksThatAnswer) {
 TEST_F(I2cLink, WriteAndReadMatchTheSimulatedRadio) {
     const std::string sim_path = dir_ + "/radio.bin";
     write_file(sim_path, fresh_radio_image(2048));
-    fill_table(100);
+    fill_table();
     axt::lcd_display = 2;
     axt::write_protect = 1;
 
@@ -372,7 +363,7 @@ TEST_F(I2cLink, WriteAndReadMatchTheSimulatedRadio) {
     axt::is_saved = 1;
     axt::read_all();
     EXPECT_EQ(axt::channel_list, from_sim);
-    EXPECT_EQ(std::string(axt::channel_list[99].data()), varied_table_row(99));
+    EXPECT_EQ(std::string(axt::channel_list[99].data()), hundred_rows()[99]);
     for (const auto& t : adapter_.transfers) EXPECT_LE(t.size(), 2u);
 }
 

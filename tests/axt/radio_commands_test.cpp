@@ -201,22 +201,6 @@ TEST(RadioRead, FailuresShowOneMessageAndLeaveTheSpecifiedTable) {
     }
 }
 
-// A table of 100 varied channels, every one accepted by the file reader.
-std::vector<std::string> hundred_rows() {
-    const char* freqs[] = {"146.5200", "145.6125", "147.0000", "446.0050",
-                           "146.0125", "144.0000", "433.5000", "439.9750"};
-    const char* offsets[] = {"+00.6000", "-00.6000", " 00.0000", "+05.0000", "-07.6000"};
-    const char* modes[] = {"None", "Tone", "T/TSQ"};
-    const char* tones[] = {" 67.0", " 88.5", "100.0", "123.0", "254.1"};
-    std::vector<std::string> rows;
-    for (int n = 0; n < 100; ++n) {
-        const char* mode = modes[n % 3];
-        rows.push_back(row(n, freqs[n % 8], offsets[n % 5], mode,
-                           n % 3 == 0 ? "None " : tones[(n / 3) % 5]));
-    }
-    return rows;
-}
-
 TEST(RadioWrite, WritesTheTableAndItsOptionsAndReadsBackTheSame) {
     radio_session s;
     s.image = fresh_radio_image(2048);

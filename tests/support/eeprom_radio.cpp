@@ -98,6 +98,20 @@ std::string channel_row_text(int number, const std::string& frequency, const std
     return row;
 }
 
+std::vector<std::string> hundred_rows() {
+    const char* freqs[] = {"146.5200", "145.6125", "147.0000", "446.0050",
+                           "146.0125", "144.0000", "433.5000", "439.9750"};
+    const char* offsets[] = {"+00.6000", "-00.6000", " 00.0000", "+05.0000", "-07.6000"};
+    const char* modes[] = {"None", "Tone", "T/TSQ"};
+    const char* tones[] = {" 67.0", " 88.5", "100.0", "123.0", "254.1"};
+    std::vector<std::string> rows;
+    for (int n = 0; n < 100; ++n) {
+        rows.push_back(channel_row_text(n, freqs[n % 8], offsets[n % 5], modes[n % 3],
+                                        n % 3 == 0 ? "None " : tones[(n / 3) % 5]));
+    }
+    return rows;
+}
+
 std::string channel_file(bool channel_display, bool protect, const std::vector<std::string>& rows) {
     std::string f = std::string("LCD Display: ") + (channel_display ? "Channel" : "Frequency") +
                     "\r\nProtect: " + (protect ? "Yes" : "No") + "\r\n\r\n" +

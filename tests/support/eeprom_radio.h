@@ -40,6 +40,8 @@ std::vector<std::uint8_t> status_reads(const std::vector<lpt_trace_event>& trace
 // A 46-character channel row in code page 437, as the table and channel files hold it.
 std::string channel_row_text(int number, const std::string& frequency, const std::string& offset,
                              const std::string& ctcss, const std::string& tone);
+// 100 varied rows (channels 0..99), every one accepted by the file reader.
+std::vector<std::string> hundred_rows();
 // A channel file: the two option lines, an empty line, the heading and the rows, CR LF.
 std::string channel_file(bool channel_display, bool protect, const std::vector<std::string>& rows);
 

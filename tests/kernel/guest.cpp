@@ -1,0 +1,196 @@
+// The radio link against a real Linux kernel: Debian's kernel boots in QEMU from a small
+// initramfs holding the program, and the program runs over i2c-dev on the kernel's i2c-stub
+// (eight 256-byte SMBus chips at 0x50..0x57: a 2 KiB radio) and over ppdev on QEMU's printer
+// port, where nothing answers. The same commands on the simulated radio must leave the same
+// memory, the same channel file and the same screens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tests/support/eeprom_radio.h"
+#include "tests/support/script_run.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string information_keys = "A-r i {dump} Enter {dump} A-x";
+const std::string reason_keys = "A-r i {dump} Enter {dump} Enter {dump} A-x";
+// Information, Write, Read, then the table saved over the file it came from.
+const std::string command_keys = "A-r i {dump} Enter A-r w A-r r {dump} F2 y A-x";
+
+// A radio as the guest's stub begins: every byte 0 but the check byte of the block.
+std::string zeroed_radio() {
+    std::string image(2048, '\0');
+    image[0x300] = '\xA5';
+    return image;
+}
+
+std::string table_file() { return channel_file(false, true, hundred_rows()); }
+
+int run_script(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string from_hex(const std::string& hex) {
+    std::string bytes;
+    int high = -1;
+    for (char c : hex) {
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (v < 0) continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes += static_cast<char>(high * 16 + v);
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+// What the guest printed: each "@@begin NAME" .. "@@end NAME" section as bytes, each
+// "@@status NAME N" as a number, every "@@error" line.
+struct guest_output {
+    std::map<std::string, std::string> files;
+    std::map<std::string, int> status;
+    std::vector<std::string> errors;
+    bool done = false;
+};
+
+guest_output parse_serial(const std::string& log) {
+    guest_output out;
+    std::istringstream in(log);
+    std::string line, section, hex;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto at = line.find("@@");
+        if (at == std::string::npos) {
+            if (!section.empty()) hex += line;
+            continue;
+        }
+        std::istringstream words(line.substr(at + 2));
+        std::string word, name;
+        words >> word >> name;
+        if (word == "begin") {
+            section = name;
+            hex.clear();
+        } else if (word == "end") {
+            out.files[section] = from_hex(hex);
+            section.clear();
+        } else if (word == "status") {
+            int n = -1;
+            words >> n;
+            out.status[name] = n;
+        } else if (word == "error") {
+            out.errors.push_back(line.substr(at));
+        } else if (word == "done") {
+            out.done = true;
+        }
+    }
+    return out;
+}
+
+class Guest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string build = std::getenv("AXT_BUILD") ? std::getenv("AXT_BUILD") : ".";
+        const std::string guest_dir = src_dir() + "/tests/kernel/guest";
+        const std::string kernel = build + "/test-kernel";
+        if (run_script("sh " + guest_dir + "/fetch-kernel " + kernel) != 0) {
+            fetch_failed = true;
+            return;
+        }
+        work = make_temp_dir();
+        const std::string files = work + "/files";
+        std::filesystem::create_directories(files);
+        write_file(files + "/t.txt", table_file());
+        write_file(files + "/keys-commands", command_keys);
+        write_file(files + "/keys-information", information_keys);
+        write_file(files + "/keys-reason", reason_keys);
+        boot_status = run_script("sh " + guest_dir + "/boot " + kernel + " " + bin_dir() + " " + work);
+        serial = read_file(work + "/serial.log");
+        qemu_log = read_file(work + "/qemu.log");
+        output = parse_serial(serial);
+    }
+    static void TearDownTestSuite() {
+        if (!work.empty()) std::filesystem::remove_all(work);
+    }
+    void SetUp() override {
+        ASSERT_FALSE(fetch_failed) << "the test kernel could not be fetched (see above)";
+        if (boot_status == 2) GTEST_SKIP() << "QEMU cannot start here; the real-kernel test is skipped:\n" << qemu_log;
+        ASSERT_EQ(boot_status, 0) << "the guest did not finish:\n" << serial << qemu_log;
+        ASSERT_TRUE(output.errors.empty()) << output.errors.front();
+    }
+    // The screens the guest's run NAME dumped; the run must have ended by itself.
+    static std::vector<screen_dump> screens_of(const std::string& name) {
+        EXPECT_EQ(output.status.count(name), 1u) << name;
+        EXPECT_EQ(output.status[name], 0) << name << " ended with a failure or timed out";
+        return parse_dumps(output.files[name + ".dump"]);
+    }
+
+    static inline bool fetch_failed = false;
+    static inline int boot_status = -1;
+    static inline std::string work, serial, qemu_log;
+    static inline guest_output output;
+};
+
+TEST_F(Guest, TheKernelsI2cStubHoldsWhatTheSimulatedRadioHolds) {
+    // The same commands on the simulated radio, from the same memory.
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/radio.bin", zeroed_radio());
+    write_file(dir + "/t.txt", table_file());
+    run_options o;
+    o.cwd = dir;
+    o.keys = command_keys;
+    o.args = {"t.txt"};
+    o.env = {{"AXT_LPT1", "sim:" + dir + "/radio.bin"}, {"AXT_LPT2", "none"}, {"AXT_LPT3", "none"},
+             {"AXT_TEST_CLOCK", "1"}};
+    const run_result host = run_program(o);
+    ASSERT_EQ(host.status, 0) << host.err;
+    const std::string host_image = read_file(dir + "/radio.bin");
+    const std::string host_table = read_file(dir + "/t.txt");
+    std::filesystem::remove_all(dir);
+
+    const auto screens = screens_of("commands");
+    ASSERT_EQ(screens.size(), host.dumps.size());
+    EXPECT_TRUE(screens[0].contains("  This radio has 100 channels.  ")) << screens[0].all();
+    for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i].all(), host.dumps[i].all()) << i;
+    const std::string& stub = output.files["stub.bin"];
+    ASSERT_EQ(stub.size(), 2048u);
+    EXPECT_EQ(stub, host_image);
+    EXPECT_NE(stub, zeroed_radio()) << "the Write reached the stub";
+    EXPECT_EQ(output.files["t.txt"], host_table);
+    EXPECT_EQ(host_table, table_file()) << "the Read gave back the table written";
+}
+
+TEST_F(Guest, CapacityComesFromTheChipsThatAnswer) {
+    const auto screens = screens_of("blocks-3-and-5");
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(screens[0].contains("  This radio has 40 channels.  ")) << screens[0].all();
+}
+
+TEST_F(Guest, TheKernelsRefusalsAreNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not-an-adapter", "cannot use /dev/null: not an I2C adapter"},
+        {"no-adapter", "cannot open /dev/i2c-9: no such device (load module i2c-dev)"}};
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        const auto screens = screens_of(name);
+        ASSERT_EQ(screens.size(), 3u);
+        EXPECT_TRUE(screens[0].contains("Printer Port LPT1 Is Not Available")) << screens[0].all();
+        EXPECT_TRUE(screens[1].contains(reason)) << screens[1].all();
+    }
+}
+
+TEST_F(Guest, APrinterPortWithNothingOnItIsNotResponding) {
+    const auto screens = screens_of("parport");
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(screens[0].contains("The Unit is Not Responding")) << screens[0].all();
+    EXPECT_FALSE(screens[1].contains("INFORMATION")) << "the command has ended";
+}
+
+}  // namespace
