@@ -100,11 +100,10 @@ protected:
         const std::string build = std::getenv("AXT_BUILD") ? std::getenv("AXT_BUILD") : ".";
         const std::string guest_dir = src_dir() + "/tests/kernel/guest";
         const std::string kernel = build + "/test-kernel";
-        if (run_script("sh " + guest_dir + "/fetch-kernel " + kernel) != 0) {
-            fetch_failed = true;
-            return;
-        }
         work = make_temp_dir();
+        fetch_status = run_script("sh " + guest_dir + "/fetch-kernel " + kernel + " 2>" + work + "/fetch.log");
+        fetch_log = read_file(work + "/fetch.log");
+        if (fetch_status != 0) return;
         const std::string files = work + "/files";
         std::filesystem::create_directories(files);
         write_file(files + "/t.txt", table_file());
@@ -120,7 +119,8 @@ protected:
         if (!work.empty()) std::filesystem::remove_all(work);
     }
     void SetUp() override {
-        ASSERT_FALSE(fetch_failed) << "the test kernel could not be fetched (see above)";
+        if (fetch_status == 2) GTEST_SKIP() << "the real-kernel test is skipped: " << fetch_log;
+        ASSERT_EQ(fetch_status, 0) << "the test kernel could not be fetched: " << fetch_log;
         if (boot_status == 2) GTEST_SKIP() << "QEMU cannot start here; the real-kernel test is skipped:\n" << qemu_log;
         ASSERT_EQ(boot_status, 0) << "the guest did not finish:\n" << serial << qemu_log;
         ASSERT_TRUE(output.errors.empty()) << output.errors.front();
@@ -132,7 +132,8 @@ protected:
         return parse_dumps(output.files[name + ".dump"]);
     }
 
-    static inline bool fetch_failed = false;
+    static inline int fetch_status = -1;
+    static inline std::string fetch_log;
     static inline int boot_status = -1;
     static inline std::string work, serial, qemu_log;
     static inline guest_output output;
