@@ -134,6 +134,10 @@ void new_channel_list() {
     is_saved = 1;
 }
 
+int is_filled_row(int number) {
+    return number >= 0 && number < channel_count && channel_list[number][10] != ' ' ? 1 : 0;
+}
+
 int is_blank_channel_list() {
     return std::all_of(channel_list.begin(), channel_list.end(),
                        [](const channel_row& row) { return row[10] == ' '; })

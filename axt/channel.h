@@ -9,6 +9,8 @@ void new_channel_list();
 // The blank row of channel number into a 47-byte buffer.
 void format_blank_row(char* channel, int number);
 int is_blank_channel_list();
+// 1 when row `number` holds a channel (position 10 is not a blank).
+int is_filled_row(int number);
 void split_channel(const char* channel, char* frequency, int& frequency_select, char* offset,
                    int& offset_select, int& ctcss_select, int& tone_select);
 void merge_channel(char* channel, int number, const char* frequency, int frequency_select,

@@ -1,7 +1,8 @@
 // EEPROM: the radio link. The two-wire bus is bit-banged on two data-register bits of a
 // printer port, or the port is an I2C adapter that moves whole transfers; either way every
-// byte travels in a transaction of its own, and every write is read back. The commands
-// Read, Write and Information sit on top, the same for both links.
+// byte travels in a transaction of its own, and every write is read back, unless the fast
+// pieces are asked for. The commands Read, Write and Information sit on top, the same for
+// both links.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@ std::uint16_t port;
 std::array<std::uint8_t, 16> info_block{};
 std::uint16_t max_channel;
 std::uint64_t delay_passes;
+bool fast_transfers = false;
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr unsigned probe_pause_ms = 1;
 // An I2C adapter polls the read-back instead of waiting the bus's fixed write cycle.
 constexpr unsigned poll_interval_ms = 1;
 constexpr unsigned poll_limit_ms = 25;
+constexpr unsigned poll_pause_us = 200;
+constexpr int piece_limit = 16;  // the smallest page of a 24Cxx
 
 // How the chosen port reaches the radio; set_port decides it for each command.
 enum class link_kind { bus_lines, i2c_adapter };
@@ -167,12 +171,41 @@ bool probe_once(std::uint8_t slave) {
     return bus_probe_once(slave);
 }
 
+// The master acknowledges a byte it received, so that the device sends the next one.
+void acknowledge_byte() {
+    data_low();
+    clock();
+    data_high();
+}
+
+// After a page write the device answers its address again once its write cycle is over.
+bool poll_until_ready(std::uint16_t address) {
+    const std::uint64_t deadline = dos_now_us() + 1000u * write_cycle_ms;
+    for (;;) {
+        start();
+        const bool answered = send_acknowledged(write_form(address));
+        stop();
+        if (answered) return true;
+        if (dos_now_us() >= deadline) return false;
+        dos_delay_us(poll_pause_us);
+    }
+}
+
 bool read_twice(std::uint8_t* buf, std::uint16_t addr, int len) {
+    if (fast_transfers) return piece_read(buf, addr, len) == 1 || piece_read(buf, addr, len) == 1;
     return block_read(buf, addr, len) == 1 || block_read(buf, addr, len) == 1;
 }
 
+// A fast piece that does not compare is written again byte by byte, as the normal Write does.
 bool write_twice(const std::uint8_t* buf, std::uint16_t addr, int len) {
-    return block_write(buf, addr, len) == 1 || block_write(buf, addr, len) == 1;
+    if (!fast_transfers) return block_write(buf, addr, len) == 1 || block_write(buf, addr, len) == 1;
+    for (int at = 0; at < len; at += piece_bytes) {
+        const int n = std::min(piece_bytes, len - at);
+        const auto a = static_cast<std::uint16_t>(addr + at);
+        if (piece_write(buf + at, a, n) == 1) continue;
+        if (block_write(buf + at, a, n) != 1 && block_write(buf + at, a, n) != 1) return false;
+    }
+    return true;
 }
 
 // ---- record fields -------------------------------------------------------------------------
@@ -215,28 +248,22 @@ char shift_sign(unsigned shift) {
 
 constexpr int bar_row = 12;
 constexpr int bar_col = 22;
-constexpr int bar_cells = 34;
 constexpr std::uint8_t bar_char = 0xB0;
 
 dialog_handle open_progress_dialog(std::string_view title) {
     dialog_handle d = create_dialog(8, 20, 6, 38, title, nullptr, 0);
     put_dialog(d, 3, 3, "Channels Complete");
     put_dialog(d, 3, 31, "  0%");
-    put_area(bar_row, bar_col, 1, bar_cells, 3, ' ', color_data.menu_highlight_color);
+    put_area(bar_row, bar_col, 1, progress_bar_cells, 3, ' ', color_data.menu_highlight_color);
     my_setcursor(cursor_hidden);
     put_dialog(d, 1, 3, "Initialization and Power Up ...");
     return d;
 }
 
-// The percentage and bar are cut from the single-precision fraction, so a fraction that
-// single precision stores just below its true value shows one less.
 void show_progress(const dialog_handle& d, int done) {
-    float percent = static_cast<float>(done) / static_cast<float>(max_channel);
-    if (percent > 1.0f) percent = 1.0f;
-    const auto cells = static_cast<int>(std::trunc(static_cast<double>(percent) * bar_cells));
-    const auto shown = static_cast<int>(std::trunc(static_cast<double>(percent) * 100.0));
-    if (cells > 0) put_area(bar_row, bar_col, 1, cells, 1, bar_char, 0);
-    printf_dialog(d, 3, 31, "%3d%%", shown);
+    const progress_view view = progress_after(done);
+    if (view.cells > 0) put_area(bar_row, bar_col, 1, view.cells, 1, bar_char, 0);
+    printf_dialog(d, 3, 31, "%3d%%", view.percent);
 }
 
 // A radio command has its port to itself from its first transfer to its end; a second
@@ -289,18 +316,17 @@ bool port_present() {
     return false;
 }
 
-// The opening every command shares after its dialog: choose the port, find the radio.
-bool radio_found() {
-    set_port();
-    return port_present() && parse_info_block() == 1;
-}
 
 void take_options_from_info_block() {
     options_from_info_block(info_block, lcd_display, write_protect);
     update_status();
 }
 
-bool is_filled_row(int number) { return channel_list[number][10] != ' '; }
+// The first two rows of the ERROR window: what is wrong.
+constexpr std::array<const char*, 2> capacity_lines = {
+    "You are attempting to program a channel that exceeds the",
+    "maximum channel capacity of your radio.",
+};
 
 // Rows 14..17 of the ERROR window: where the operator can ask for more channels.
 constexpr std::array<const char*, 4> contact_lines = {
@@ -311,6 +337,41 @@ constexpr std::array<const char*, 4> contact_lines = {
 };
 
 }  // namespace
+
+// ---- shared by the commands of both programs -----------------------------------------------
+
+// The percentage and bar are cut from the single-precision fraction, so a fraction that
+// single precision stores just below its true value shows one less.
+progress_view progress_after(int done) {
+    float percent = static_cast<float>(done) / static_cast<float>(max_channel);
+    if (percent > 1.0f) percent = 1.0f;
+    const auto cells = static_cast<int>(std::trunc(static_cast<double>(percent) * progress_bar_cells));
+    const auto shown = static_cast<int>(std::trunc(static_cast<double>(percent) * 100.0));
+    return {cells, shown};
+}
+
+int port_found() {
+    set_port();
+    return port_present() ? 1 : 0;
+}
+
+int radio_found() { return port_found() == 1 && parse_info_block() == 1 ? 1 : 0; }
+
+int write_info_block() {
+    if (write_twice(info_block.data(), info_address, info_length)) return 1;
+    error_panel("Information Block Write Failed");
+    return 0;
+}
+
+std::string capacity_message() {
+    return std::string(capacity_lines[0]) + " " + capacity_lines[1];
+}
+
+int first_channel_beyond_capacity() {
+    for (int i = max_channel; i < channel_count; ++i)
+        if (is_filled_row(i)) return i;
+    return -1;
+}
 
 // ---- the bus -----------------------------------------------------------------------------------
 
@@ -424,19 +485,48 @@ int eeprom_size_check(std::uint8_t slave) {
     return 0;
 }
 
+bool adapter_moves_pieces() { return link == link_kind::i2c_adapter && lpt_i2c_pieces(link_port); }
+
+// One sequential read: the address once, then every byte acknowledged by the master but
+// the last, so the device sends them one after another from its own counter.
 int piece_read(std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (link == link_kind::i2c_adapter && lpt_i2c_pieces(link_port))
-        return lpt_i2c_read(link_port, addr, buf, len) ? 1 : 0;
-    return block_read(buf, addr, len);
+    if (len <= 0) return 1;
+    if (adapter_moves_pieces()) return lpt_i2c_read(link_port, addr, buf, len) ? 1 : 0;
+    if (link == link_kind::i2c_adapter) return block_read(buf, addr, len);
+    start();
+    if (!send_acknowledged(write_form(addr))) return 0;
+    if (!send_acknowledged(word_address(addr))) return 0;
+    start();
+    if (!send_acknowledged(static_cast<std::uint8_t>(write_form(addr) | read_bit))) return 0;
+    for (int i = 0; i < len; ++i) {
+        buf[i] = get_byte();
+        if (i + 1 < len) acknowledge_byte();
+    }
+    stop();
+    return 1;
 }
 
+// One page write of a piece that lies inside a page, then a read-back compared byte for
+// byte: on the bus acknowledge polling takes the place of the fixed wait and the read-back
+// is one sequential read.
 int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (link == link_kind::i2c_adapter && lpt_i2c_pieces(link_port)) {
-        std::array<std::uint8_t, piece_bytes> back{};
-        if (len < 0 || len > piece_bytes || !lpt_i2c_write(link_port, addr, buf, len)) return 0;
+    if (len <= 0) return 1;
+    std::array<std::uint8_t, piece_limit> back{};
+    if (len > piece_limit) return 0;
+    if (adapter_moves_pieces()) {
+        if (!lpt_i2c_write(link_port, addr, buf, len)) return 0;
         return read_back(addr, back.data(), len) && std::equal(buf, buf + len, back.begin()) ? 1 : 0;
     }
-    return block_write(buf, addr, len);
+    if (link == link_kind::i2c_adapter) return block_write(buf, addr, len);
+    start();
+    if (!send_acknowledged(write_form(addr))) return 0;
+    if (!send_acknowledged(word_address(addr))) return 0;
+    for (int i = 0; i < len; ++i)
+        if (!send_acknowledged(buf[i])) return 0;
+    stop();
+    if (!poll_until_ready(addr)) return 0;
+    if (piece_read(back.data(), addr, len) != 1) return 0;
+    return std::equal(buf, buf + len, back.begin()) ? 1 : 0;
 }
 
 // ---- memory map ----------------------------------------------------------------------------------
@@ -536,6 +626,11 @@ channel_block encode_channel_block(std::string_view frequency, int frequency_sel
     return b;
 }
 
+int fetch_channel_block(int number, channel_block& block) {
+    if (number < 0 || number >= radio_channels) return 0;
+    return read_twice(block.data(), calc_addr(number), static_cast<int>(block.size())) ? 1 : 0;
+}
+
 record_kind decode_channel_row(const channel_block& block, int number, channel_row& row) {
     channel_values values;
     const record_kind kind = decode_channel_block(block, values);
@@ -570,10 +665,19 @@ void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int p
     block[1] = protect == 2 ? 0x00 : 0x5A;
 }
 
+int store_channel_block(int number, const channel_block& block) {
+    if (number < 0 || number >= radio_channels) return 0;
+    if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
+        diagnostic_error("Write Operation Failed; Channel %d", number);
+        return 0;
+    }
+    return 1;
+}
+
 int read_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
     channel_block block{};
-    if (!read_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
+    if (!fetch_channel_block(number, block)) {
         diagnostic_error("Read Operation Failed; Channel %d", number);
         return 0;
     }
@@ -593,12 +697,7 @@ int read_channel(int number) {
 
 int write_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
-    const channel_block block = encode_channel_row(channel_list[number]);
-    if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
-        diagnostic_error("Write Operation Failed; Channel %d", number);
-        return 0;
-    }
-    return 1;
+    return store_channel_block(number, encode_channel_row(channel_list[number]));
 }
 
 // ---- the commands ----------------------------------------------------------------------------------
@@ -639,8 +738,7 @@ void write_all() {
         return;
     }
     options_into_info_block(info_block, lcd_display, write_protect);
-    if (!write_twice(info_block.data(), info_address, info_length)) {
-        error_panel("Information Block Write Failed");
+    if (!write_info_block()) {
         remove_dialog(d);
         return;
     }
@@ -657,21 +755,15 @@ void write_all() {
 }
 
 int range_error() {
-    int first_beyond = -1;
-    for (int i = max_channel; i < channel_count; ++i)
-        if (is_filled_row(i)) {
-            first_beyond = i;
-            break;
-        }
-    if (first_beyond < 0) return 0;
+    if (first_channel_beyond_capacity() < 0) return 0;
 
     const std::uint8_t colour = color_data.error_color;
     window_handle w = create_window(3, 10, 18, 60, colour, colour, colour, "ERROR", 1, 2, 1, 0, 1);
     const auto line = [colour](int row, int col, std::string_view text) {
         put_text(row, col, text, colour, colour);
     };
-    line(4, 12, "You are attempting to program a channel that exceeds the");
-    line(5, 12, "maximum channel capacity of your radio.");
+    line(4, 12, capacity_lines[0]);
+    line(5, 12, capacity_lines[1]);
     line(7, 12, "Please contact the nearest Orlune dealer for a memory");
     line(8, 12, "channel expansion, or only program channels upto the");
     line(9, 12, "channel capacity listing in the RADIO INFORMATION box.");
@@ -698,7 +790,7 @@ void information() {
         remove_dialog(d);
         return;
     }
-    printf_dialog(d, 1, 3, "  This radio has %d channels.  ", static_cast<int>(max_channel));
+    printf_dialog(d, 1, 3, capacity_format, static_cast<int>(max_channel));
     button_handle ok = create_button(d, 3, 13, "OK|<ENTER>|");
     dialog_button(ok);
     remove_button(ok);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "axt/axt.h"
@@ -26,14 +27,18 @@ extern std::uint64_t delay_passes;
 int block_read(std::uint8_t* buf, std::uint16_t addr, int len);
 int block_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 int eeprom_size_check(std::uint8_t slave);
-
-// A piece: up to piece_bytes bytes that lie inside one aligned piece_bytes-byte page.
-// piece_write writes it in one page write, waits out the write cycle and reads it back:
-// 1 when it reads back equal. piece_read reads it in one sequential read. Where the link
-// cannot move a piece at once they go byte by byte, as block_write and block_read do.
+// A piece: up to 16 bytes that lie inside one page of any 24Cxx (an aligned 8-byte piece
+// always does), each in one transaction. piece_write writes it in one page write, waits
+// for the write cycle (acknowledge polling on the bus, at most 10 ms) and reads it back in
+// one sequential read: 1 when it reads back equal. piece_read reads it in one sequential
+// read. Where the link cannot move a piece at once they go byte by byte, as block_write and
+// block_read do.
 constexpr int piece_bytes = 8;
 int piece_read(std::uint8_t* buf, std::uint16_t addr, int len);
 int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
+// When set, records and the information block travel as pieces (a piece that does not
+// compare is written again byte by byte); the full-screen program leaves it clear.
+extern bool fast_transfers;
 
 constexpr std::uint16_t info_address = 0x300;  // the 16-byte information block
 constexpr std::uint8_t check_value = 0xA5;     // its byte 0 in a radio with a valid set-up
@@ -73,9 +78,34 @@ constexpr const char* invalid_data_message = "Invalid Data; Channel %d";
 // The LCD display and protect options as the information block's bytes 2 and 1 hold them.
 void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd, int& protect);
 void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect);
+// The record of a channel read with one retry (no message); 0 when both attempts failed.
+int fetch_channel_block(int number, channel_block& block);
+// Writes and verifies a record with one retry; "Write Operation Failed; Channel %d" else.
+int store_channel_block(int number, const channel_block& block);
 
 int read_channel(int number);
 int write_channel(int number);
+
+// ---- pieces of the radio commands, shared by both programs ---------------------------------
+constexpr int progress_bar_cells = 34;
+struct progress_view {
+    int cells;    // of the bar
+    int percent;  // shown as "%3d%%"
+};
+// The bar and percentage after `done` of max_channel channels.
+progress_view progress_after(int done);
+// Chooses the port; 1 when it is there, else 0 after its message was shown.
+int port_found();
+// Chooses the port and finds the radio (the message shown when not); 1 when found.
+int radio_found();
+// Writes info_block with one retry; "Information Block Write Failed" else.
+int write_info_block();
+// The first filled row at or above max_channel, -1 when every filled row fits the radio.
+int first_channel_beyond_capacity();
+// What the capacity check explains first, as one line.
+std::string capacity_message();
+// The Information command's answer, with max_channel.
+constexpr const char* capacity_format = "  This radio has %d channels.  ";
 
 // ---- the radio commands -----------------------------------------------------------------
 void read_all();

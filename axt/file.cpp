@@ -217,13 +217,8 @@ bool read_channel_lines(dos_text_reader& fp) {
 // ---- writing ------------------------------------------------------------------------------
 
 std::string file_contents() {
-    std::string text;
-    text += lcd_label;
-    text += lcd_display == 1 ? "Channel" : "Frequency";
+    std::string text = option_lines();
     text += "\n";
-    text += protect_label;
-    text += write_protect == 1 ? "Yes" : "No";
-    text += "\n\n";
     text += heading_line;
     text += "\n";
     for (const channel_row& row : channel_list) {
@@ -263,48 +258,63 @@ name_choice ask_file_name(const char* title) {
 }
 
 void load_file(const char* name, const char* pattern) {
-    new_channel_list();
-    dos_text_reader fp;
-    if (!fp.open(name)) {
-        error_panel("File Not Found or Cannot Open File");
-        return;
-    }
-    if (!parse_header(fp)) {
-        new_channel_list();
-        return;
-    }
-    if (!read_channel_lines(fp)) {
-        new_channel_list();
-        fp.close();
-        return;
-    }
+    if (!read_channel_file(name)) return;
     copy_text(filename, name_capacity, name);
     copy_text(filespec, pattern_capacity, pattern);
     update_title();
-    lcd_display = new_lcd_display;
-    write_protect = new_write_protect;
     update_status();
-    fp.close();
 }
 
 }  // namespace
 
 // ---- the writer and the reader ----------------------------------------------------------
 
-int save_it() {
+std::string option_lines() {
+    std::string text;
+    text += lcd_label;
+    text += lcd_display == 1 ? "Channel" : "Frequency";
+    text += "\n";
+    text += protect_label;
+    text += write_protect == 1 ? "Yes" : "No";
+    text += "\n";
+    return text;
+}
+
+int write_channel_file(const std::string& name) {
     // A signal waits until the file is whole, old or new.
     const signal_hold_scope file_whole;
     dos_text_writer fp;
-    if (!fp.open(filename)) {
+    if (!fp.open(name)) {
         error_panel("Cannot Open File For Output");
         return 0;
     }
     fp.write(file_contents());
     if (!fp.commit()) {
-        // The writer has kept the previous file; the table stays marked unsaved.
+        // The writer has kept the previous file.
         error_panel("Error Writing File; File Not Saved");
         return 0;
     }
+    return 1;
+}
+
+int read_channel_file(const std::string& name) {
+    new_channel_list();
+    dos_text_reader fp;
+    if (!fp.open(name)) {
+        error_panel("File Not Found or Cannot Open File");
+        return 0;
+    }
+    if (!parse_header(fp) || !read_channel_lines(fp)) {
+        new_channel_list();
+        return 0;
+    }
+    lcd_display = new_lcd_display;
+    write_protect = new_write_protect;
+    return 1;
+}
+
+int save_it() {
+    if (!write_channel_file(filename)) return 0;  // the table stays marked unsaved
     is_saved = 1;
     return 1;
 }

@@ -1,6 +1,8 @@
 // Channel files and the file commands.
 #pragma once
 
+#include <string>
+
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 
@@ -11,6 +13,14 @@ extern int new_write_protect;
 extern history_record filename_history;
 
 int save_it();
+// The two option lines that open a channel file, each ending in "\n".
+std::string option_lines();
+// The table and the two options from a channel file, all or nothing: on any fault the
+// table is blank, the message shown, and 0 returned. Nothing on the screen changes.
+int read_channel_file(const std::string& name);
+// The table and the two options as a channel file, through a temporary file and a rename;
+// 0 after the message was shown.
+int write_channel_file(const std::string& name);
 int parse_header(dos_text_reader& fp);
 int diagnostic_error(const char* msg, int value);
 void open_file(const char* file);

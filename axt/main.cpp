@@ -143,21 +143,29 @@ std::uint32_t wait_count(double ratio) {
 
 }  // namespace
 
-void clock_call() {
+clock_report calibrate_from_report(const std::string& report) {
     char buffer1[clock_buffer_size];
     char buffer2[clock_buffer_size];
     std::size_t got = 0;
     {
-        const clock_file file("clock.dat");
+        const clock_file file(report.c_str());
         // A folder of that name is no file that could be opened for reading.
-        if (file.f == nullptr || dos_is_directory("clock.dat"))
-            clock_failure("\nFile(clock.dat) not open !");
+        if (file.f == nullptr || dos_is_directory(report)) return clock_report::not_open;
         got = read_text(file.f, buffer1, sizeof buffer1);
     }
-    if (got == 0) clock_failure("\nFile(clock.dat) read error !");
+    if (got == 0) return clock_report::empty;
     const double ratio =
         ratio_text(buffer1, got, buffer2) ? decimal_value(buffer2) : fallback_ratio;
     delay_time = wait_count(ratio);
+    return clock_report::read;
+}
+
+void clock_call() {
+    switch (calibrate_from_report("clock.dat")) {
+    case clock_report::not_open: clock_failure("\nFile(clock.dat) not open !");
+    case clock_report::empty: clock_failure("\nFile(clock.dat) read error !");
+    case clock_report::read: break;
+    }
 }
 // ---- end of bus timing calibration ----
 
@@ -236,6 +244,8 @@ bool dispatch_main_key(std::uint16_t key) {
 
 }  // namespace
 
+void init_program_dir() { set_program_dir(dos_program_dir()); }
+
 const char* default_dir(const char* name) {
     default_name = program_folder + (name ? name : "");
     if (default_name.size() < sizeof default_path) {
@@ -294,7 +304,7 @@ void heading() {
     put_text(21, 23, "(C) Orlune Radio Communications", hi, hi);
 }
 
-void status() {
+void load_printer_port() {
     dos_text_reader config;
     if (config.open(default_dir("AXT.CFG"))) {
         char line[80] = {};
@@ -305,6 +315,10 @@ void status() {
         }
         config.close();
     }
+}
+
+void status() {
+    load_printer_port();
     const std::uint8_t text = color_data.menu_text_color;
     paint_box(5, 55, 5, 24, color_data.menu_border_color, text, "STATUS", 1);
     put_text(6, 56, "Printer Port: ", text, text);
@@ -315,8 +329,7 @@ void status() {
 
 void run_app(const char* file) {
     channel_handle = create_dialog(1, 1, 12, 50, filename, main_keys, 12);
-    put_dialog(channel_handle, 1, 1,
-               " Channel \xB3 Frequency \xB3  Offset  \xB3 CTCSS \xB3 Tone  ");
+    put_dialog(channel_handle, 1, 1, channel_list_heading);
     list_handle_main = create_list(channel_handle, 2, 1, 9, 48, channel_row_text, channel_count,
                                    &channel_start, &channel_select, nullptr);
     if (file) open_file(file);
@@ -337,7 +350,7 @@ int run_program(int argc, char** argv) {
     dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
     clock_call();
 
-    set_program_dir(dos_program_dir());
+    init_program_dir();
     help_file = default_dir("ORLUNEKT.HLP");
     new_channel_list();
     if (!term_is_open()) term_open();

@@ -201,6 +201,9 @@ constexpr int message_limit = 68;
 int confirmation_panel(int row, std::string_view message);
 // The message with "<Press ANY key to continue>"; waits for any key.
 void error_panel(std::string_view message);
+// Without an open terminal the error box is a line on standard error: "NAME: MESSAGE" when
+// a program sets its name here, else the message alone.
+extern std::string error_program_name;
 // File name field (Down opens the history), current folder, folders and matching files,
 // OK, Cancel, Help. Returns key_esc when cancelled, leaving name and pattern as they were.
 std::uint16_t file_panel(const char* title, int first_item, char* name, char* pattern,

@@ -89,10 +89,16 @@ int confirmation_panel(int row, std::string_view message) {
     return result == answer::yes ? 1 : 0;
 }
 
+std::string error_program_name;
+
 void error_panel(std::string_view message) {
     std::string text = cut_message(message);
     if (!term_is_open()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        // With no screen to show it on, the box is a line on standard error.
+        if (error_program_name.empty())
+            std::fprintf(stderr, "%s\n", text.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", error_program_name.c_str(), text.c_str());
         return;
     }
     static constexpr std::string_view press = "<Press ANY key to continue>";

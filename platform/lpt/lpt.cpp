@@ -174,15 +174,17 @@ std::uint64_t lpt_now_us() {
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-void lpt_sleep_ms(unsigned ms) {
+void lpt_sleep_ms(unsigned ms) { lpt_sleep_us(ms * 1000u); }
+
+void lpt_sleep_us(unsigned us) {
     if (virtual_clock()) {
-        virtual_now_us += static_cast<std::uint64_t>(ms) * 1000u;
+        virtual_now_us += us;
         return;
     }
     // To an absolute deadline, so that a signal (a window resize) never shortens the wait.
     timespec deadline = monotonic_now();
-    deadline.tv_sec += static_cast<time_t>(ms / 1000);
-    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    deadline.tv_sec += static_cast<time_t>(us / 1000000u);
+    deadline.tv_nsec += static_cast<long>(us % 1000000u) * 1000L;
     if (deadline.tv_nsec >= 1000000000L) {
         deadline.tv_nsec -= 1000000000L;
         ++deadline.tv_sec;

@@ -64,3 +64,4 @@ bool lpt_sim_change_at_start(int n, unsigned start, std::uint16_t address, std::
 // cycle. AXT_TEST_CLOCK=1 makes it virtual: waits advance it at once.
 std::uint64_t lpt_now_us();
 void lpt_sleep_ms(unsigned ms);
+void lpt_sleep_us(unsigned us);

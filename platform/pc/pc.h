@@ -35,6 +35,9 @@ std::string lpt_missing_reason(int n);
 // Millisecond wait on the monotonic clock to an absolute deadline (a signal never shortens
 // it); virtual under AXT_TEST_CLOCK=1.
 void dos_delay_ms(unsigned ms);
+void dos_delay_us(unsigned us);
+// Microseconds on the same clock, for bounding a wait that polls.
+std::uint64_t dos_now_us();
 
 // ---- DOS: text files ------------------------------------------------------------------
 // The bytes of a plain file as they are (the name looked up as DOS does); false when it

@@ -1,0 +1,201 @@
+// Radio memory images and the backups saved before a Write.
+#include "axt/backup.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "axt/axt.h"
+#include "platform/kit/kit.h"
+
+namespace axt {
+
+namespace {
+
+constexpr int most_backups_in_one_second = 1000;
+
+// Closes the descriptor and removes the temporary file unless it was kept.
+struct temp_file {
+    std::string path;
+    int fd = -1;
+    bool kept = false;
+    temp_file() = default;
+    temp_file(const temp_file&) = delete;
+    temp_file& operator=(const temp_file&) = delete;
+    ~temp_file() {
+        if (fd >= 0) ::close(fd);
+        if (!kept && !path.empty()) ::unlink(path.c_str());
+    }
+    bool close_file() {
+        const int f = fd;
+        fd = -1;
+        return ::close(f) == 0;
+    }
+};
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool write_fully(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The bytes in a new temporary file of the folder, flushed to the disk.
+bool write_temp(temp_file& t, const std::string& folder, const std::vector<std::uint8_t>& bytes) {
+    std::string pattern = folder + "/.axt-image-XXXXXX";
+    t.fd = ::mkstemp(pattern.data());
+    if (t.fd < 0) return false;
+    t.path = pattern;
+    return write_fully(t.fd, bytes) && ::fsync(t.fd) == 0 && t.close_file();
+}
+
+mode_t file_mode_for_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Every missing folder of the path, each made 0700.
+bool make_private_folders(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home == '/') return home;
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "/";
+}
+
+std::string backup_stem() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool read_block(std::uint8_t* into, int block) {
+    const auto address = static_cast<std::uint16_t>(block * eeprom_block_size);
+    // A block is read in the pieces a sequential read may take.
+    constexpr int piece = 16;
+    for (int at = 0; at < eeprom_block_size; at += piece) {
+        const auto a = static_cast<std::uint16_t>(address + at);
+        if (piece_read(into + at, a, piece) != 1 && piece_read(into + at, a, piece) != 1)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+radio_memory read_radio_memory() {
+    radio_memory m;
+    std::vector<std::uint8_t> all(largest_image, 0xFF);
+    int highest = -1;
+    for (int block = 0; block < eeprom_blocks; ++block) {
+        std::uint8_t* at = all.data() + block * eeprom_block_size;
+        if (!read_block(at, block)) {
+            std::fill(at, at + eeprom_block_size, std::uint8_t{0xFF});
+            continue;
+        }
+        m.answering = static_cast<std::uint8_t>(m.answering | (1u << block));
+        highest = block;
+    }
+    const std::size_t size =
+        std::max(smallest_image, static_cast<std::size_t>(highest + 1) * eeprom_block_size);
+    m.bytes.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(size));
+    return m;
+}
+
+std::string backup_folder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::string base =
+        data != nullptr && *data == '/' ? std::string(data) : home_folder() + "/.local/share";
+    return base + "/axt/backups";
+}
+
+std::string save_backup(const std::vector<std::uint8_t>& bytes) {
+    const std::string folder = backup_folder();
+    if (!make_private_folders(folder)) return {};
+    temp_file t;
+    if (!write_temp(t, folder, bytes)) return {};
+    const std::string stem = folder + "/" + backup_stem();
+    // A link never replaces a file, so two backups in one second both stay.
+    for (int n = 1; n <= most_backups_in_one_second; ++n) {
+        const std::string name = n == 1 ? stem + ".bin" : stem + "-" + std::to_string(n) + ".bin";
+        if (::link(t.path.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+int backup_radio() {
+    const radio_memory m = read_radio_memory();
+    if (m.answering != 0 && !save_backup(m.bytes).empty()) return 1;
+    error_panel("Cannot Save Radio Backup; Radio Not Written");
+    return 0;
+}
+
+bool is_radio_image_size(std::size_t size) {
+    return size >= smallest_image && size <= largest_image && size % eeprom_block_size == 0;
+}
+
+bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
+                     std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    struct stat st {};
+    if (f == nullptr || ::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "cannot open radio image " + path + ": " +
+                (f == nullptr ? std::strerror(errno) : "not a regular file");
+        if (f != nullptr) std::fclose(f);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (!is_radio_image_size(size)) {
+        std::fclose(f);
+        error = "radio image " + path + " has " + std::to_string(st.st_size) +
+                " bytes, not 1024..2048 in steps of 256";
+        return false;
+    }
+    bytes.assign(size, 0xFF);
+    const bool whole = std::fread(bytes.data(), 1, size, f) == size;
+    std::fclose(f);
+    if (!whole) error = "cannot read radio image " + path;
+    return whole;
+}
+
+bool write_image_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    temp_file t;
+    if (!write_temp(t, folder_of(path), bytes)) return false;
+    if (::chmod(t.path.c_str(), file_mode_for_umask()) != 0) return false;
+    if (::rename(t.path.c_str(), path.c_str()) != 0) return false;
+    t.kept = true;
+    return true;
+}
+
+}  // namespace axt

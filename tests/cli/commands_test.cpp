@@ -1,0 +1,465 @@
+// axt-cli as a script runs it: the real binary against simulated radios, judged by the
+// bytes of the radio's image, its standard output, standard error and exit status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/eeprom_radio.h"
+#include "tests/support/script_run.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const record_bytes record_146_52 = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
+const record_bytes record_145_6125 = {0xD1, 0x45, 0x61, 0x00, 0x60, 0x80, 0x0D, 0x08};
+const record_bytes empty_record = {0x00, 0, 0, 0, 0, 0, 0, 0};
+
+// A folder of its own for one test, removed with everything in it at the end.
+struct scratch {
+    std::string dir = make_temp_dir();
+    ~scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+// One workshop bench: a simulated radio, a channel file, and axt-cli run against them with
+// its backups, temporary files and current folder all inside the scratch folder.
+struct bench {
+    scratch s;
+    std::string sim_options;
+
+    bench(const std::string& image, const std::string& options = "") : sim_options(options) {
+        write_file(radio(), image);
+        fs::create_directory(s.path("tmp"));
+        fs::create_directory(s.path("work"));
+    }
+    std::string radio() const { return s.path("radio.bin"); }
+    std::string image() const { return read_file(radio()); }
+    std::string port() const {
+        return "sim:" + radio() + (sim_options.empty() ? "" : "," + sim_options);
+    }
+    std::string backups() const { return s.path("data/axt/backups"); }
+    std::string put(const std::string& name, const std::string& bytes) const {
+        write_file(s.path(name), bytes);
+        return s.path(name);
+    }
+
+    run_result cli(std::vector<std::string> args, bool with_port = true) const {
+        run_options o;
+        o.program = "axt-cli";
+        if (with_port) args.insert(args.begin(), {"--port", port()});
+        o.args = args;
+        o.cwd = s.path("work");
+        o.env["AXT_TEST_CLOCK"] = "1";
+        o.env["AXT_LPT1"] = "none";
+        o.env["AXT_LPT2"] = "none";
+        o.env["AXT_LPT3"] = "none";
+        o.env["XDG_DATA_HOME"] = s.path("data");
+        o.env["XDG_CONFIG_HOME"] = s.path("config");
+        o.env["TMPDIR"] = s.path("tmp");
+        return run_program(o);
+    }
+    std::vector<std::string> backup_files() const {
+        std::vector<std::string> names;
+        if (!fs::exists(backups())) return names;
+        for (const auto& e : fs::directory_iterator(backups())) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+std::string row(int n, const char* f, const char* o, const char* mode, const char* tone) {
+    return channel_row_text(n, f, o, mode, tone);
+}
+
+// A table that fits a 20-channel radio, with a channel of each kind.
+std::vector<std::string> twenty_channel_rows() {
+    return {
+        row(0, "146.5200", "+00.6000", "Tone", "100.0"),
+        row(3, "145.6125", "-00.6000", "T/TSQ", " 88.5"),
+        row(7, "446.0050", " 00.0000", "None", "None "),
+        row(19, "147.0000", "+00.0125", "None", "None "),
+    };
+}
+
+std::string twenty_channel_file() { return channel_file(true, false, twenty_channel_rows()); }
+
+
+// ---- write and read ---------------------------------------------------------------------------
+
+TEST(CliWriteRead, PlainAndFastFormsPutTheSameBytesIntoTheRadioAndReadTheFileBack) {
+    std::string written_by_plain;
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "--fast" : "plain");
+        bench b(fresh_radio_image(1024));
+        const std::string file = b.put("t.txt", twenty_channel_file());
+        std::vector<std::string> write = {"write", file};
+        if (fast) write.push_back("--fast");
+        const run_result w = b.cli(write);
+        ASSERT_EQ(w.status, 0) << w.err;
+        EXPECT_EQ(w.out, "");
+        EXPECT_EQ(w.err, "");  // no progress when standard error is no terminal
+
+        const std::string image = b.image();
+        EXPECT_EQ(get_record(image, 0), record_146_52);
+        EXPECT_EQ(get_record(image, 3), record_145_6125);
+        EXPECT_EQ(get_record(image, 1), empty_record);
+        EXPECT_EQ(static_cast<unsigned char>(image[0x301]), 0x00);  // protection off
+        EXPECT_EQ(static_cast<unsigned char>(image[0x302]), 0x96);  // channel display
+        if (fast) EXPECT_TRUE(image == written_by_plain);
+        else written_by_plain = image;
+
+        std::vector<std::string> read = {"read", "-o", b.s.path("back.txt")};
+        if (fast) read.push_back("--fast");
+        const run_result r = b.cli(read);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_file(b.s.path("back.txt")), twenty_channel_file());
+        // calibra's report was made and removed in a private folder
+        EXPECT_FALSE(file_exists(b.s.path("work/clock.dat")));
+        EXPECT_TRUE(fs::is_empty(b.s.path("tmp")));
+    }
+}
+
+TEST(CliWriteRead, AFullRadioRoundTripsTheSampleTable) {
+    bench b(fresh_radio_image(2048));
+    const std::string sample = src_dir() + "/samples/club.txt";
+    ASSERT_EQ(b.cli({"write", sample, "--fast"}).status, 0);
+    const run_result r = b.cli({"read", "-o", b.s.path("club.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(b.s.path("club.txt")), read_file(sample));
+}
+
+// ---- verify -----------------------------------------------------------------------------------
+
+TEST(CliVerify, ExitsZeroWhenEqualAndListsWhatDiffers) {
+    bench b(fresh_radio_image(1024));
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    ASSERT_EQ(b.cli({"write", file, "--no-backup"}).status, 0);
+
+    const run_result same = b.cli({"verify", file});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+
+    // The radio's channel 3 becomes another, channel 5 gains one, channel 7's record becomes
+    // invalid, and the display option flips; the work bits of channel 0 mean nothing.
+    std::string image = b.image();
+    put_record(image, 3, record_146_52);
+    put_record(image, 5, record_145_6125);
+    image[static_cast<std::size_t>(record_address(7))] = '\xFF';
+    image[static_cast<std::size_t>(record_address(0) + 3)] = '\x5C';
+    image[0x302] = 0x00;
+    write_file(b.radio(), image);
+    for (const bool fast : {false, true}) {
+        std::vector<std::string> args = {"verify", file};
+        if (fast) args.push_back("--fast");
+        const run_result differs = b.cli(args);
+        EXPECT_EQ(differs.status, 1) << differs.err;
+        EXPECT_EQ(differs.out, "LCD Display\n003\n005\n007\n");
+    }
+    EXPECT_TRUE(b.image() == image);  // verify never writes
+}
+
+// ---- changed-only -----------------------------------------------------------------------------
+
+TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseValuesDiffer) {
+    bench b(fresh_radio_image(1024));
+    ASSERT_EQ(b.cli({"write", b.put("t.txt", twenty_channel_file()), "--no-backup"}).status, 0);
+    // Marks in the bits no decoder reads, in two records that stay as they are.
+    std::string image = b.image();
+    const auto mark_at = [](int channel) { return static_cast<std::size_t>(record_address(channel) + 3); };
+    image[mark_at(0)] = '\x5C';
+    image[mark_at(2)] = '\x5C';  // an empty record
+    image[0x30F] = '\x33';      // a byte of the information block no option uses
+    write_file(b.radio(), image);
+
+    std::vector<std::string> rows = twenty_channel_rows();
+    rows[1] = row(3, "145.5000", " 00.0000", "None", "None ");  // changed
+    rows.insert(rows.begin() + 2, row(4, "433.0000", " 00.0000", "None", "None "));  // added
+    rows.pop_back();                                               // 19 removed
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "--fast" : "plain");
+        write_file(b.radio(), image);
+        const std::string changed = b.put("changed.txt", channel_file(true, false, rows));
+        std::vector<std::string> args = {"write", changed, "--changed-only", "--no-backup"};
+        if (fast) args.push_back("--fast");
+        const run_result r = b.cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string after = b.image();
+        EXPECT_EQ(after[mark_at(0)], '\x5C');
+        EXPECT_EQ(after[mark_at(2)], '\x5C');
+        EXPECT_EQ(after[0x30F], '\x33');
+        EXPECT_EQ(get_record(after, 19), empty_record);
+        EXPECT_EQ(b.cli({"verify", changed}).status, 0);
+        // Nothing else moved: the image differs only in the three records.
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != image[i];
+        EXPECT_LE(differing, 3u * 8u);
+        EXPECT_GE(differing, 3u);
+    }
+}
+
+// ---- backup and restore -----------------------------------------------------------------------
+
+TEST(CliBackup, SavesEveryAnsweringBlockAndRestoreBringsAnImageBack) {
+    struct radio_case {
+        const char* name;
+        int size;
+        std::string options;
+        int expected_size;
+    };
+    for (const radio_case& c : {radio_case{"20 channels", 1024, "", 1024},
+                                radio_case{"100 channels", 2048, "", 2048},
+                                radio_case{"blocks 4 and 6 silent", 2048, "blocks=0123557", 2048}}) {
+        SCOPED_TRACE(c.name);
+        std::string image = fresh_radio_image(c.size);
+        for (std::size_t i = 0; i < image.size(); ++i)
+            if (i < 0x300 || i >= 0x310) image[i] = static_cast<char>(i * 7 + 1);
+        bench b(image, c.options);
+        for (const bool fast : {false, true}) {
+            std::vector<std::string> args = {"backup", "-o", b.s.path("copy.bin")};
+            if (fast) args.push_back("--fast");
+            const run_result r = b.cli(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string expected = image;
+            if (!c.options.empty())
+                for (int block : {4, 6}) expected.replace(static_cast<std::size_t>(block * 256), 256, 256, '\xFF');
+            EXPECT_EQ(read_file(b.s.path("copy.bin")), expected);
+        }
+    }
+}
+
+TEST(CliRestore, WritesBackTheDifferingBytesAfterABackup) {
+    std::string original = fresh_radio_image(1024);
+    for (std::size_t i = 0; i < 0x300; ++i) original[i] = static_cast<char>(i);
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "--fast" : "plain");
+        bench b(original);
+        const std::string saved = b.put("saved.bin", original);
+        ASSERT_EQ(b.cli({"write", b.put("t.txt", twenty_channel_file()), "--no-backup"}).status, 0);
+        const std::string overwritten = b.image();
+        std::vector<std::string> args = {"restore", saved};
+        if (fast) args.push_back("--fast");
+        const run_result r = b.cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(b.image() == original);
+        const auto files = b.backup_files();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(read_file(files[0]), overwritten);
+    }
+}
+
+TEST(CliRestore, RefusesAnImageOfAWrongSize) {
+    bench b(fresh_radio_image(1024));
+    const std::string before = b.image();
+    const run_result r = b.cli({"restore", b.put("short.bin", std::string(1000, '\xFF'))});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("short.bin has 1000 bytes"), std::string::npos) << r.err;
+    EXPECT_TRUE(b.image() == before);
+}
+
+// ---- backups before a Write -------------------------------------------------------------------
+
+std::string stamp(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+TEST(CliBackupBeforeWrite, KeepsTheImageFromBeforeTheWriteInAPrivateFolder) {
+    std::string image = fresh_radio_image(1024);
+    image[0x100] = '\x42';
+    bench b(image);
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    const run_result first = b.cli({"write", file});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto files = b.backup_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(read_file(files[0]), image);
+    for (const char* folder : {"data/axt", "data/axt/backups"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(b.s.path(folder).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+
+    // Names for this second and the next few are taken already, so the new one gets a number.
+    const std::string written = b.image();
+    const std::time_t now = std::time(nullptr);
+    for (int i = 0; i < 5; ++i) write_file(b.backups() + "/" + stamp(now + i) + ".bin", "taken");
+    const run_result second = b.cli({"write", file});
+    ASSERT_EQ(second.status, 0) << second.err;
+    std::vector<std::string> made;
+    for (const auto& f : b.backup_files())
+        if (f != files[0] && read_file(f) != "taken") made.push_back(f);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(read_file(made[0]), written);
+    EXPECT_NE(made[0].find("-2.bin"), std::string::npos) << made[0];
+}
+
+TEST(CliBackupBeforeWrite, AFolderThatCannotBeWrittenStopsTheWriteBeforeAnyByte) {
+    bench b(fresh_radio_image(1024));
+    const std::string before = b.image();
+    write_file(b.s.path("data"), "a file where the folder would go");
+    const run_result r = b.cli({"write", b.put("t.txt", twenty_channel_file())});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "axt-cli: Cannot Save Radio Backup; Radio Not Written\n");
+    EXPECT_TRUE(b.image() == before);
+    // --no-backup is the way past it
+    EXPECT_EQ(b.cli({"write", b.s.path("t.txt"), "--no-backup"}).status, 0);
+    EXPECT_TRUE(b.image() != before);
+}
+
+// ---- failures and exit statuses ---------------------------------------------------------------
+
+TEST(CliFailures, EachEndsWithItsStatusAndTheProgramsOwnMessage) {
+    struct failure_case {
+        const char* name;
+        int size;
+        std::string options;
+        std::vector<std::string> rows;  // the table written
+        int status;
+        std::string message;            // the first line on standard error
+        bool radio_unchanged;
+    };
+    std::vector<std::string> beyond = twenty_channel_rows();
+    beyond.push_back(row(25, "146.5200", "+00.6000", "Tone", "100.0"));
+    const std::vector<failure_case> cases = {
+        {"unplugged", 1024, "unplugged", twenty_channel_rows(), 4,
+         "axt-cli: The Unit is Not Responding", true},
+        {"readonly", 1024, "readonly", twenty_channel_rows(), 5,
+         "axt-cli: Write Operation Failed; Channel 0\n", true},
+        {"cable pulled while writing", 1024, "unplug_after=300", twenty_channel_rows(), 5,
+         "axt-cli: Write Operation Failed; Channel ", false},
+        {"every second transaction lost", 1024, "flaky=2", twenty_channel_rows(), 4,
+         "axt-cli: The Unit is Not Responding", true},
+        {"beyond the capacity", 1024, "", beyond, 6,
+         "axt-cli: You are attempting to program a channel that exceeds the maximum channel "
+         "capacity of your radio.",
+         true},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(fresh_radio_image(c.size), c.options);
+        const std::string before = b.image();
+        const run_result r =
+            b.cli({"write", b.put("t.txt", channel_file(true, false, c.rows)), "--no-backup"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(b.image() == before, c.radio_unchanged);
+    }
+}
+
+TEST(CliFailures, AFlakyRadioIsStillWrittenThroughTheRetries) {
+    bench b(fresh_radio_image(1024), "flaky=97");
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    for (const char* fast : {"", "--fast"}) {
+        std::vector<std::string> args = {"write", file, "--no-backup"};
+        if (*fast) args.push_back(fast);
+        const run_result r = b.cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(get_record(b.image(), 3), record_145_6125);
+    }
+}
+
+TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
+    bench b(fresh_radio_image(1024));
+    std::vector<std::string> bad_frequency = {row(0, "146.5200", "+00.6000", "Tone", "100.0")};
+    std::string bad = channel_file(true, false, bad_frequency);
+    bad.replace(bad.find("146.5200"), 8, "005.0000");
+    struct case_t {
+        const char* name;
+        std::vector<std::string> args;
+        bool with_port;
+        int status;
+        std::string err;
+    };
+    const std::vector<case_t> cases = {
+        {"missing file", {"write", b.s.path("none.txt")}, true, 3,
+         "axt-cli: File Not Found or Cannot Open File\n"},
+        {"illegal frequency", {"write", b.put("bad.txt", bad)}, true, 3,
+         "axt-cli: Illegal Frequency; Line 5\n"},
+        {"not a channel file", {"list", b.put("junk.txt", "hello\r\n")}, true, 3,
+         "axt-cli: File Is Not An AXT Type File\n"},
+        {"output cannot be written", {"read", "-o", b.s.path("no/such/folder/x.txt")}, true, 3,
+         "axt-cli: Cannot Open File For Output\n"},
+        {"no port", {"info"}, false, 4,
+         "axt-cli: Printer Port LPT1 Is Not Available\naxt-cli: AXT_LPT1 is none: no such port\n"},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = b.cli(c.args, c.with_port);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(CliUsage, BadCommandLinesExitTwoAndHelpAndVersionExitZero) {
+    bench b(fresh_radio_image(1024));
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {},
+             {"frobnicate"},
+             {"read"},                        // needs -o
+             {"write"},                       // needs its file
+             {"write", "a.txt", "b.txt"},
+             {"info", "--changed-only"},      // not an option of info
+             {"write", "a.txt", "--bogus"},
+             {"--port"},
+         }) {
+        const run_result r = b.cli(args, false);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(r.err.substr(0, 9), "axt-cli: ");
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(b.image() == fresh_radio_image(1024));
+    }
+    const run_result help = b.cli({"--help"}, false);
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"info", "read -o FILE", "write FILE", "verify FILE", "backup -o IMAGE",
+                                "restore IMAGE", "list FILE"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    const run_result version = b.cli({"--version"}, false);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, 8), "axt-cli ");
+}
+
+// ---- info and list ----------------------------------------------------------------------------
+
+TEST(CliInfo, ShowsTheCapacityTheOptionsAndTheBlock) {
+    std::string image = fresh_radio_image(2048);
+    image[0x301] = '\x5A';
+    image[0x302] = '\x00';
+    bench b(image, "blocks=0123456");  // block 7 silent: 80 channels
+    const run_result r = b.cli({"info"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "This radio has 80 channels.\n"
+              "LCD Display: Frequency\n"
+              "Protect: Yes\n"
+              "Information Block: A5 5A 00 FF FF FF FF FF FF FF FF FF FF FF FF FF\n");
+}
+
+TEST(CliList, PrintsTheTableInUtf8ThenTheOptions) {
+    bench b(fresh_radio_image(1024));
+    const run_result r = b.cli({"list", b.put("t.txt", twenty_channel_file())}, false);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              " Channel │ Frequency │  Offset  │ CTCSS │ Tone  \n"
+              "  000   │ 146.5200  │ +00.6000 │ Tone  │ 100.0\n"
+              "  003   │ 145.6125  │ -00.6000 │ T/TSQ │  88.5\n"
+              "  007   │ 446.0050  │  00.0000 │ None  │ None \n"
+              "  019   │ 147.0000  │ +00.0125 │ None  │ None \n"
+              "LCD Display: Channel\n"
+              "Protect: No\n");
+}
+
+}  // namespace
