@@ -1,7 +1,13 @@
 // axt-cli as a script runs it: the real binary against simulated radios, judged by the
 // bytes of the radio's image, its standard output, standard error and exit status.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <ctime>
 #include <filesystem>
@@ -430,6 +436,50 @@ TEST(CliUsage, BadCommandLinesExitTwoAndHelpAndVersionExitZero) {
     const run_result version = b.cli({"--version"}, false);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, 8), "axt-cli ");
+}
+
+// ---- Ctrl-C ------------------------------------------------------------------------------------
+
+// Starts axt-cli with the real clock, waits until the radio's image shows the record of
+// channel `after` written, then sends SIGINT; the exit status as the shell sees it.
+int interrupt_write_after(const bench& b, const std::string& file, int after) {
+    const std::string program = bin_dir() + "/axt-cli";
+    const std::string port = b.port();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("XDG_DATA_HOME", b.s.path("data").c_str(), 1);
+        ::setenv("TMPDIR", b.s.path("tmp").c_str(), 1);
+        ::unsetenv("AXT_TEST_CLOCK");
+        if (::chdir(b.s.path("work").c_str()) != 0) ::_exit(126);
+        ::execl(program.c_str(), program.c_str(), "--port", port.c_str(), "write", file.c_str(),
+                "--no-backup", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (get_record(b.image(), after)[0] == 0x00 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(CliInterrupt, CtrlCStopsAWriteAtARecordBoundaryWithStatus130) {
+    bench b(fresh_radio_image(1024));
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    const std::string file = b.put("t.txt", channel_file(true, false, rows));
+    EXPECT_EQ(interrupt_write_after(b, file, 2), 130);
+    const std::string image = b.image();
+    const std::string fresh = fresh_radio_image(1024);
+    int written = 0;
+    for (int n = 0; n < 20; ++n) {
+        const record_bytes r = get_record(image, n);
+        EXPECT_TRUE(r == record_146_52 || r == get_record(fresh, n)) << "channel " << n << " half written";
+        written += r == record_146_52;
+    }
+    EXPECT_GE(written, 3);
+    EXPECT_LT(written, 20);  // it stopped, not finished
 }
 
 // ---- info and list ----------------------------------------------------------------------------
