@@ -52,15 +52,22 @@ bool select_device(i2c_port& p, std::uint16_t device) {
     return true;
 }
 
-// The kernel driver bound to device on the adapter behind fd, as sysfs names it.
-std::string driver_bound_to(int fd, int device) {
+// The adapter's number and the kernel's name for device on it ("3-0050"), from the i2c-dev
+// device behind fd, whose minor number is the adapter's.
+std::string client_name(int fd, int device) {
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return {};
     char name[32];
     std::snprintf(name, sizeof name, "%u-%04x", minor(st.st_rdev), static_cast<unsigned>(device));
+    return name;
+}
+
+// The kernel driver bound to the client, as sysfs names it.
+std::string driver_bound_to(const std::string& client) {
+    if (client.empty()) return {};
     std::error_code ec;
     const auto link =
-        std::filesystem::read_symlink(std::filesystem::path("/sys/bus/i2c/devices") / name / "driver", ec);
+        std::filesystem::read_symlink(std::filesystem::path("/sys/bus/i2c/devices") / client / "driver", ec);
     return ec ? std::string() : link.filename().string();
 }
 
@@ -70,7 +77,8 @@ std::string hex_device(int device) {
     return text;
 }
 
-// A driver that holds one of the EEPROM's addresses would race us for the chip.
+// A driver that holds one of the EEPROM's addresses would race us for the chip. The reason
+// names the client as the driver's unbind file takes it.
 bool no_driver_holds_the_eeprom(i2c_port& p, std::string& error) {
     for (int device = first_device; device < first_device + device_count; ++device) {
         if (::ioctl(p.fd.get(), I2C_SLAVE, static_cast<unsigned long>(device)) == 0) continue;
@@ -78,9 +86,10 @@ bool no_driver_holds_the_eeprom(i2c_port& p, std::string& error) {
             error = "cannot use " + p.path + ": " + std::strerror(errno);
             return false;
         }
-        const std::string driver = driver_bound_to(p.fd.get(), device);
+        const std::string client = client_name(p.fd.get(), device);
+        const std::string driver = driver_bound_to(client);
         error = "cannot use " + p.path + ": " + (driver.empty() ? "a kernel driver" : "driver " + driver) +
-                " holds " + hex_device(device) + " (unbind it)";
+                " holds " + hex_device(device) + " (unbind " + (client.empty() ? "it" : client) + ")";
         return false;
     }
     p.selected_device = first_device + device_count - 1;

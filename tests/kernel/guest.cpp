@@ -94,6 +94,9 @@ guest_output parse_serial(const std::string& log) {
     return out;
 }
 
+// The guest scripts' exit status where this machine cannot run the guest.
+constexpr int cannot_run_here = 77;
+
 class Guest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -119,9 +122,9 @@ protected:
         if (!work.empty()) std::filesystem::remove_all(work);
     }
     void SetUp() override {
-        if (fetch_status == 2) GTEST_SKIP() << "the real-kernel test is skipped: " << fetch_log;
+        if (fetch_status == cannot_run_here) GTEST_SKIP() << "the real-kernel test is skipped: " << fetch_log;
         ASSERT_EQ(fetch_status, 0) << "the test kernel could not be fetched: " << fetch_log;
-        if (boot_status == 2) GTEST_SKIP() << "QEMU cannot start here; the real-kernel test is skipped:\n" << qemu_log;
+        if (boot_status == cannot_run_here) GTEST_SKIP() << "QEMU cannot start here; the real-kernel test is skipped:\n" << qemu_log;
         ASSERT_EQ(boot_status, 0) << "the guest did not finish:\n" << serial << qemu_log;
         ASSERT_TRUE(output.errors.empty()) << output.errors.front();
     }
@@ -175,15 +178,29 @@ TEST_F(Guest, CapacityComesFromTheChipsThatAnswer) {
 }
 
 TEST_F(Guest, TheKernelsRefusalsAreNamed) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::string bus = std::to_string(output.status["stub-bus"]);
+    const std::string stub = "/dev/i2c-" + bus;
+    const std::pair<std::string, std::string> cases[] = {
         {"not-an-adapter", "cannot use /dev/null: not an I2C adapter"},
-        {"no-adapter", "cannot open /dev/i2c-9: no such device (load module i2c-dev)"}};
+        {"no-adapter", "cannot open /dev/i2c-9: no such device (load module i2c-dev)"},
+        {"permission-denied", "cannot open " + stub + ": permission denied (i2c group or udev rule)"},
+        {"held-by-at24", "cannot use " + stub + ": driver at24 holds 0x52 (unbind " + bus + "-0052)"}};
     for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         const auto screens = screens_of(name);
         ASSERT_EQ(screens.size(), 3u);
         EXPECT_TRUE(screens[0].contains("Printer Port LPT1 Is Not Available")) << screens[0].all();
         EXPECT_TRUE(screens[1].contains(reason)) << screens[1].all();
+    }
+}
+
+// Each refusal's remedy, taken as the reason words it, lets the radio answer.
+TEST_F(Guest, TheRemediesTheReasonsNameWork) {
+    for (const char* name : {"permission-granted", "unbound"}) {
+        SCOPED_TRACE(name);
+        const auto screens = screens_of(name);
+        ASSERT_FALSE(screens.empty());
+        EXPECT_TRUE(screens[0].contains("  This radio has 100 channels.  ")) << screens[0].all();
     }
 }
 
