@@ -27,13 +27,7 @@ char last_shape(const std::string& output) {
 }
 
 std::string cursor_of(const testing_support::tmux_session& t) {
-    const std::string cmd = "tmux -L " + t.socket() + " display -p '#{cursor_y},#{cursor_x}'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[64];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
+    std::string out = t.command("display -p '#{cursor_y},#{cursor_x}'");
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }

@@ -135,7 +135,7 @@ TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
         EXPECT_EQ(s.list_row(screen_row_of(0)).find("146.5200"), std::string::npos);
 
         s.keys({"M-r", "r"});  // a blank table: no question either
-        EXPECT_TRUE(s.shows("READ"));
+        EXPECT_TRUE(s.showed("READ"));  // the reading window may be gone before a look
         ASSERT_TRUE(e2e::at_main_list(s, 20000));
         EXPECT_EQ(s.list_row(screen_row_of(0)), row0);
         EXPECT_EQ(s.list_row(screen_row_of(1)), row1);

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -22,36 +20,27 @@ std::string probe() {
     return (build ? std::string(build) : bin_dir() + "/..") + "/tests/term_probe";
 }
 
-std::string shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
+// A tmux answer without its line end.
+std::string trimmed(std::string out) {
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
 
 // The probe in a tmux pane. The shell around it notes the terminal settings before and after,
 // so a test can tell whether the probe put them back, and everything the probe writes to the
-// terminal is kept in pane.log.
+// terminal is kept in the session's output log.
 struct probe_session {
     std::string dir = make_temp_dir();
     tmux_session tmux;
 
     explicit probe_session(std::map<std::string, std::string> env = {}, int cols = 80, int rows = 25,
                            const std::string& program = probe())
-        : tmux("while [ ! -e go ]; do sleep 0.02; done; echo BEFORE-PROBE; stty -g > tty.before; "
+        : tmux("echo BEFORE-PROBE; stty -g > tty.before; "
                "sh -c 'echo $$ > probe.pid; exec " + program + "'; s=$?; stty -g > tty.after; (exit $s)",
-               dir, env, cols, rows) {
-        run("pipe-pane -t 0 -o 'cat >> " + dir + "/pane.log'");
-        write_file(dir + "/go", "");
-    }
-    std::string run(const std::string& args) const { return shell("tmux -L " + tmux.socket() + " " + args + " 2>/dev/null"); }
+               dir, env, cols, rows) {}
+    std::string run(const std::string& args) const { return trimmed(tmux.command(args)); }
     std::string query(const std::string& format) const { return run("display-message -p -t 0 '" + format + "'"); }
-    std::string log() const { return read_file(dir + "/pane.log"); }
+    std::string log() const { return tmux.output(); }
     int probe_pid() const {
         for (int i = 0; i < 200 && read_file(dir + "/probe.pid").empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

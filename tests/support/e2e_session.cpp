@@ -53,6 +53,26 @@ std::vector<std::string> lines_of(const std::string& screen) {
     return rows;
 }
 
+// What the program wrote, its escape sequences taken out: the text it drew, in order.
+std::string drawn_text(const std::string& output) {
+    std::string text;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] != '\x1b') {
+            text += output[i];
+            continue;
+        }
+        if (++i >= output.size()) break;
+        if (output[i] == '[') {  // a control sequence ends with a byte from @ to ~
+            while (++i < output.size() && (output[i] < '@' || output[i] > '~')) {}
+        } else if (output[i] == ']') {  // an operating system command ends with BEL or ST
+            while (++i < output.size() && output[i] != '\a' && output[i] != '\x1b') {}
+        } else if (output[i] == '(' || output[i] == ')') {  // a character set choice
+            ++i;
+        }
+    }
+    return text;
+}
+
 int parent_of(int pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -140,12 +160,7 @@ void session::keys(const std::vector<std::string>& names) {
 
 void session::esc() { key("Escape"); }
 
-// Sent with "--": typed text that starts with a minus sign is no option of send-keys.
-void session::text(const std::string& typed) {
-    const std::string cmd = "tmux -L " + term_->socket() + " send-keys -t 0 -l -- " +
-                            quote(typed) + " >/dev/null 2>&1";
-    if (FILE* p = popen(cmd.c_str(), "r")) pclose(p);
-}
+void session::text(const std::string& typed) { term_->type(typed); }
 
 bool session::shows(const std::string& text, int timeout_ms) const {
     if (term_->wait_for(text, timeout_ms)) return true;
@@ -156,6 +171,16 @@ bool session::shows(const std::string& text, int timeout_ms) const {
 bool session::hides(const std::string& text, int timeout_ms) const {
     if (term_->wait_gone(text, timeout_ms)) return true;
     ADD_FAILURE() << "the screen kept showing \"" << text << "\":\n" << screen();
+    return false;
+}
+
+bool session::showed(const std::string& text, int timeout_ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    do {
+        if (drawn_text(term_->output()).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    ADD_FAILURE() << "the program never drew \"" << text << "\"; the screen now:\n" << screen();
     return false;
 }
 
@@ -199,14 +224,7 @@ int session::program_pid() const {
 }
 
 std::string session::tmux_format(const std::string& format) const {
-    std::string out;
-    const std::string cmd =
-        "tmux -L " + term_->socket() + " display-message -p -t 0 " + quote(format) + " 2>/dev/null";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
+    std::string out = term_->command("display-message -p -t 0 " + quote(format));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }

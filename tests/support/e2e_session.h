@@ -59,6 +59,9 @@ public:
     // Waits for the text; a test failure naming what was missing and the screen otherwise.
     bool shows(const std::string& text, int timeout_ms = 5000) const;
     bool hides(const std::string& text, int timeout_ms = 5000) const;
+    // Waits for the text to have been drawn at any time since the start, even when it is
+    // gone again: for a window that may close before a look at the screen catches it.
+    bool showed(const std::string& text, int timeout_ms = 5000) const;
     // Waits until the whole screen is the given one.
     bool shows_exactly(const std::string& whole, int timeout_ms = 5000) const;
     std::string screen() const { return term_->screen(); }

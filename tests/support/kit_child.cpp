@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 #include "platform/kit/kit.h"
@@ -48,7 +47,8 @@ constexpr unsigned child_seconds = 30;  // a kit loop that never ends is a failu
 }  // namespace
 
 child_result run_kit(const std::string& keys, const std::function<void(std::string&)>& body) {
-    std::string dir = make_temp_dir();
+    const temp_dir scratch;
+    const std::string& dir = scratch.path();
     write_file(dir + "/keys", keys);
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -63,8 +63,6 @@ child_result run_kit(const std::string& keys, const std::function<void(std::stri
     r.err = read_file(dir + "/err");
     std::string colours = read_file(dir + "/colours");
     if (colours.size() == sizeof r.colours) std::memcpy(&r.colours, colours.data(), sizeof r.colours);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     return r;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace testing_support {
 
 // One screen as the scripted back end dumps it.
@@ -47,7 +49,6 @@ run_result run_program(const run_options& options);
 
 std::string bin_dir();  // the program directory (AXT_BIN)
 std::string src_dir();  // the source tree (AXT_SRC)
-std::string make_temp_dir();
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);

@@ -32,48 +32,51 @@ static std::string capture(const std::string& command) {
     return out;
 }
 
-static int session_counter = 0;
-
-tmux_session::tmux_session(const std::string& command, const std::string& cwd,
+tmux_session::tmux_session(const std::string& program, const std::string& cwd,
                            const std::map<std::string, std::string>& env, int cols, int rows) {
-    socket_ = "axt-test-" + std::to_string(getpid()) + "-" + std::to_string(session_counter++);
-    status_file_ = cwd + "/.tmux-status-" + socket_;
+    socket_ = home_.file("tmux");
+    status_file_ = home_.file("status");
     std::string exports;
     for (const auto& [k, v] : env) exports += "export " + k + "=" + quote(v) + "; ";
     // The status is written beside its file and renamed in, so that a reader never sees the
     // file before its content.
-    std::string inner = "cd " + quote(cwd) + " && " + exports + command + "; echo $? > " +
+    // The program waits for the go file, so that everything it writes lands in the output log.
+    const std::string go = home_.file("go");
+    std::string inner = "while [ ! -e " + quote(go) + " ]; do sleep 0.01; done; cd " + quote(cwd) +
+                        " && " + exports + program + "; echo $? > " +
                         quote(status_file_ + ".part") + " && mv " + quote(status_file_ + ".part") +
                         " " + quote(status_file_) + "; sleep 600";
-    std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
+    std::string cmd = "tmux -S " + quote(socket_) + " -f /dev/null new-session -d -x " +
                       std::to_string(cols) + " -y " + std::to_string(rows) +
                       " -e TERM=xterm-256color " + quote("sh -c " + quote(inner)) + " 2>&1";
     // tmux wants the command as one shell word list; run it through sh for the quoting.
     capture("TERM=xterm-256color " + cmd);
-    tmux("set-option -g status off");
-    tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    command("set-option -g status off");
+    command("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    command("pipe-pane -t 0 -o " + quote("cat >> " + quote(home_.file("output"))));
+    write_file(go, "");
 }
 
 tmux_session::~tmux_session() {
-    tmux("kill-server");
-    std::remove(status_file_.c_str());
+    command("kill-server");
 }
 
-std::string tmux_session::tmux(const std::string& args) const {
-    return capture("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+std::string tmux_session::command(const std::string& args) const {
+    return capture("tmux -S " + quote(socket_) + " " + args + " 2>/dev/null");
 }
 
 void tmux_session::send(const std::vector<std::string>& keys) {
     std::string list;
     for (const auto& k : keys) list += " " + quote(k);
-    tmux("send-keys -t 0" + list);
+    command("send-keys -t 0" + list);
 }
 
-void tmux_session::type(const std::string& text) { tmux("send-keys -t 0 -l -- " + quote(text)); }
+// Sent with "--": typed text that starts with a minus sign is no option of send-keys.
+void tmux_session::type(const std::string& text) { command("send-keys -t 0 -l -- " + quote(text)); }
 
-std::string tmux_session::screen() const { return tmux("capture-pane -p -t 0"); }
+std::string tmux_session::screen() const { return command("capture-pane -p -t 0"); }
 
-std::string tmux_session::screen_escapes() const { return tmux("capture-pane -p -e -t 0"); }
+std::string tmux_session::screen_escapes() const { return command("capture-pane -p -e -t 0"); }
 
 bool tmux_session::wait_for(const std::string& text, int timeout_ms) const {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -93,6 +96,8 @@ bool tmux_session::wait_gone(const std::string& text, int timeout_ms) const {
     return false;
 }
 
+std::string tmux_session::output() const { return read_file(home_.file("output")); }
+
 bool tmux_session::running() const { return !file_exists(status_file_); }
 
 bool tmux_session::wait_exit(int timeout_ms) const {
@@ -111,11 +116,11 @@ int tmux_session::exit_status() const {
 }
 
 void tmux_session::resize(int cols, int rows) {
-    tmux("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    command("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
 int tmux_session::pane_pid() const {
-    std::string s = tmux("display-message -p -t 0 '#{pane_pid}'");
+    std::string s = command("display-message -p -t 0 '#{pane_pid}'");
     return s.empty() ? -1 : std::stoi(s);
 }
 
