@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "axt/plan.h"
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -40,6 +42,14 @@ using piece = std::array<char, piece_size>;
 
 constexpr int name_capacity = 80;    // characters of filename without its NUL
 constexpr int pattern_capacity = 9;  // characters of filespec without its NUL
+
+constexpr const char* untitled_name = "UNTITLED";
+// Of a fault list, the most an error box shows before it says how many more there are.
+constexpr std::size_t faults_shown = 4;
+
+// Set while the table came from a CHIRP CSV file or a radio image and has not been given a
+// name since: the operator names it before the first save, so no save lands on that file.
+bool imported_unnamed = false;
 
 constexpr int title_row = 1;
 constexpr int title_col = 1;
@@ -257,8 +267,50 @@ name_choice ask_file_name(const char* title) {
     return choice;
 }
 
-void load_file(const char* name, const char* pattern) {
+// The faults of a file that could not be imported, as one error box: the file and how many,
+// the first few, and how many more.
+void show_import_faults(const char* name, const std::vector<plan_fault>& faults) {
+    if (faults.size() == 1 && faults[0].line <= 0) {
+        error_panel(faults[0].message);
+        return;
+    }
+    std::vector<std::string> lines = {base_name(name) + ": " + std::to_string(faults.size()) +
+                                      (faults.size() == 1 ? " Fault" : " Faults")};
+    for (std::size_t i = 0; i < faults.size() && i < faults_shown; ++i)
+        lines.push_back(fault_text(faults[i]));
+    if (faults.size() > faults_shown)
+        lines.push_back("And " + std::to_string(faults.size() - faults_shown) + " More");
+    error_panel_lines(lines);
+}
+
+// A CHIRP CSV file or a radio image into the table, all or nothing: a file with faults
+// leaves the table as it was, saved or not as it was before the open asked (was_saved).
+// The imported table is untitled and unsaved.
+void import_file(const char* name, std::string_view bytes, const char* pattern, int was_saved) {
+    channel_plan plan = current_plan();
+    const std::vector<plan_fault> faults = import_plan(name, bytes, plan);
+    if (!faults.empty()) {
+        show_import_faults(name, faults);
+        is_saved = was_saved;
+        return;
+    }
+    install_plan(plan);
+    is_saved = 0;
+    imported_unnamed = true;
+    copy_text(filename, name_capacity, untitled_name);
+    copy_text(filespec, pattern_capacity, pattern);
+    update_title();
+    update_status();
+}
+
+void load_file(const char* name, const char* pattern, int was_saved) {
+    std::string bytes;
+    if (dos_read_bytes(name, bytes) && kind_of_plan(name, bytes) != plan_kind::channel_file) {
+        import_file(name, bytes, pattern, was_saved);
+        return;
+    }
     if (!read_channel_file(name)) return;
+    imported_unnamed = false;
     copy_text(filename, name_capacity, name);
     copy_text(filespec, pattern_capacity, pattern);
     update_title();
@@ -350,6 +402,7 @@ int diagnostic_error(const char* msg, int value) {
 // ---- the commands ---------------------------------------------------------------------------
 
 void open_file(const char* file) {
+    const int was_saved = is_saved;
     if (!are_you_sure_dialog()) return;
     screen_save help_line = put_field_help_line();
     name_choice choice;
@@ -371,10 +424,14 @@ void open_file(const char* file) {
         error_panel("File Not Found or Cannot Open File");
         return;
     }
-    load_file(choice.name.data(), choice.pattern.data());
+    load_file(choice.name.data(), choice.pattern.data(), was_saved);
 }
 
 void save_file() {
+    if (imported_unnamed) {
+        saveas_file();
+        return;
+    }
     if (exists_as_file(filename) && !confirm_overwrite()) return;
     save_it();
 }
@@ -391,6 +448,7 @@ void saveas_file() {
         error_panel("Cannot Open File For Output");
         return;
     }
+    imported_unnamed = false;
     copy_text(filename, name_capacity, choice.name.data());
     copy_text(filespec, pattern_capacity, choice.pattern.data());
     update_title();

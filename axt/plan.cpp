@@ -41,6 +41,29 @@ plan_kind kind_of_plan(std::string_view name, std::string_view bytes) {
     return plan_kind::channel_file;
 }
 
+std::vector<plan_fault> import_plan(std::string_view name, std::string_view bytes,
+                                    channel_plan& plan) {
+    if (kind_of_plan(name, bytes) == plan_kind::radio_image) {
+        radio_image image;
+        std::string error;
+        channel_plan read;
+        if (!image_from_file_bytes(std::string(name), bytes, image, error))
+            return {{0, "", error}};
+        if (!decode_image(image, read, error)) return {{0, "", base_name(name) + ": " + error}};
+        plan = read;
+        return {};
+    }
+    channel_plan read = blank_plan();
+    std::vector<plan_fault> faults = read_chirp_csv(bytes, read);
+    if (faults.empty()) plan.rows = read.rows;
+    return faults;
+}
+
+std::string fault_line(std::string_view name, const plan_fault& fault) {
+    if (fault.line <= 0) return fault.message;
+    return base_name(name) + ": " + fault_text(fault);
+}
+
 std::string base_name(std::string_view name) {
     const auto slash = name.find_last_of('/');
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));

@@ -204,6 +204,8 @@ void error_panel(std::string_view message);
 // Without an open terminal the error box is a line on standard error: "NAME: MESSAGE" when
 // a program sets its name here, else the message alone.
 extern std::string error_program_name;
+// The same box with one row for each line, each cut as a message is.
+void error_panel_lines(const std::vector<std::string>& lines);
 // File name field (Down opens the history), current folder, folders and matching files,
 // OK, Cancel, Help. Returns key_esc when cancelled, leaving name and pattern as they were.
 std::uint16_t file_panel(const char* title, int first_item, char* name, char* pattern,

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,31 @@ int confirmation_panel(int row, std::string_view message) {
 
 std::string error_program_name;
 
+namespace {
+
+// The box of error_panel, one row for each line (each already cut), then the key prompt.
+void show_error_box(const std::vector<std::string>& lines) {
+    static constexpr std::string_view press = "<Press ANY key to continue>";
+    const int height = 6 + static_cast<int>(lines.size());
+    int width = static_cast<int>(press.size());
+    for (const std::string& line : lines) width = std::max(width, text_length(line));
+    width += 6;
+    std::uint8_t attr = color_data.error_color;
+    window_handle w = create_window(top_within_screen(9, height), centred_left(width), height,
+                                    width, attr, attr, attr, "ERROR", 1, 2, 1, 0, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        center_text(w->y + 2 + static_cast<int>(i), w->x + 1, width - 2, lines[i], attr, attr);
+    center_text(w->y + 3 + static_cast<int>(lines.size()), w->x + 1, width - 2, press, attr,
+                attr);
+    std::uint16_t shape = my_getcursor();
+    my_setcursor(cursor_hidden);
+    my_getch();
+    my_setcursor(shape);
+    remove_window(w);
+}
+
+}  // namespace
+
 void error_panel(std::string_view message) {
     std::string text = cut_message(message);
     if (!term_is_open()) {
@@ -101,19 +127,17 @@ void error_panel(std::string_view message) {
             std::fprintf(stderr, "%s: %s\n", error_program_name.c_str(), text.c_str());
         return;
     }
-    static constexpr std::string_view press = "<Press ANY key to continue>";
-    constexpr int height = 7;
-    int width = std::max(text_length(text), static_cast<int>(press.size())) + 6;
-    std::uint8_t attr = color_data.error_color;
-    window_handle w = create_window(top_within_screen(9, height), centred_left(width), height,
-                                    width, attr, attr, attr, "ERROR", 1, 2, 1, 0, 1);
-    center_text(w->y + 2, w->x + 1, width - 2, text, attr, attr);
-    center_text(w->y + 4, w->x + 1, width - 2, press, attr, attr);
-    std::uint16_t shape = my_getcursor();
-    my_setcursor(cursor_hidden);
-    my_getch();
-    my_setcursor(shape);
-    remove_window(w);
+    show_error_box({text});
+}
+
+void error_panel_lines(const std::vector<std::string>& lines) {
+    if (!term_is_open()) {
+        for (const std::string& line : lines) error_panel(line);
+        return;
+    }
+    std::vector<std::string> cut;
+    for (const std::string& line : lines) cut.push_back(cut_message(line));
+    show_error_box(cut);
 }
 
 void cerror_panel() { term_install_signal_handlers(); }
