@@ -27,7 +27,7 @@ extern char program_dir[80];
 extern char default_path[80];
 
 // ---- the radio link ---------------------------------------------------------------------
-extern std::uint32_t delay_time;           // passes of one bus wait
+extern std::uint32_t delay_time;           // calibrated passes of a wait
 extern std::uint16_t port;                 // base address of the chosen printer port
 extern std::array<std::uint8_t, 16> info_block;
 extern std::uint16_t max_channel;          // 0, 20, 40, 60, 80 or 100

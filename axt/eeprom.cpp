@@ -11,6 +11,7 @@
 
 #include "axt/axt.h"
 #include "platform/lpt/lpt.h"
+#include "platform/os/monotonic.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/keys.h"
 
@@ -19,7 +20,6 @@ namespace axt {
 std::uint16_t port;
 std::array<std::uint8_t, 16> info_block{};
 std::uint16_t max_channel;
-std::uint64_t delay_passes;
 bool fast_transfers = false;
 
 namespace {
@@ -46,18 +46,32 @@ enum class link_kind { bus_lines, i2c_adapter };
 link_kind link = link_kind::bus_lines;
 int link_port = 0;  // the printer port the link belongs to
 
+// One wait of the bus, on the clock: 5 us is above the 4.7 us that the slowest standard-mode
+// 24Cxx needs around a start and a stop and for a clock high, with room for the port access,
+// whatever the processor or build (a count of loop passes would be left to the compiler).
+constexpr unsigned bus_wait_ns = 5000;
+
 // ---- line changes ------------------------------------------------------------------------
 // A missing port (base 0) is never touched: writes are dropped and the data line reads
 // high, which every caller sees as a missing acknowledge.
+//
+// The data register is kept in a shadow taken when the port is chosen, so a line change is
+// one port write (on ppdev one ioctl in place of a read and a write); the bus alone drives
+// the register while a command runs.
+std::uint8_t data_register = 0;
+
+void write_data_register(std::uint8_t value) {
+    if (port == 0) return;
+    data_register = value;
+    outportb(port, data_register);
+}
 
 void set_data_register_bit(std::uint8_t bit) {
-    if (port == 0) return;
-    outportb(port, static_cast<std::uint8_t>(inportb(port) | bit));
+    write_data_register(static_cast<std::uint8_t>(data_register | bit));
 }
 
 void clear_data_register_bit(std::uint8_t bit) {
-    if (port == 0) return;
-    outportb(port, static_cast<std::uint8_t>(inportb(port) & ~bit));
+    write_data_register(static_cast<std::uint8_t>(data_register & ~bit));
 }
 
 bool data_line_high() {
@@ -69,7 +83,7 @@ void clock_low() { set_data_register_bit(clock_bit); }
 void clock_high() { clear_data_register_bit(clock_bit); }
 void data_low() { set_data_register_bit(data_bit); }
 void data_high() { clear_data_register_bit(data_bit); }
-void wait() { delay1(delay_time); }
+void wait() { monotonic_spin_ns(bus_wait_ns); }
 
 // ---- transactions ------------------------------------------------------------------------
 
@@ -381,6 +395,8 @@ void set_port() {
     link_port = printer_port;
     link = port != 0 && lpt_link_of(printer_port) == lpt_link::i2c ? link_kind::i2c_adapter
                                                                    : link_kind::bus_lines;
+    if (link == link_kind::bus_lines && port != 0)
+        data_register = inportb(port);  // the six other bits keep their value
 }
 
 // A count of 0 would mean 2^32 passes, a hang of minutes per wait: it makes one pass.
@@ -388,7 +404,6 @@ void delay1(std::uint32_t time1) {
     volatile std::uint32_t counter = time1 == 0 ? 1 : time1;
     do {
         counter = counter - 1;
-        ++delay_passes;
     } while (counter != 0);
 }
 
@@ -706,6 +721,7 @@ void read_all() {
     if (are_you_sure_dialog() == 0) return;
     const signal_hold_scope records_whole;
     const port_for_one_command port_held;
+    const precise_sleeps timing;  // the command's millisecond waits end on time
     dialog_handle d = open_progress_dialog("READ");
     if (!radio_found()) {
         remove_dialog(d);
@@ -732,6 +748,7 @@ void read_all() {
 void write_all() {
     const signal_hold_scope records_whole;
     const port_for_one_command port_held;
+    const precise_sleeps timing;  // the command's millisecond waits end on time
     dialog_handle d = open_progress_dialog("WRITE");
     if (!radio_found() || range_error() == 1) {
         remove_dialog(d);
@@ -778,6 +795,7 @@ int range_error() {
 }
 
 void information() {
+    const precise_sleeps timing;  // the command's millisecond waits end on time
     dialog_handle d = create_dialog(8, 20, 6, 38, "INFORMATION", &key_esc, 1);
     my_setcursor(cursor_hidden);
     put_dialog(d, 1, 3, "Initialization and Power Up ...");

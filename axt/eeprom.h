@@ -11,7 +11,9 @@
 namespace axt {
 
 // ---- the two-wire bus on the printer-port lines -----------------------------------------
+// Chooses the port of printer_port and takes its data register as it stands.
 void set_port();
+// Busy-waits time1 passes of a counting loop. The bus itself waits on the clock.
 void delay1(std::uint32_t time1);
 void start();
 void stop();
@@ -19,9 +21,6 @@ void clock();
 int isack();
 void send_byte(std::uint8_t byte);
 std::uint8_t get_byte();
-
-// Passes made by delay1 since the program started; lets a measurement see the bus waits.
-extern std::uint64_t delay_passes;
 
 // ---- transfers and the memory map -------------------------------------------------------
 int block_read(std::uint8_t* buf, std::uint16_t addr, int len);

@@ -1,10 +1,7 @@
-// The three printer ports, each on the back end its AXT_LPTn names, and the time base.
+// The three printer ports, each on the back end its AXT_LPTn names.
 #include "platform/lpt/lpt.h"
 
-#include <time.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -12,6 +9,7 @@
 #include "platform/lpt/lpt_i2c.h"
 #include "platform/lpt/lpt_ppdev.h"
 #include "platform/lpt/lpt_sim.h"
+#include "platform/lpt/lpt_test_hooks.h"
 
 namespace {
 
@@ -38,8 +36,6 @@ std::array<lpt_port, 3> ports;
 
 bool trace_on = false;
 std::vector<lpt_trace_event> trace_events;
-
-std::uint64_t virtual_now_us = 0;
 
 lpt_port* port_of(int n) { return n >= 1 && n <= 3 ? &ports[static_cast<std::size_t>(n - 1)] : nullptr; }
 
@@ -75,17 +71,6 @@ i2c_port* open_i2c_port(int n) {
     return p != nullptr && p->is_open && p->is_i2c ? &p->i2c : nullptr;
 }
 
-bool virtual_clock() {
-    const char* v = std::getenv("AXT_TEST_CLOCK");
-    return v != nullptr && std::string_view(v) == "1";
-}
-
-timespec monotonic_now() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts;
-}
-
 }  // namespace
 
 bool lpt_open(int n) {
@@ -111,7 +96,9 @@ std::string lpt_error(int n) {
 std::uint8_t lpt_read_data(int n) {
     const lpt_port* p = port_of(n);
     if (p == nullptr || !p->is_open || p->is_i2c) return 0xFF;
-    return p->sim ? p->sim->data_register : ppdev_read_data(p->ppdev);
+    const std::uint8_t value = p->sim ? p->sim->data_register : ppdev_read_data(p->ppdev);
+    record(lpt_trace_event::read_data, value);
+    return value;
 }
 
 void lpt_write_data(int n, std::uint8_t value) {
@@ -166,29 +153,3 @@ bool lpt_sim_change_at_start(int n, unsigned start, std::uint16_t address, std::
 }
 
 std::vector<lpt_trace_event>& lpt_trace() { return trace_events; }
-
-std::uint64_t lpt_now_us() {
-    if (virtual_clock()) return virtual_now_us;
-    const timespec ts = monotonic_now();
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
-}
-
-void lpt_sleep_ms(unsigned ms) { lpt_sleep_us(ms * 1000u); }
-
-void lpt_sleep_us(unsigned us) {
-    if (virtual_clock()) {
-        virtual_now_us += us;
-        return;
-    }
-    // To an absolute deadline, so that a signal (a window resize) never shortens the wait.
-    timespec deadline = monotonic_now();
-    deadline.tv_sec += static_cast<time_t>(us / 1000000u);
-    deadline.tv_nsec += static_cast<long>(us % 1000000u) * 1000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        ++deadline.tv_sec;
-    }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
-}

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // Opens (on first use) and claims port n (1..3). False when the port does not exist or
 // cannot be opened and claimed; lpt_error(n) then says why. A port that failed is tried
@@ -44,24 +43,3 @@ bool lpt_i2c_write(int n, std::uint16_t address, const std::uint8_t* buf, int le
 bool lpt_i2c_probe(int n, std::uint16_t address);
 // True when the adapter moves a piece of several bytes in one read and one write.
 bool lpt_i2c_pieces(int n);
-
-// Line-level trace of the simulated bus, for tests: every data-register write and status
-// read, in order.
-struct lpt_trace_event {
-    enum kind_t : std::uint8_t { write_data, read_status } kind;
-    std::uint8_t value;
-};
-void lpt_trace_enable(bool on);
-std::vector<lpt_trace_event>& lpt_trace();
-
-// For tests: when the simulated radio on port n sees its start condition number `start`
-// (counted from its opening), its byte at `address` becomes `value`, as the memory of a
-// radio that is still settling after power-up. Nothing is written to the image file.
-// False when port n is not a simulated radio or the address lies outside its memory.
-bool lpt_sim_change_at_start(int n, unsigned start, std::uint16_t address, std::uint8_t value);
-
-// Time base shared by the program's millisecond waits and the simulated EEPROM's write
-// cycle. AXT_TEST_CLOCK=1 makes it virtual: waits advance it at once.
-std::uint64_t lpt_now_us();
-void lpt_sleep_ms(unsigned ms);
-void lpt_sleep_us(unsigned us);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/lpt/lpt_fd.h"
+#include "platform/os/unique_fd.h"
 
 struct i2c_port {
     unique_fd fd;

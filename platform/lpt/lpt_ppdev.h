@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/lpt/lpt_fd.h"
+#include "platform/os/unique_fd.h"
 
 struct ppdev_port {
     unique_fd fd;

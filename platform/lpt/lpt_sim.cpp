@@ -10,9 +10,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/lpt/lpt.h"
 #include "platform/lpt/lpt_lock.h"
 #include "platform/lpt/radio_image.h"
+#include "platform/os/monotonic.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr std::size_t block_size = radio_image_block;
 
 bool data_line_high(const sim_radio& r) { return r.master_data_high && !r.device_data_low; }
 
-bool busy(const sim_radio& r) { return lpt_now_us() < r.busy_until_us; }
+bool busy(const sim_radio& r) { return monotonic_now_us() < r.busy_until_us; }
 
 bool block_answers(const sim_radio& r, std::uint8_t block) {
     return !r.options.unplugged && block < r.memory.size() / block_size &&
@@ -50,7 +50,7 @@ void commit_page(sim_radio& r) {
             if (r.page[i] >= 0)
                 store_byte(r, static_cast<std::uint16_t>(r.page_base + i),
                            static_cast<std::uint8_t>(r.page[i]));
-    r.busy_until_us = lpt_now_us() + sim_write_cycle_us;
+    r.busy_until_us = monotonic_now_us() + sim_write_cycle_us;
 }
 
 void apply_scheduled_changes(sim_radio& r) {

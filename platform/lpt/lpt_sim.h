@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/lpt/lpt_fd.h"
 #include "platform/lpt/radio_image.h"
+#include "platform/os/unique_fd.h"
 
 struct sim_options {
     bool unplugged = false;

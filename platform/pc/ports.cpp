@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/lpt/lpt.h"
+#include "platform/os/monotonic.h"
 
 namespace {
 
@@ -54,6 +55,6 @@ std::string lpt_name(int n) { return "LPT" + std::to_string(n); }
 
 std::string lpt_missing_reason(int n) { return bios_lpt_base(n) != 0 ? std::string() : lpt_error(n); }
 
-void dos_delay_ms(unsigned ms) { lpt_sleep_us(ms * 1000u); }
-void dos_delay_us(unsigned us) { lpt_sleep_us(us); }
-std::uint64_t dos_now_us() { return lpt_now_us(); }
+void dos_delay_ms(unsigned ms) { monotonic_sleep_us(ms * 1000u); }
+void dos_delay_us(unsigned us) { monotonic_sleep_us(us); }
+std::uint64_t dos_now_us() { return monotonic_now_us(); }

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/lpt/lpt_fd.h"
+#include "platform/os/unique_fd.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "axt/axt.h"
+#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/os/monotonic.h"
+#include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/script_run.h"
@@ -15,7 +18,7 @@ namespace {
 class Bus : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("AXT_TEST_CLOCK", "1", 1);
+        monotonic_use_virtual(true);
         dir_ = make_temp_dir();
         image_ = fresh_radio_image(1024);
         image_[0x305] = '\xC1';
@@ -33,6 +36,7 @@ protected:
         axt::set_port();
         ASSERT_NE(axt::port, 0);
         outportb(axt::port, initial);
+        axt::set_port();  // takes the register as it now stands
         lpt_trace_enable(true);
         lpt_trace().clear();
     }
@@ -123,11 +127,13 @@ TEST_F(Bus, GetByteSamplesEachBitBeforeItsClockPulse) {
     axt::start();
     axt::send_byte(0xA7);
     ASSERT_EQ(axt::isack(), 1);
+    const std::uint8_t before = inportb(axt::port);
     lpt_trace().clear();
     EXPECT_EQ(axt::get_byte(), 0xC1);
     std::vector<int> samples;
-    std::uint8_t last_write = inportb(axt::port);
+    std::uint8_t last_write = before;
     for (const auto& e : lpt_trace()) {
+        ASSERT_NE(e.kind, lpt_trace_event::read_data);
         if (e.kind == lpt_trace_event::write_data) {
             EXPECT_EQ(e.value & 0x02, 0) << "get_byte must leave the data line released";
             last_write = e.value;
@@ -177,29 +183,62 @@ TEST_F(Bus, AMissingPortIsNeverTouched) {
     unsetenv("AXT_LPT2");
 }
 
-TEST(Delay, MakesTheGivenNumberOfPasses) {
+TEST_F(Bus, EveryLineChangeIsOnePortWrite) {
+    connect("", 0xFC);
+    std::uint8_t got[3] = {};
+    const std::uint8_t put[2] = {0x5A, 0xA5};
+    ASSERT_EQ(axt::block_write(put, 0x340, 2), 1);
+    ASSERT_EQ(axt::block_read(got, 0x305, 3), 1);
+    EXPECT_EQ(got[0], 0xC1);
+    std::size_t writes = 0, status_reads = 0;
+    for (const auto& e : lpt_trace()) {
+        ASSERT_NE(e.kind, lpt_trace_event::read_data) << "a line change read the register back";
+        if (e.kind == lpt_trace_event::write_data) {
+            ++writes;
+            EXPECT_EQ(e.value & 0xFC, 0xFC) << "the six other bits keep the value found";
+        } else {
+            ++status_reads;
+        }
+    }
+    // per byte written and read back: 117 line changes and 3 samples, then 145 and 11;
+    // per byte read 145 and 11, and the wake-up's 4 + 36 + 5 and its acknowledge
+    EXPECT_EQ(writes, 2u * (117 + 145) + 45 + 3u * 145);
+    EXPECT_EQ(status_reads, 2u * (3 + 11) + 1 + 3u * 11);
+}
+
+// Every wait of the bus lasts at least 5 us of real time, whatever delay_time says; a step
+// that lost one of its waits would end sooner than its count allows.
+TEST(BusWait, EveryStepWaitsAtLeastFiveMicrosecondsPerWait) {
+    monotonic_use_virtual(false);
+    axt::port = 0;  // no port: the waits alone
+    axt::delay_time = 1;
     struct Case {
-        std::uint32_t time1;
-        std::uint64_t passes;
+        const char* name;
+        void (*step)();
+        std::uint64_t waits;
     };
-    // 0 would be 2^32 passes, minutes of a frozen bus; it is taken as 1
-    for (const Case c : {Case{1, 1}, Case{65536, 65536}, Case{0, 1}}) {
-        const std::uint64_t before = axt::delay_passes;
-        axt::delay1(c.time1);
-        EXPECT_EQ(axt::delay_passes - before, c.passes) << c.time1;
+    const Case cases[] = {
+        {"start", [] { axt::start(); }, 4},
+        {"stop", [] { axt::stop(); }, 3},
+        {"clock", [] { axt::clock(); }, 3},
+        {"isack", [] { (void)axt::isack(); }, 3},
+        {"send_byte", [] { axt::send_byte(0x55); }, 24},
+        {"get_byte", [] { (void)axt::get_byte(); }, 24},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = monotonic_now_us();
+        c.step();
+        EXPECT_GE(monotonic_now_us() - before, 5 * c.waits) << c.name;
     }
 }
 
-TEST(Delay, EveryBusStepWaitsDelayTimePasses) {
-    axt::port = 0;  // no port: the waits alone
-    axt::delay_time = 3;
-    const std::uint64_t before = axt::delay_passes;
-    axt::start();  // four waits
-    axt::send_byte(0x55);  // 8 x 3 waits
-    axt::isack();  // three
-    axt::stop();  // three
-    EXPECT_EQ(axt::delay_passes - before, 3u * (4 + 24 + 3 + 3));
-    axt::delay_time = 1;
+TEST(Delay, ACountOfZeroIsOnePassNotTwoToTheThirtyTwo) {
+    monotonic_use_virtual(false);
+    const std::uint64_t before = monotonic_now_us();
+    axt::delay1(0);
+    axt::delay1(1);
+    // 2^32 passes take seconds on any processor
+    EXPECT_LT(monotonic_now_us() - before, 1000000u);
 }
 
 }  // namespace

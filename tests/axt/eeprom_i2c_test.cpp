@@ -23,6 +23,8 @@
 
 #include "axt/axt.h"
 #include "platform/lpt/lpt.h"
+#include "platform/os/monotonic.h"
+#include "platform/os/monotonic_test_hooks.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/eeprom_screen.h"
 #include "tests/support/script_run.h"
@@ -64,7 +66,7 @@ fake_adapter* fake = nullptr;
 bool answers(std::uint16_t device) {
     if (device < 0x50 || device > 0x57) return false;
     if ((fake->answering & (1u << (device - 0x50))) == 0) return false;
-    return lpt_now_us() >= fake->busy_until;
+    return monotonic_now_us() >= fake->busy_until;
 }
 
 std::uint8_t read_next(std::uint16_t device_block) {
@@ -86,7 +88,7 @@ void write_page(const std::uint8_t* bytes, int len) {
         if (fake->stores) fake->image[at] = static_cast<char>(bytes[i]);
         at = static_cast<std::uint16_t>(page | ((at + 1) & (page_bytes - 1)));
     }
-    if (len > 0) fake->busy_until = fake->never_ready ? UINT64_MAX : lpt_now_us() + write_cycle_us;
+    if (len > 0) fake->busy_until = fake->never_ready ? UINT64_MAX : monotonic_now_us() + write_cycle_us;
 }
 
 int fail(int error) {
@@ -191,7 +193,7 @@ void fill_table() {
 class I2cLink : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("AXT_TEST_CLOCK", "1", 1);
+        monotonic_use_virtual(true);
         start_inprocess_screen();
     }
     void SetUp() override {
@@ -264,9 +266,9 @@ TEST_F(I2cLink, AReadIsOneTwoMessageTransferPerByteAtTheBlocksDevice) {
 TEST_F(I2cLink, AByteWriteIsOneMessageAndTheReadBackIsPolledEveryMillisecond) {
     ASSERT_TRUE(connect());
     const std::uint8_t data[3] = {0x81, 0x46, 0x52};
-    const std::uint64_t before = lpt_now_us();
+    const std::uint64_t before = monotonic_now_us();
     ASSERT_EQ(axt::block_write(data, 0x7C8, 3), 1);
-    const std::uint64_t waited = lpt_now_us() - before;
+    const std::uint64_t waited = monotonic_now_us() - before;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(at(0x7C8 + i), data[i]);
     // Per byte: the write, reads refused through the write cycle, then the read that answers.
     std::size_t t = 0;
@@ -303,9 +305,9 @@ TEST_F(I2cLink, AWriteThatNeverReadsBackEqualFails) {
         adapter_.never_ready = c.never_ready;
         ASSERT_TRUE(connect());
         const std::uint8_t data[2] = {static_cast<std::uint8_t>(~at(0x338)), 0x11};
-        const std::uint64_t before = lpt_now_us();
+        const std::uint64_t before = monotonic_now_us();
         EXPECT_EQ(axt::block_write(data, 0x338, 2), 0);
-        EXPECT_EQ(lpt_now_us() - before, c.waited_us) << "polled for at most 25 ms";
+        EXPECT_EQ(monotonic_now_us() - before, c.waited_us) << "polled for at most 25 ms";
         EXPECT_TRUE(std::none_of(adapter_.transfers.begin(), adapter_.transfers.end(),
                                  [](const auto& t) { return t[0].bytes.size() == 2 && t[0].bytes[0] == 0x39; }))
             << "the second byte is never written";

@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "axt/axt.h"
+#include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/os/monotonic.h"
+#include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/eeprom_screen.h"
@@ -18,7 +22,7 @@ namespace {
 class Transfer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("AXT_TEST_CLOCK", "1", 1);
+        monotonic_use_virtual(true);
         start_inprocess_screen();
     }
     void SetUp() override {
@@ -121,9 +125,9 @@ TEST_F(Transfer, AReadStopsAtTheFirstByteNotAcknowledged) {
 TEST_F(Transfer, BlockWriteStoresEachByteWaitsAndReadsItBack) {
     connect();
     const std::uint8_t data[3] = {0x81, 0x46, 0x52};
-    const std::uint64_t before = lpt_now_us();
+    const std::uint64_t before = monotonic_now_us();
     ASSERT_EQ(axt::block_write(data, 0x338, 3), 1);
-    EXPECT_GE(lpt_now_us() - before, 30000u) << "10 ms for every byte";
+    EXPECT_GE(monotonic_now_us() - before, 30000u) << "10 ms for every byte";
     const std::string stored = read_file(path());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(static_cast<std::uint8_t>(stored[0x338u + i]), data[i]);
@@ -158,9 +162,9 @@ TEST_F(Transfer, SizeCheckMakesTwoCompleteAttemptsWithNothingConnected) {
     for (const Case c : {Case{"unplugged", 0, 2}, Case{"", 1, 1}, Case{"blocks=3", 0, 2}}) {
         SCOPED_TRACE(c.options);
         connect(c.options);
-        const std::uint64_t before = lpt_now_us();
+        const std::uint64_t before = monotonic_now_us();
         EXPECT_EQ(axt::eeprom_size_check(0xA9), c.result);
-        EXPECT_GE(lpt_now_us() - before, 1000u * c.attempts);
+        EXPECT_GE(monotonic_now_us() - before, 1000u * c.attempts);
         const auto t = decode_bus(lpt_trace());
         ASSERT_EQ(t.size(), c.attempts);
         for (const auto& a : t) {

@@ -10,6 +10,9 @@
 #include <regex>
 
 #include "axt/axt.h"
+#include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/os/monotonic_test_hooks.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/eeprom_screen.h"
 #include "tests/support/script_run.h"
@@ -27,7 +30,7 @@ constexpr int longest_unit = 48;  // the information block write: 16 x 3 start c
 class Sweep : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("AXT_TEST_CLOCK", "1", 1);
+        monotonic_use_virtual(true);
         start_inprocess_screen();
     }
     void SetUp() override {

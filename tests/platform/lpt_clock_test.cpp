@@ -6,7 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/lpt/lpt.h"
+#include "platform/os/monotonic.h"
+#include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -15,7 +16,7 @@ volatile std::sig_atomic_t alarms = 0;
 void count_alarm(int) { alarms = alarms + 1; }
 
 TEST(LptClock, WaitLastsItsFullLengthThoughSignalsArrive) {
-    unsetenv("AXT_TEST_CLOCK");
+    monotonic_use_virtual(false);
     struct sigaction action {};
     action.sa_handler = count_alarm;
     struct sigaction previous {};
@@ -23,9 +24,9 @@ TEST(LptClock, WaitLastsItsFullLengthThoughSignalsArrive) {
     const itimerval every_ms{{0, 1000}, {0, 1000}};
     ASSERT_EQ(setitimer(ITIMER_REAL, &every_ms, nullptr), 0);
     alarms = 0;
-    const std::uint64_t before = lpt_now_us();
+    const std::uint64_t before = monotonic_now_us();
     dos_delay_ms(30);
-    const std::uint64_t elapsed = lpt_now_us() - before;
+    const std::uint64_t elapsed = monotonic_now_us() - before;
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
@@ -34,12 +35,12 @@ TEST(LptClock, WaitLastsItsFullLengthThoughSignalsArrive) {
 }
 
 TEST(LptClock, VirtualClockAdvancesOnlyByWaits) {
-    setenv("AXT_TEST_CLOCK", "1", 1);
-    const std::uint64_t before = lpt_now_us();
+    monotonic_use_virtual(true);
+    const std::uint64_t before = monotonic_now_us();
     dos_delay_ms(10000);  // returns at once
-    EXPECT_EQ(lpt_now_us() - before, 10000000u);
-    EXPECT_EQ(lpt_now_us() - before, 10000000u);
-    unsetenv("AXT_TEST_CLOCK");
+    EXPECT_EQ(monotonic_now_us() - before, 10000000u);
+    EXPECT_EQ(monotonic_now_us() - before, 10000000u);
+    monotonic_use_virtual(false);
 }
 
 }  // namespace

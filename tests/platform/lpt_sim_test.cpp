@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/os/monotonic.h"
+#include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
 #include "tests/support/script_run.h"
 
@@ -108,7 +111,7 @@ struct line_master {
 class SimRadio : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("AXT_TEST_CLOCK", "1", 1);
+        monotonic_use_virtual(true);
         dir_ = make_temp_dir();
         image_.resize(2048);
         for (std::size_t i = 0; i < image_.size(); ++i) image_[i] = static_cast<char>(i * 13 + 5);
@@ -117,7 +120,7 @@ protected:
         lpt_trace_enable(false);
         lpt_close_all();
         unsetenv("AXT_LPT1");
-        unsetenv("AXT_TEST_CLOCK");
+        monotonic_use_virtual(false);
     }
     std::string path() const { return dir_ + "/radio.bin"; }
     std::uint8_t at(int address) const {
@@ -192,12 +195,12 @@ TEST_F(SimRadio, ByteWriteIsStoredThroughToTheFileAndBlocksTheBusForItsWriteCycl
 }
 
 TEST_F(SimRadio, WriteCycleLastsFiveMillisecondsOfRealTime) {
-    unsetenv("AXT_TEST_CLOCK");
+    monotonic_use_virtual(false);
     ASSERT_TRUE(plug());
-    const std::uint64_t written = lpt_now_us();
+    const std::uint64_t written = monotonic_now_us();
     ASSERT_TRUE(bus_.write_at(0x700, {0x11}));
     const bool refused_at_once = !bus_.selects(0xAE);
-    const bool refused_in_time = lpt_now_us() - written < 5000;
+    const bool refused_in_time = monotonic_now_us() - written < 5000;
     if (refused_in_time) {
         EXPECT_TRUE(refused_at_once);
     }
@@ -363,25 +366,26 @@ TEST_F(SimRadio, MissingPortIsNeverTouched) {
     EXPECT_EQ(bios_lpt_base(4), 0);
 }
 
-TEST_F(SimRadio, TraceHoldsEveryDataWriteAndStatusReadInOrder) {
+TEST_F(SimRadio, TraceHoldsEveryRegisterAccessInOrder) {
     ASSERT_TRUE(plug());
     outportb(0x378, 0x00);
     lpt_trace_enable(true);
     lpt_trace().clear();
     outportb(0x378, 0x02);
     (void)inportb(0x379);
-    (void)inportb(0x378);  // data-register reads are not part of the trace
+    (void)inportb(0x378);
     outportb(0x378, 0x00);
     (void)inportb(0x379);
+    using k = lpt_trace_event;
+    const std::pair<k::kind_t, std::uint8_t> expected[] = {
+        {k::write_data, 0x02}, {k::read_status, 0x00}, {k::read_data, 0x02},
+        {k::write_data, 0x00}, {k::read_status, 0x80}};
     const auto& t = lpt_trace();
-    ASSERT_EQ(t.size(), 4u);
-    EXPECT_EQ(t[0].kind, lpt_trace_event::write_data);
-    EXPECT_EQ(t[0].value, 0x02);
-    EXPECT_EQ(t[1].kind, lpt_trace_event::read_status);
-    EXPECT_EQ(t[1].value, 0x00);
-    EXPECT_EQ(t[2].kind, lpt_trace_event::write_data);
-    EXPECT_EQ(t[3].kind, lpt_trace_event::read_status);
-    EXPECT_EQ(t[3].value, 0x80);
+    ASSERT_EQ(t.size(), std::size(expected));
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].kind, expected[i].first) << i;
+        EXPECT_EQ(t[i].value, expected[i].second) << i;
+    }
 }
 
 TEST_F(SimRadio, SecondPortIsIndependentOfTheFirst) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_test_hooks.h"
 
 namespace testing_support {
 

@@ -9,11 +9,12 @@
 
 #include "axt/axt.h"
 #include "platform/lpt/lpt.h"
+#include "platform/os/monotonic_test_hooks.h"
 
 static const std::string image_path = "/tmp/axt-fuzz-" + std::to_string(getpid()) + ".bin";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    setenv("AXT_TEST_CLOCK", "1", 1);
+    monotonic_use_virtual(true);
     setenv("AXT_LPT1", ("sim:" + image_path + ",readonly").c_str(), 1);
     // The first byte picks a capacity the radio can have; the rest is the memory from the
     // information block on, where the records live, erased (0xFF) where the input ends.

@@ -1,4 +1,4 @@
-// A file descriptor owned for its lifetime. Internal to the printer-port layer.
+// A file descriptor owned for its lifetime, shared by the printer ports and the DOS services.
 #pragma once
 
 #include <unistd.h>
