@@ -16,6 +16,7 @@ enum class clock_choice { unread, real, virtual_time };
 
 clock_choice choice = clock_choice::unread;
 std::uint64_t virtual_now_ns = 0;
+bool spins_virtual = false;
 
 // The variable is read once: a clock that could change under a running transfer would
 // make the simulated radio's write cycle end early or never.
@@ -47,6 +48,8 @@ timespec as_timespec(std::uint64_t ns) {
 
 void monotonic_use_virtual(bool on) { choice = on ? clock_choice::virtual_time : clock_choice::real; }
 
+void monotonic_virtual_spins(bool on) { spins_virtual = on; }
+
 std::uint64_t monotonic_now_us() { return (virtual_clock() ? virtual_now_ns : real_now_ns()) / 1000u; }
 
 void monotonic_sleep_ms(unsigned ms) { monotonic_sleep_us(ms * 1000u); }
@@ -63,6 +66,10 @@ void monotonic_sleep_us(unsigned us) {
 }
 
 void monotonic_spin_ns(unsigned ns) {
+    if (spins_virtual && virtual_clock()) {
+        virtual_now_ns += ns;
+        return;
+    }
     const std::uint64_t deadline = real_now_ns() + ns;
     while (real_now_ns() < deadline) {
     }

@@ -8,7 +8,7 @@ std::uint64_t monotonic_now_us();
 // Sleep to an absolute deadline, so a signal (a window resize) never shortens the wait.
 void monotonic_sleep_ms(unsigned ms);
 void monotonic_sleep_us(unsigned us);
-// Busy-waits on the real clock, under the virtual one too: for waits of microseconds, which
+// Busy-waits on the real clock, under AXT_TEST_CLOCK=1 too: for waits of microseconds, which
 // a sleep would overshoot many times over. A transfer thus keeps its real pace in tests.
 void monotonic_spin_ns(unsigned ns);
 

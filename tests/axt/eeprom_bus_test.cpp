@@ -32,7 +32,6 @@ protected:
         write_file(dir_ + "/radio.bin", image_);
         use_simulated_radio(dir_ + "/radio.bin", options);
         axt::printer_port = 1;
-        axt::delay_time = 1;
         axt::set_port();
         ASSERT_NE(axt::port, 0);
         outportb(axt::port, initial);

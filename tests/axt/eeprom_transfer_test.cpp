@@ -40,7 +40,7 @@ protected:
         write_file(path(), image_);
         use_simulated_radio(path(), options);
         axt::printer_port = 1;
-        axt::delay_time = 1;
+        monotonic_virtual_spins(true);  // many transfers: the bus waits pass at once
         axt::set_port();
         ASSERT_NE(axt::port, 0);
         lpt_trace_enable(true);

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         path_ = make_temp_dir() + "/radio.bin";
         axt::printer_port = 1;
-        axt::delay_time = 1;
+        monotonic_virtual_spins(true);  // many transfers: the bus waits pass at once
     }
     void TearDown() override {
         lpt_trace_enable(false);

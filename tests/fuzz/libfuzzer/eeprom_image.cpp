@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     lpt_close_all();
     axt::printer_port = 1;
-    axt::delay_time = 1;
+    monotonic_virtual_spins(true);  // many transfers: the bus waits pass at once
     axt::new_channel_list();
     axt::set_port();
     if (axt::port != 0 && axt::parse_info_block()) {
