@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -99,16 +100,18 @@ std::string backup_stem() {
     return text;
 }
 
-bool read_block(std::uint8_t* into, int block) {
+// Reads a block piece by piece: the address of the first piece that would not come (after
+// one retry), or -1 when the whole block came.
+int unread_piece(std::uint8_t* into, int block) {
     const auto address = static_cast<std::uint16_t>(block * eeprom_block_size);
     // A block is read in the pieces a sequential read may take.
     constexpr int piece = 16;
     for (int at = 0; at < eeprom_block_size; at += piece) {
         const auto a = static_cast<std::uint16_t>(address + at);
         if (piece_read(into + at, a, piece) != 1 && piece_read(into + at, a, piece) != 1)
-            return false;
+            return a;
     }
-    return true;
+    return -1;
 }
 
 }  // namespace
@@ -119,8 +122,11 @@ radio_memory read_radio_memory() {
     int highest = -1;
     for (int block = 0; block < eeprom_blocks; ++block) {
         std::uint8_t* at = all.data() + block * eeprom_block_size;
-        if (!read_block(at, block)) {
+        const int failed = unread_piece(at, block);
+        if (failed >= 0) {
             std::fill(at, at + eeprom_block_size, std::uint8_t{0xFF});
+            // A block that answered and then stopped is a broken transfer, not a missing block.
+            if (failed != block * eeprom_block_size && m.failed_at < 0) m.failed_at = failed;
             continue;
         }
         m.answering = static_cast<std::uint8_t>(m.answering | (1u << block));
@@ -156,8 +162,8 @@ std::string save_backup(const std::vector<std::uint8_t>& bytes) {
 
 int backup_radio() {
     const radio_memory m = read_radio_memory();
-    if (m.answering != 0 && !save_backup(m.bytes).empty()) return 1;
-    error_panel("Cannot Save Radio Backup; Radio Not Written");
+    if (m.answering != 0 && m.failed_at < 0 && !save_backup(m.bytes).empty()) return 1;
+    error_panel(backup_failed_message);
     return 0;
 }
 

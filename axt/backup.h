@@ -18,10 +18,11 @@ constexpr std::size_t largest_image = 2048;   // a 100-channel radio
 struct radio_memory {
     std::vector<std::uint8_t> bytes;
     std::uint8_t answering = 0;  // bit b set: block b answered
+    int failed_at = -1;          // a piece that did not come from a block that answered
 };
 
-// Reads every block with one sequential read (and one retry); expects the port chosen with
-// set_port. answering is 0 when no block answered.
+// Reads every block in sequential reads of 16 bytes (each with one retry); expects the port
+// chosen with set_port. answering is 0 when no block answered.
 radio_memory read_radio_memory();
 
 // $XDG_DATA_HOME/axt/backups, or ~/.local/share/axt/backups when that is unset or relative.
@@ -32,9 +33,11 @@ std::string backup_folder();
 // file's path, or empty when it could not be saved (no message shown).
 std::string save_backup(const std::vector<std::uint8_t>& bytes);
 
-// Reads the radio's memory and saves it as a backup; 0 after "Cannot Save Radio Backup;
-// Radio Not Written" was shown.
+// Reads the radio's memory and saves it as a backup; 0 after backup_failed_message was
+// shown (nothing answered, a block broke off, or the file could not be saved), and then
+// nothing may be written into the radio.
 int backup_radio();
+constexpr const char* backup_failed_message = "Cannot Save Radio Backup; Radio Not Written";
 
 // A radio image is 1024 to 2048 bytes in steps of 256.
 bool is_radio_image_size(std::size_t size);

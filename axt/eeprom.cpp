@@ -10,10 +10,12 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/backup.h"
 #include "platform/lpt/lpt.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/keys.h"
+#include "platform/term/term.h"
 
 namespace axt {
 
@@ -751,6 +753,13 @@ void write_all() {
     const precise_sleeps timing;  // the command's millisecond waits end on time
     dialog_handle d = open_progress_dialog("WRITE");
     if (!radio_found() || range_error() == 1) {
+        remove_dialog(d);
+        return;
+    }
+    // What the radio held is kept before its first byte is overwritten.
+    put_dialog(d, 1, 3, "     Saving Radio Backup ...     ");
+    term_refresh();  // no key is polled until the backup is saved
+    if (backup_radio() == 0) {
         remove_dialog(d);
         return;
     }

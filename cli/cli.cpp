@@ -167,9 +167,15 @@ int read_records(std::vector<axt::channel_block>& records) {
 int read_memory(axt::radio_memory& memory) {
     if (axt::port_found() == 0) return exit_no_radio;
     memory = axt::read_radio_memory();
-    if (memory.answering != 0) return exit_ok;
-    error_panel("The Unit is Not Responding");
-    return exit_no_radio;
+    if (memory.answering == 0) {
+        error_panel("The Unit is Not Responding");
+        return exit_no_radio;
+    }
+    if (memory.failed_at < 0) return exit_ok;
+    char text[48];
+    std::snprintf(text, sizeof text, "Read Operation Failed; Address %03X", memory.failed_at);
+    error_panel(text);
+    return exit_transfer;
 }
 
 // ---- the commands --------------------------------------------------------------------------
@@ -310,7 +316,7 @@ int command_restore(const arguments& args) {
     axt::radio_memory memory;
     if (const int status = read_memory(memory); status != 0) return status;
     if (!args.has("--no-backup") && axt::save_backup(memory.bytes).empty()) {
-        error_panel("Cannot Save Radio Backup; Radio Not Written");
+        error_panel(axt::backup_failed_message);
         return exit_file;
     }
     // Pieces of 8 bytes never cross a page of any 24Cxx; only the bytes that differ travel.

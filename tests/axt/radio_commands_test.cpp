@@ -326,7 +326,8 @@ TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
 // The cable comes off after N start conditions (unplug_after). On the 20-channel image the
 // opening takes 42 of them (the block: a wake-up and 16 reads of two; the probes: block 3
 // at once, blocks 4 to 7 twice each), the block write 48, each channel read 17 and each
-// channel write 24.
+// channel write 24. A Write's backup takes 136 after the opening: blocks 0 to 3 in 16
+// sequential reads of two each, blocks 4 to 7 one unanswered address twice each.
 struct cable_case {
     const char* name;
     int starts;
@@ -373,8 +374,10 @@ TEST(RadioWrite, ACablePulledMidwayEndsWithTheSpecifiedMessageLosingNothing) {
     };
     const Case cases[] = {
         {{"during the opening", 20, "The Unit is Not Responding"}, 0},
-        {{"during the information block", 42 + 17, "Information Block Write Failed"}, 0},
-        {{"during channel 4", 42 + 48 + 4 * 24 + 13, "Write Operation Failed; Channel 4"}, 4},
+        {{"during the backup", 42 + 40, "Cannot Save Radio Backup; Radio Not Written"}, 0},
+        {{"during the information block", 42 + 136 + 17, "Information Block Write Failed"}, 0},
+        {{"during channel 4", 42 + 136 + 48 + 4 * 24 + 13, "Write Operation Failed; Channel 4"},
+         4},
     };
     for (const auto& [c, written] : cases) {
         SCOPED_TRACE(c.name);

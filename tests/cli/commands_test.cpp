@@ -324,6 +324,41 @@ TEST(CliBackupBeforeWrite, AFolderThatCannotBeWrittenStopsTheWriteBeforeAnyByte)
     EXPECT_TRUE(b.image() != before);
 }
 
+// A cable pulled while the memory is read: a block that answered and then stopped is no
+// missing block, so neither a backup file nor a Write comes of it.
+TEST(CliBackupBeforeWrite, ACablePulledDuringTheBackupSavesNothingAndWritesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // after the radio's port; "OUT" is the image wanted
+        int starts;                     // before the cable comes off
+        int status;
+        std::string message;
+    };
+    // The write opens the radio in 42 starts; each sequential read of 16 bytes takes two.
+    const Case cases[] = {
+        {"the backup of a write", {"write", "TABLE"}, 42 + 40, 3,
+         "axt-cli: Cannot Save Radio Backup; Radio Not Written\n"},
+        {"the backup command", {"backup", "-o", "OUT"}, 40, 5,
+         "axt-cli: Read Operation Failed; Address 140\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(fresh_radio_image(1024), "unplug_after=" + std::to_string(c.starts));
+        const std::string before = b.image();
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", twenty_channel_file());
+            if (a == "OUT") a = b.s.path("out.bin");
+        }
+        const run_result r = b.cli(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_TRUE(b.image() == before);
+        EXPECT_TRUE(b.backup_files().empty());
+        EXPECT_FALSE(file_exists(b.s.path("out.bin")));
+    }
+}
+
 // ---- failures and exit statuses ---------------------------------------------------------------
 
 TEST(CliFailures, EachEndsWithItsStatusAndTheProgramsOwnMessage) {

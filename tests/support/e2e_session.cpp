@@ -141,6 +141,9 @@ std::string as_shown(const std::string& cp437) {
 
 session::session(const install& where, const session_options& o) {
     std::map<std::string, std::string> env = o.env;
+    // Backups and the configuration stay in the install's folder unless the test names others.
+    env.try_emplace("XDG_DATA_HOME", where.root + "/data");
+    env.try_emplace("XDG_CONFIG_HOME", where.root + "/config");
     if (o.virtual_clock) env["AXT_TEST_CLOCK"] = "1";
     std::string command = quote(where.axt());
     for (const auto& a : o.args) command += " " + quote(a);

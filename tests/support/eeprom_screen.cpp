@@ -24,6 +24,9 @@ void start_inprocess_screen() {
     write_file(keys, script);
     setenv("AXT_KEYS", keys.c_str(), 1);
     setenv("AXT_DUMP", dump_path.c_str(), 1);
+    // Backups and the configuration of the commands run here stay in the test's folder.
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     term_open();
     init_pcua(2, 0);
     exploding_boxes = 0;

@@ -157,6 +157,9 @@ run_result run_program(const run_options& o) {
         env["AXT_DUMP"] = dump_path;
     }
     for (const auto& u : o.unset_env) env.erase(u);
+    // Backups and the configuration stay in the run's folder unless the test names others.
+    env["XDG_DATA_HOME"] = r.cwd + "/.xdg/data";
+    env["XDG_CONFIG_HOME"] = r.cwd + "/.xdg/config";
     for (const auto& [k, v] : o.env) env[k] = v;
 
     std::vector<std::string> env_strings;
