@@ -3,11 +3,12 @@
 // its time, without a sanitizer report, and without touching the input it was given.
 //
 //   fuzz_readers READER RUNS     READER: channel-file axt-cfg clock-dat help-file key-script
-//                                        eeprom-image
+//                                        eeprom-image chirp-csv image-file hex-file
 // Environment: AXT_FUZZ_RUNS overrides RUNS, AXT_FUZZ_SEED fixes the random seed, AXT_BIN is
 // the program directory, AXT_SRC the source tree (for the seeds).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "axt/chirp.h"
+#include "axt/image.h"
+#include "platform/lpt/radio_image.h"
 #include "tests/support/script_run.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +113,31 @@ std::vector<std::string> files_in(const std::string& folder) {
     return out;
 }
 
+// A table of every kind of channel, as a CHIRP CSV file, a raw image and Intel HEX; and a
+// hand-made CSV file with the forms only other programs write.
+std::vector<std::string> import_seeds(const std::string& reader) {
+    axt::channel_plan plan = axt::blank_plan();
+    const char* rows[] = {
+        "  000   \xB3 146.5200  \xB3 +00.6000 \xB3 Tone  \xB3 100.0",
+        "  007   \xB3 145.6125  \xB3 -00.6000 \xB3 T/TSQ \xB3  67.0",
+        "  019   \xB3 999.9950  \xB3  00.0000 \xB3 None  \xB3 None ",
+    };
+    for (const char* row : rows) {
+        const int n = std::atoi(row + 2);
+        std::copy_n(row, axt::row_length, plan.rows[static_cast<std::size_t>(n)].begin());
+    }
+    if (reader == "chirp-csv")
+        return {axt::chirp_csv(plan),
+                "\xEF\xBB\xBF# list\r\nName,Tone,Frequency,Location,Duplex,Offset,cToneFreq,"
+                "rToneFreq\r\n\"A, B\",TSQL,439.2 MHz,7,split,434.2,123.0,88.5\r\n"
+                ",Cross,145612.5 kHz,8,off,0,88.5,88.5\r\n,DTCS,0,9,,,,\r\n"};
+    axt::radio_image image = factory_radio_image(1024);
+    std::string error;
+    axt::encode_image(plan, image, error);
+    if (reader == "hex-file") return {axt::intel_hex(image)};
+    return {std::string(image.begin(), image.end())};
+}
+
 const char* quit_keys = "Esc Esc Esc Enter Esc A-x y Esc A-x y\n";
 
 reader_setup setup_for(const std::string& reader, const std::string& work) {
@@ -181,6 +210,18 @@ reader_setup setup_for(const std::string& reader, const std::string& work) {
             r.keys = "A-r r Enter Esc Enter Esc A-r i Enter Esc Esc A-x y Esc A-x y\n";
         };
         s.input_path = [] { return std::string(); };  // a Read stores nothing, but may be refused
+    } else if (reader == "chirp-csv" || reader == "image-file" || reader == "hex-file") {
+        // Files of other programs, opened from the command line as an operator would.
+        s.seeds = import_seeds(reader);
+        const std::string name = reader == "chirp-csv"    ? "PLAN.CSV"
+                                 : reader == "image-file" ? "RADIO.BIN"
+                                                          : "RADIO.HEX";
+        s.place = [work, name](const std::string& in, run_options& r) {
+            write_file(work + "/" + name, in);
+            r.args = {name};
+            r.keys = quit_keys;
+        };
+        s.input_path = [work, name] { return work + "/" + name; };
     } else {
         std::cerr << "unknown reader " << reader << "\n";
         std::exit(2);
