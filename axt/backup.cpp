@@ -118,7 +118,7 @@ int unread_piece(std::uint8_t* into, int block) {
 
 radio_memory read_radio_memory() {
     radio_memory m;
-    std::vector<std::uint8_t> all(largest_image, 0xFF);
+    std::vector<std::uint8_t> all(radio_image_largest, 0xFF);
     int highest = -1;
     for (int block = 0; block < eeprom_blocks; ++block) {
         std::uint8_t* at = all.data() + block * eeprom_block_size;
@@ -133,7 +133,7 @@ radio_memory read_radio_memory() {
         highest = block;
     }
     const std::size_t size =
-        std::max(smallest_image, static_cast<std::size_t>(highest + 1) * eeprom_block_size);
+        std::max(radio_image_smallest, static_cast<std::size_t>(highest + 1) * eeprom_block_size);
     m.bytes.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(size));
     return m;
 }
@@ -165,10 +165,6 @@ int backup_radio() {
     if (m.answering != 0 && m.failed_at < 0 && !save_backup(m.bytes).empty()) return 1;
     error_panel(backup_failed_message);
     return 0;
-}
-
-bool is_radio_image_size(std::size_t size) {
-    return size >= smallest_image && size <= largest_image && size % eeprom_block_size == 0;
 }
 
 bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/lpt/radio_image.h"
+
 namespace axt {
 
 constexpr int eeprom_block_size = 256;
 constexpr int eeprom_blocks = 8;
-constexpr std::size_t smallest_image = 1024;  // a 20-channel radio
-constexpr std::size_t largest_image = 2048;   // a 100-channel radio
 
 // What a radio's memory held: blocks that did not answer read as FF. The image is as long
 // as the highest block that answered needs, and never shorter than the smallest image.
@@ -39,8 +39,7 @@ std::string save_backup(const std::vector<std::uint8_t>& bytes);
 int backup_radio();
 constexpr const char* backup_failed_message = "Cannot Save Radio Backup; Radio Not Written";
 
-// A radio image is 1024 to 2048 bytes in steps of 256.
-bool is_radio_image_size(std::size_t size);
+// A radio image's sizes: is_radio_image_size of platform/lpt/radio_image.h.
 // Reads an image file; false with a message naming the file.
 bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
                      std::string& error);

@@ -286,9 +286,10 @@ void show_import_faults(const char* name, const std::vector<plan_fault>& faults)
 // A CHIRP CSV file or a radio image into the table, all or nothing: a file with faults
 // leaves the table as it was, saved or not as it was before the open asked (was_saved).
 // The imported table is untitled and unsaved.
-void import_file(const char* name, std::string_view bytes, const char* pattern, int was_saved) {
+void import_file(plan_kind kind, const char* name, std::string_view bytes, const char* pattern,
+                 int was_saved) {
     channel_plan plan = current_plan();
-    const std::vector<plan_fault> faults = import_plan(name, bytes, plan);
+    const std::vector<plan_fault> faults = import_plan(kind, name, bytes, plan);
     if (!faults.empty()) {
         show_import_faults(name, faults);
         is_saved = was_saved;
@@ -305,9 +306,11 @@ void import_file(const char* name, std::string_view bytes, const char* pattern, 
 
 void load_file(const char* name, const char* pattern, int was_saved) {
     std::string bytes;
-    if (dos_read_bytes(name, bytes) && kind_of_plan(name, bytes) != plan_kind::channel_file) {
-        import_file(name, bytes, pattern, was_saved);
-        return;
+    if (dos_read_bytes(name, bytes)) {
+        if (const plan_kind kind = kind_of_plan(name, bytes); kind != plan_kind::channel_file) {
+            import_file(kind, name, bytes, pattern, was_saved);
+            return;
+        }
     }
     if (!read_channel_file(name)) return;
     imported_unnamed = false;

@@ -41,9 +41,9 @@ plan_kind kind_of_plan(std::string_view name, std::string_view bytes) {
     return plan_kind::channel_file;
 }
 
-std::vector<plan_fault> import_plan(std::string_view name, std::string_view bytes,
-                                    channel_plan& plan) {
-    if (kind_of_plan(name, bytes) == plan_kind::radio_image) {
+std::vector<plan_fault> import_plan(plan_kind kind, std::string_view name,
+                                    std::string_view bytes, channel_plan& plan) {
+    if (kind == plan_kind::radio_image) {
         radio_image image;
         std::string error;
         channel_plan read;

@@ -38,12 +38,12 @@ std::string fault_text(const plan_fault& fault);
 enum class plan_kind { channel_file, chirp_csv, radio_image };
 plan_kind kind_of_plan(std::string_view name, std::string_view bytes);
 
-// Reads a CHIRP CSV file or a radio image, as kind_of_plan names it, into plan: an image
-// gives the table and both options, a CSV file the table alone (the options stay as the
-// caller set them). Every fault found, in file order; plan is changed only when there is
-// none. A fault of a whole image names the file; one of a CSV row names only its line.
-std::vector<plan_fault> import_plan(std::string_view name, std::string_view bytes,
-                                    channel_plan& plan);
+// Reads a CHIRP CSV file or a radio image (kind) into plan: an image gives the table and
+// both options, a CSV file the table alone (the options stay as the caller set them). Every
+// fault found, in file order; plan is changed only when there is none. A fault of a whole
+// image names the file; one of a CSV row names only its line.
+std::vector<plan_fault> import_plan(plan_kind kind, std::string_view name,
+                                    std::string_view bytes, channel_plan& plan);
 // A fault as a line of its own: the file's name before a fault that does not name it.
 std::string fault_line(std::string_view name, const plan_fault& fault);
 

@@ -13,8 +13,12 @@
 
 #include "axt/axt.h"
 #include "axt/backup.h"
+#include "axt/chirp.h"
+#include "axt/image.h"
+#include "axt/plan.h"
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
+#include "platform/lpt/radio_image.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/term.h"
@@ -55,6 +59,47 @@ std::string row_text(int number) {
 // Ctrl-C (or another ending signal) is held while a command runs and stops it at the next
 // record boundary, as a key stops a transfer in axt.
 bool interrupted() { return signal_held() != 0; }
+
+// ---- files ---------------------------------------------------------------------------------
+
+// A CHIRP CSV file or a radio image into the table, as axt's Open takes it in (a CSV file
+// gives no options: a new table's stay). Every fault is a line on standard error; false when
+// there was any, the table then as it was.
+bool import_table(axt::plan_kind kind, const std::string& name, std::string_view bytes) {
+    axt::channel_plan plan = axt::current_plan();
+    const std::vector<axt::plan_fault> faults = axt::import_plan(kind, name, bytes, plan);
+    for (const axt::plan_fault& fault : faults) message(axt::fault_line(name, fault));
+    if (!faults.empty()) return false;
+    axt::install_plan(plan);
+    return true;
+}
+
+// The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
+// as axt's Open tells them; false after the messages.
+bool load_table(const std::string& name) {
+    std::string bytes;
+    if (!dos_read_bytes(name, bytes)) return axt::read_channel_file(name) == 1;
+    const axt::plan_kind kind = axt::kind_of_plan(name, bytes);
+    if (kind == axt::plan_kind::channel_file) return axt::read_channel_file(name) == 1;
+    return import_table(kind, name, bytes);
+}
+
+// A file of these bytes, whole or not at all (a temporary file and a rename, a signal held
+// until it is one or the other); false after the message.
+bool write_whole_file(const std::string& name, std::string_view bytes) {
+    const signal_hold_scope file_whole;
+    dos_text_writer out;
+    if (!out.open(name)) {
+        error_panel("Cannot Open File For Output");
+        return false;
+    }
+    out.write_bytes(bytes);
+    if (!out.commit()) {
+        error_panel("Error Writing File; File Not Saved");
+        return false;
+    }
+    return true;
+}
 
 // ---- progress ------------------------------------------------------------------------------
 
@@ -215,7 +260,7 @@ int command_read(const arguments& args) {
 }
 
 int command_write(const arguments& args) {
-    if (axt::read_channel_file(args.files[0]) == 0) return exit_file;
+    if (!load_table(args.files[0])) return exit_file;
     if (const int status = find_radio(); status != 0) return status;
     if (axt::first_channel_beyond_capacity() >= 0) {
         message(axt::capacity_message());
@@ -249,7 +294,7 @@ int command_write(const arguments& args) {
 }
 
 int command_verify(const arguments& args) {
-    if (axt::read_channel_file(args.files[0]) == 0) return exit_file;
+    if (!load_table(args.files[0])) return exit_file;
     if (const int status = find_radio(); status != 0) return status;
     std::vector<axt::channel_block> records;
     if (const int status = read_records(records); status != 0) return status;
@@ -346,13 +391,82 @@ int command_restore(const arguments& args) {
 }
 
 int command_list(const arguments& args) {
-    if (axt::read_channel_file(args.files[0]) == 0) return exit_file;
+    if (!load_table(args.files[0])) return exit_file;
+    if (args.has("--csv")) {
+        print(axt::chirp_csv(axt::current_plan()));
+        return exit_ok;
+    }
     std::string text = utf8_of(axt::channel_list_heading) + "\n";
     for (int i = 0; i < axt::channel_count; ++i)
         if (axt::is_filled_row(i) == 1) text += utf8_of(row_text(i)) + "\n";
     text += axt::option_lines();
     print(text);
     return exit_ok;
+}
+
+int command_export(const arguments& args) {
+    if (!load_table(args.files[0])) return exit_file;
+    return write_whole_file(args.value("-o"), axt::chirp_csv(axt::current_plan())) ? exit_ok
+                                                                                    : exit_file;
+}
+
+int command_import(const arguments& args) {
+    const std::string& name = args.files[0];
+    std::string bytes;
+    if (!dos_read_bytes(name, bytes)) {
+        message(name + ": File Not Found or Cannot Open File");
+        return exit_file;
+    }
+    // Named as a CSV file, it is read as one even when its header does not begin the line
+    // with Location: its columns are found by name.
+    const axt::plan_kind kind =
+        axt::is_image_name(name) ? axt::plan_kind::radio_image : axt::plan_kind::chirp_csv;
+    if (!import_table(kind, name, bytes)) return exit_file;
+    return axt::write_channel_file(args.value("-o")) == 1 ? exit_ok : exit_file;
+}
+
+// The image a table goes into: the one --from names, or a factory-fresh radio of --size bytes
+// (2048 when not given). 0, or the status after the message.
+int starting_image(const arguments& args, axt::radio_image& image) {
+    if (args.has("--from")) {
+        if (args.has("--size")) return usage_error("image takes --from or --size, not both");
+        const std::string& from = args.value("--from");
+        std::string bytes, error;
+        if (!dos_read_bytes(from, bytes)) {
+            message(from + ": File Not Found or Cannot Open File");
+            return exit_file;
+        }
+        if (!axt::image_from_file_bytes(from, bytes, image, error)) {
+            message(error);
+            return exit_file;
+        }
+        return exit_ok;
+    }
+    std::size_t size = radio_image_largest;
+    if (args.has("--size")) {
+        const std::string& text = args.value("--size");
+        size = text.size() <= 4 && !text.empty() &&
+                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })
+                   ? static_cast<std::size_t>(std::stoi(text))
+                   : 0;
+        if (!is_radio_image_size(size))
+            return usage_error("--size must be 1024 to 2048 in steps of 256, not " + text);
+    }
+    image = factory_radio_image(size);
+    return exit_ok;
+}
+
+int command_image(const arguments& args) {
+    axt::radio_image image;
+    if (const int status = starting_image(args, image); status != exit_ok) return status;
+    if (!load_table(args.files[0])) return exit_file;
+    std::string error;
+    if (!axt::encode_image(axt::current_plan(), image, error)) {
+        message(error);
+        return exit_capacity;
+    }
+    const std::string& out = args.value("-o");
+    return write_whole_file(out, axt::image_file_bytes(out, image)) ? exit_ok : exit_file;
 }
 
 // ---- the command table ---------------------------------------------------------------------
@@ -384,8 +498,16 @@ const std::vector<command>& commands() {
         {"restore", "IMAGE [--fast] [--no-backup]",
          "write back the bytes of an image that differ, verified", 1,
          {"--fast", "--no-backup"}, {}, true, command_restore},
-        {"list", "FILE", "a channel file as UTF-8 text, one channel a line", 1, {}, {}, false,
-         command_list},
+        {"list", "FILE [--csv]",
+         "the table as UTF-8 text, one channel a line; --csv: as CHIRP CSV", 1, {"--csv"}, {},
+         false, command_list},
+        {"export", "FILE -o OUT.csv", "the table as a CHIRP CSV file", 1, {"-o"}, {"-o"}, false,
+         command_export},
+        {"import", "IN.csv -o FILE", "a CHIRP CSV file or a radio image into a channel file", 1,
+         {"-o"}, {"-o"}, false, command_import},
+        {"image", "FILE -o IMAGE [--from IMAGE | --size N]",
+         "the table in a radio image as a Write puts it in a radio (.hex: Intel HEX)", 1,
+         {"-o", "--from", "--size"}, {"-o"}, false, command_image},
     };
     return table;
 }
@@ -395,12 +517,15 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 5> known_options = {{
+constexpr std::array<option_kind, 8> known_options = {{
     {"--port", true},
     {"-o", true},
     {"--fast", false},
     {"--changed-only", false},
     {"--no-backup", false},
+    {"--csv", false},
+    {"--from", true},
+    {"--size", true},
 }};
 
 const option_kind* find_option(std::string_view name) {

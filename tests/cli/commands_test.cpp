@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -466,7 +467,8 @@ TEST(CliUsage, BadCommandLinesExitTwoAndHelpAndVersionExitZero) {
     const run_result help = b.cli({"--help"}, false);
     EXPECT_EQ(help.status, 0);
     for (const char* command : {"info", "read -o FILE", "write FILE", "verify FILE", "backup -o IMAGE",
-                                "restore IMAGE", "list FILE"})
+                                "restore IMAGE", "list FILE [--csv]", "export FILE -o OUT.csv",
+                                "import IN.csv -o FILE", "image FILE -o IMAGE"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
     const run_result version = b.cli({"--version"}, false);
     EXPECT_EQ(version.status, 0);
@@ -545,6 +547,192 @@ TEST(CliList, PrintsTheTableInUtf8ThenTheOptions) {
               "  019   │ 147.0000  │ +00.0125 │ None  │ None \n"
               "LCD Display: Channel\n"
               "Protect: No\n");
+}
+
+// ---- channel plans of other programs -----------------------------------------------------------
+
+std::string fixture_text(const std::string& name) { return read_file(src_dir() + "/tests/fixtures/" + name); }
+
+TEST(CliExport, TheSampleTableGivesTheGoldenCsvFileAndListCsvTheSameBytes) {
+    bench b(fresh_radio_image(1024));
+    const std::string sample = src_dir() + "/samples/club.txt";
+    const run_result e = b.cli({"export", sample, "-o", b.s.path("club.csv")}, false);
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.out + e.err, "");
+    const std::string golden = fixture_text("exports/club.csv");
+    EXPECT_EQ(read_file(b.s.path("club.csv")), golden);
+    const run_result l = b.cli({"list", "--csv", sample}, false);
+    ASSERT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.out, golden);
+}
+
+// Rows at the edges of the channel rules go out as CSV and come back as the same file.
+TEST(CliExport, ImportGivesBackTheChannelFileByteForByte) {
+    bench b(fresh_radio_image(1024));
+    const std::string file = channel_file(true, true, {
+        row(0, "010.0000", " 00.0000", "None", "None "),     // lowest frequency
+        row(1, "146.5200", "+00.6000", "Tone", "100.0"),
+        row(2, "145.6125", "-00.6000", "T/TSQ", " 67.0"),    // 12.5 kHz step
+        row(3, "446.0125", "+05.0000", "T/TSQ", "254.1"),
+        row(4, "147.0000", "+00.0125", "Tone", " 88.5"),     // a 12.5 kHz offset
+        row(5, "025.9950", "-15.9950", "None", "None "),     // transmits on 10.0000
+        row(6, "984.0000", "+15.9950", "Tone", "123.0"),     // transmits on 999.9950
+        row(99, "999.9950", " 00.0000", "T/TSQ", "162.2"),   // highest frequency
+        row(199, "050.0250", " 00.0000", "None", "None "),   // the last channel
+    });
+    const std::string in = b.put("edge.txt", file);
+    ASSERT_EQ(b.cli({"export", in, "-o", b.s.path("edge.csv")}, false).status, 0);
+    const run_result r = b.cli({"import", b.s.path("edge.csv"), "-o", b.s.path("back.txt")}, false);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(b.s.path("back.txt")), file);
+}
+
+TEST(CliImport, AHandMadeCsvFileBecomesTheChannelFileItDescribes) {
+    bench b(fresh_radio_image(1024));
+    const std::string csv = b.put(
+        "repeaters.csv",
+        "\xEF\xBB\xBF# exported from the club spreadsheet\r\n"
+        "# columns in the spreadsheet's own order\r\n"
+        "Name,Frequency,Location,Tone,cToneFreq,rToneFreq,Offset,Duplex,Power\r\n"
+        "\"Town, input\",146.520000,1,TSQL,123.0,88.5,0.600000,+,5W\r\n"
+        "Split,145.500000,2,,88.5,88.5,144.900000,split,\r\n"
+        "Suffix,439.2 MHz,3,Tone,88.5,100.0,7.6,-,\r\n"
+        "Unused,0.000000,4,DTCS,88.5,88.5,0,,\r\n");
+    const run_result r = b.cli({"import", csv, "-o", b.s.path("t.txt")}, false);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(b.s.path("t.txt")),
+              channel_file(true, true, {
+                  row(1, "146.5200", "+00.6000", "T/TSQ", "123.0"),
+                  row(2, "145.5000", "-00.6000", "None", "None "),
+                  row(3, "439.2000", "-07.6000", "Tone", "100.0"),
+              }));
+}
+
+// Every bad row of the file in one run, each with its line and column; nothing is written.
+TEST(CliImport, ListsEveryBadRowAndWritesNothing) {
+    bench b(fresh_radio_image(1024));
+    const std::string csv = b.put("bad.csv",
+                                  "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq\n"
+                                  "0,146.520000,,0,,88.5,88.5\n"
+                                  "1,146.521000,,0,,88.5,88.5\n"
+                                  "2,146.520000,+,0.6,TSQL-R,88.5,88.5\n"
+                                  "3,999.995000,+,0.005,,88.5,88.5\n"
+                                  "0,146.520000,,0,Tone,88.5,88.5\n"
+                                  "5,146.520000,,0,TSQL,88.5,69.0\n"
+                                  "6,146.520000\n");
+    const run_result r = b.cli({"import", csv, "-o", b.s.path("t.txt")}, false);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err,
+              "axt-cli: bad.csv: Line 3, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps\n"
+              "axt-cli: bad.csv: Line 4, Tone: Tone Mode TSQL-R Cannot Be Held\n"
+              "axt-cli: bad.csv: Line 5, Offset: Frequency/Offset Combination Invalid\n"
+              "axt-cli: bad.csv: Line 6, Location: Location 0 Also On Line 2\n"
+              "axt-cli: bad.csv: Line 7, cToneFreq: Tone \"69.0\" Is Not In The Tone List\n"
+              "axt-cli: bad.csv: Line 8: Row Has 2 Of The 7 Fields\n");
+    EXPECT_FALSE(file_exists(b.s.path("t.txt")));
+    EXPECT_EQ(b.cli({"import", b.put("c.txt", twenty_channel_file()), "-o", b.s.path("t.txt")}, false).status, 3);
+    EXPECT_FALSE(file_exists(b.s.path("t.txt")));
+}
+
+// The image of a table is the radio a Write leaves: byte for byte, raw or as Intel HEX, and
+// it opens to the same table.
+TEST(CliImage, IsWhatAWriteLeavesInTheRadioAndOpensToTheSameTable) {
+    std::string before = fresh_radio_image(1280);
+    for (std::size_t i = 0x303; i < before.size(); i += 7) before[i] = static_cast<char>(i);  // bytes no Write touches
+    before[0x300] = '\xA5';
+    bench b(before);
+    const std::string start = b.put("before.bin", before);
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    ASSERT_EQ(b.cli({"write", file, "--no-backup"}).status, 0);
+    const std::string written = b.image();
+
+    for (const char* name : {"t.bin", "T.HEX"}) {
+        SCOPED_TRACE(name);
+        const run_result r = b.cli({"image", file, "-o", b.s.path(name), "--from", start}, false);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const run_result back = b.cli({"import", b.s.path(name), "-o", b.s.path("back.txt")}, false);
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(read_file(b.s.path("back.txt")), twenty_channel_file());
+        EXPECT_EQ(b.cli({"list", b.s.path(name)}, false).out, b.cli({"list", file}, false).out);
+    }
+    EXPECT_TRUE(read_file(b.s.path("t.bin")) == written);
+    const std::string hex = read_file(b.s.path("T.HEX"));
+    EXPECT_EQ(hex.substr(0, 13), ":10000000FFFF");
+    EXPECT_EQ(std::count(hex.begin(), hex.end(), '\n'), 1280 / 16 + 1);
+    EXPECT_EQ(hex.substr(hex.size() - 13), ":00000001FF\r\n");
+
+    // The radio itself, read as an image file: the table and its options.
+    const run_result radio = b.cli({"list", b.radio()}, false);
+    EXPECT_EQ(radio.out, b.cli({"list", file}, false).out);
+}
+
+TEST(CliImage, AFreshImageHasTheSizeAskedAndRefusesWhatDoesNotFit) {
+    bench b(fresh_radio_image(1024));
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    ASSERT_EQ(b.cli({"image", file, "-o", b.s.path("a.bin")}, false).status, 0);
+    EXPECT_EQ(read_file(b.s.path("a.bin")).size(), 2048u);
+    ASSERT_EQ(b.cli({"image", file, "-o", b.s.path("b.bin"), "--size", "1024"}, false).status, 0);
+    const std::string small = read_file(b.s.path("b.bin"));
+    ASSERT_EQ(small.size(), 1024u);
+    EXPECT_EQ(get_record(small, 0), record_146_52);
+    EXPECT_EQ(get_record(small, 1), empty_record);
+
+    const std::string big = b.put("big.txt", channel_file(true, true, {row(20, "146.5200", " 00.0000", "None", "None ")}));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"image", big, "-o", b.s.path("c.bin"), "--size", "1024"}, 6,
+         "axt-cli: Channel 20 Lies Beyond The 20 Channels Of A 1024-Byte Image\n"},
+        {{"image", file, "-o", b.s.path("c.bin"), "--size", "1100"}, 2,
+         "axt-cli: --size must be 1024 to 2048 in steps of 256, not 1100\naxt-cli: try 'axt-cli --help'\n"},
+        {{"image", file, "-o", b.s.path("c.bin"), "--size", "1024", "--from", b.s.path("a.bin")}, 2,
+         "axt-cli: image takes --from or --size, not both\naxt-cli: try 'axt-cli --help'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const run_result r = b.cli(c.args, false);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(file_exists(b.s.path("c.bin")));
+}
+
+// An image of a size no radio has, or of a radio never set up, is refused naming the file,
+// whichever command meets it.
+TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
+    bench b(fresh_radio_image(1024));
+    std::string unset = fresh_radio_image(1536);
+    unset[0x300] = '\x00';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"short.bin", std::string(1000, '\xFF'), "short.bin: 1000 Bytes, Not 1024..2048 In Steps Of 256"},
+        {"long.bin", fresh_radio_image(2048) + std::string(256, '\xFF'), "long.bin: 2304 Bytes, Not 1024..2048 In Steps Of 256"},
+        {"unset.bin", unset, "unset.bin: No Radio Set-Up, Byte 300 Is 00, Not A5"},
+        {"bad.hex", ":0400000001020304F3\r\n:00000001FF\r\n", "bad.hex: Line 1: Bad Checksum"},
+    };
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = b.put(c.name, c.bytes);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list", image},
+              std::vector<std::string>{"import", image, "-o", b.s.path("t2.txt")},
+              std::vector<std::string>{"image", file, "-o", b.s.path("x.bin"), "--from", image}}) {
+            const run_result r = b.cli(args, false);
+            EXPECT_EQ(r.status, 3) << args[0];
+            EXPECT_EQ(r.err, "axt-cli: " + c.err + "\n") << args[0];
+        }
+    }
+    EXPECT_FALSE(file_exists(b.s.path("t2.txt")));
+    EXPECT_FALSE(file_exists(b.s.path("x.bin")));
 }
 
 }  // namespace
