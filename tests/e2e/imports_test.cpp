@@ -3,8 +3,6 @@
 // the first save asks for a name instead of writing over the file it came from.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "tests/support/e2e_session.h"
 #include "tests/support/script_run.h"
 
@@ -18,15 +16,6 @@ constexpr const char* not_saved = "Channel Table Not Saved.  Are You Sure?";
 
 int screen_row_of(int channel) { return 3 + channel; }
 
-// The install folder goes when the test ends, with everything the run left in it.
-struct install_scope {
-    e2e::install in = e2e::make_install();
-    ~install_scope() {
-        std::error_code ignored;
-        std::filesystem::remove_all(in.root, ignored);
-    }
-};
-
 // Clears the file panel's name field (the cursor stands after the shown name) and types one.
 void open_named(session& s, std::size_t shown_length, const std::string& name) {
     for (std::size_t i = 0; i < shown_length; ++i) s.key("BSpace");
@@ -39,8 +28,7 @@ const std::string row7 = e2e::channel_row(7, "145.6125", "-00.6000", "T/TSQ", " 
 const std::string row8 = e2e::channel_row(8, "999.9950", " 00.0000", "None ", "None ");
 
 TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
-    const install_scope scope;
-    const e2e::install& in = scope.in;
+    const e2e::install in = e2e::make_install();
     const std::string table = e2e::channel_file("Frequency", "No", {row3, row7, row8});
     write_file(in.path("club.txt"), table);
     write_file(in.path("radio.bin"), e2e::fresh_radio(1024));
@@ -128,8 +116,7 @@ const std::string bad_csv =
     "6,146.520000,,0,,88.5\n";
 
 TEST(E2eImports, ACsvFileComesInUntitledAndAFaultyOneChangesNothing) {
-    const install_scope scope;
-    const e2e::install& in = scope.in;
+    const e2e::install in = e2e::make_install();
     write_file(in.path("Plan.csv"), plan_csv);
     write_file(in.path("bad.csv"), bad_csv);
     e2e::session_options o;
