@@ -19,6 +19,8 @@ namespace {
 
 const std::string information_keys = "A-r i {dump} Enter {dump} A-x";
 const std::string reason_keys = "A-r i {dump} Enter {dump} Enter {dump} A-x";
+// After a Read the table is not saved: leaving asks, and is told to leave all the same.
+const std::string read_keys = "A-r i {dump} Enter A-r r {dump} A-x y";
 // Information, Write, Read, then the table saved over the file it came from.
 const std::string command_keys = "A-r i {dump} Enter A-r w A-r r {dump} F2 y A-x";
 
@@ -113,6 +115,7 @@ protected:
         write_file(files + "/keys-commands", command_keys);
         write_file(files + "/keys-information", information_keys);
         write_file(files + "/keys-reason", reason_keys);
+        write_file(files + "/keys-read", read_keys);
         boot_status = run_script("sh " + guest_dir + "/boot " + kernel + " " + bin_dir() + " " + work);
         serial = read_file(work + "/serial.log");
         qemu_log = read_file(work + "/qemu.log");
@@ -196,12 +199,16 @@ TEST_F(Guest, TheKernelsRefusalsAreNamed) {
 
 // Each refusal's remedy, taken as the reason words it, lets the radio answer.
 TEST_F(Guest, TheRemediesTheReasonsNameWork) {
-    for (const char* name : {"permission-granted", "unbound"}) {
-        SCOPED_TRACE(name);
-        const auto screens = screens_of(name);
-        ASSERT_FALSE(screens.empty());
-        EXPECT_TRUE(screens[0].contains("  This radio has 100 channels.  ")) << screens[0].all();
-    }
+    const auto unbound = screens_of("unbound");
+    ASSERT_FALSE(unbound.empty());
+    EXPECT_TRUE(unbound[0].contains("  This radio has 100 channels.  ")) << unbound[0].all();
+
+    // The user in the group the device belongs to reads the table the Write left.
+    const auto member = screens_of("in-the-i2c-group");
+    ASSERT_EQ(member.size(), 2u);
+    EXPECT_TRUE(member[0].contains("  This radio has 100 channels.  ")) << member[0].all();
+    EXPECT_FALSE(member[1].contains("Failed")) << member[1].all();
+    for (const char* frequency : {"146.5200", "145.6125"}) EXPECT_TRUE(member[1].contains(frequency)) << member[1].all();
 }
 
 TEST_F(Guest, APrinterPortWithNothingOnItIsNotResponding) {
