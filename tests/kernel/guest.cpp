@@ -174,6 +174,44 @@ TEST_F(Guest, TheKernelsI2cStubHoldsWhatTheSimulatedRadioHolds) {
     EXPECT_EQ(host_table, table_file()) << "the Read gave back the table written";
 }
 
+// axt-cli's fast forms over the stub: the memory, table and image the simulated radio
+// gets, one SMBus I2C-block call a record (the kernel's trace counts them), no byte calls.
+TEST_F(Guest, FastTransfersMoveARecordACallAndLeaveWhatTheSimulatedRadioGets) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/radio.bin", zeroed_radio());
+    write_file(dir + "/t.txt", table_file());
+    const auto cli = [&](std::vector<std::string> args) {
+        run_options o;
+        o.program = "axt-cli";
+        o.cwd = dir;
+        o.args = {"--port", "sim:" + dir + "/radio.bin"};
+        o.args.insert(o.args.end(), args.begin(), args.end());
+        o.env = {{"HOME", dir}, {"AXT_TEST_CLOCK", "1"}};
+        const run_result r = run_program(o);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+    };
+    cli({"write", "--fast", "--no-backup", "t.txt"});
+    const std::string host_image = read_file(dir + "/radio.bin");
+    cli({"read", "--fast", "-o", "fast.txt"});
+    const std::string host_table = read_file(dir + "/fast.txt");
+    std::filesystem::remove_all(dir);
+
+    for (const char* run : {"fast-write", "fast-read", "fast-backup"}) EXPECT_EQ(output.status[run], 0) << run;
+    EXPECT_EQ(output.files["fast-write.bin"], host_image);
+    EXPECT_NE(host_image, zeroed_radio()) << "the Write reached the radio";
+    EXPECT_EQ(output.files["fast-backup.bin"], host_image);
+    EXPECT_EQ(output.files["fast.txt"], host_table);
+    EXPECT_EQ(host_table, table_file());
+
+    // The information block's 16 bytes and the 100 records, 8 bytes a piece.
+    const int pieces = 16 / 8 + 100;
+    EXPECT_EQ(output.status["fast-write-smbus_write-I2C_BLOCK_DATA"], pieces);
+    EXPECT_EQ(output.status["fast-write-smbus_write-BYTE_DATA"], 0);
+    EXPECT_EQ(output.status["fast-read-smbus_write-I2C_BLOCK_DATA"], 0) << "a Read writes nothing";
+    EXPECT_EQ(output.status["fast-read-smbus_read-BYTE_DATA"], 0);
+    EXPECT_GE(output.status["fast-read-smbus_read-I2C_BLOCK_DATA"], 100);
+}
+
 TEST_F(Guest, CapacityComesFromTheChipsThatAnswer) {
     const auto screens = screens_of("blocks-3-and-5");
     ASSERT_FALSE(screens.empty());
