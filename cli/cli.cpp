@@ -550,7 +550,8 @@ std::string help_text() {
     text +=
         "  axt-cli --help | --version\n"
         "PORT is LPT1, LPT2 or LPT3 (as AXT_LPT1..AXT_LPT3 say) or a value such as\n"
-        "sim:radio.bin, /dev/parport0 or none; the default is the port axt has chosen.\n"
+        "sim:radio.bin, /dev/parport0, i2c:3 or none; the default is the port axt has\n"
+        "chosen.\n"
         "Exit status: 0 success, 1 verify found differences, 2 usage, 3 a file cannot be\n"
         "read or written, 4 no port or no radio, 5 a transfer failed, 6 the table does not\n"
         "fit the radio, 130 interrupted.\n";
