@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/eeprom_radio.h"
+#include "tests/support/main_shell.h"
 #include "tests/support/script_run.h"
 
 using namespace testing_support;
@@ -151,6 +152,8 @@ TEST_F(Guest, TheKernelsI2cStubHoldsWhatTheSimulatedRadioHolds) {
     write_file(dir + "/radio.bin", zeroed_radio());
     write_file(dir + "/t.txt", table_file());
     run_options o;
+    o.program = main_shell::private_program_dir(dir);  // its own AXT.CFG: none
+    o.program += "axt";
     o.cwd = dir;
     o.keys = command_keys;
     o.args = {"t.txt"};
