@@ -35,6 +35,7 @@ extern std::uint16_t max_channel;          // 0, 20, 40, 60, 80 or 100
 }  // namespace axt
 
 #include "axt/channel.h"
+#include "axt/config.h"
 #include "axt/eeprom.h"
 #include "axt/file.h"
 #include "axt/keyin.h"

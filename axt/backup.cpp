@@ -2,7 +2,6 @@
 #include "axt/backup.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,24 +72,6 @@ mode_t file_mode_for_umask() {
     return static_cast<mode_t>(0666 & ~mask);
 }
 
-// Every missing folder of the path, each made 0700.
-bool make_private_folders(const std::string& path) {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
-        if (at < path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string home_folder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home == '/') return home;
-    const passwd* pw = ::getpwuid(::getuid());
-    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "/";
-}
-
 std::string backup_stem() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -139,10 +120,7 @@ radio_memory read_radio_memory() {
 }
 
 std::string backup_folder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const std::string base =
-        data != nullptr && *data == '/' ? std::string(data) : home_folder() + "/.local/share";
-    return base + "/axt/backups";
+    return user_folder("XDG_DATA_HOME", ".local/share") + "/axt/backups";
 }
 
 std::string save_backup(const std::vector<std::uint8_t>& bytes) {

@@ -177,8 +177,6 @@ namespace {
 std::string program_folder;
 std::string default_name;
 
-constexpr std::string_view config_prefix = "Default Printer Port: LPT";
-
 // The exchanged colours of the highlight: the background takes the foreground's colour and
 // the reverse; blink and intensity drop out.
 std::uint8_t background_attr() {
@@ -302,19 +300,6 @@ void heading() {
     put_text(19, 27, "Version 1.00 (KT 520 series,", hi, hi);
     put_text(20, 27, " , V series ALL Range )", hi, hi);
     put_text(21, 23, "(C) Orlune Radio Communications", hi, hi);
-}
-
-void load_printer_port() {
-    dos_text_reader config;
-    if (config.open(default_dir("AXT.CFG"))) {
-        char line[80] = {};
-        if (config.gets(line, sizeof line) &&
-            std::string_view(line).substr(0, config_prefix.size()) == config_prefix) {
-            const char port = line[config_prefix.size()];
-            printer_port = port == '2' ? 2 : port == '3' ? 3 : 1;
-        }
-        config.close();
-    }
 }
 
 void status() {

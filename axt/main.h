@@ -26,8 +26,6 @@ void display_menu_bar();
 void display_status_line();
 void heading();
 void status();
-// printer_port from AXT.CFG, when it names one.
-void load_printer_port();
 // The heading above the rows of the channel list.
 constexpr std::string_view channel_list_heading =
     " Channel \xB3 Frequency \xB3  Offset  \xB3 CTCSS \xB3 Tone  ";

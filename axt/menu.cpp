@@ -1,5 +1,4 @@
-// MENU: the menu bar, its four pull-downs, the commands they lead to, and the option panels
-// with the writer of AXT.CFG.
+// MENU: the menu bar, its four pull-downs, the commands they lead to, and the option panels.
 #include "axt/menu.h"
 
 #include <array>
@@ -240,18 +239,6 @@ bool run_option_panel(const panel_layout& layout, int& selection) {
     return key_pressed == key_enter;
 }
 
-const char* port_name(int port) { return port == 3 ? "LPT3" : port == 2 ? "LPT2" : "LPT1"; }
-
-// A configuration file that cannot be written is passed over silently: the chosen port
-// still applies for this run. The writer replaces the old file only once the new one is
-// complete, so a failure never leaves it empty.
-void write_config() {
-    dos_text_writer config;
-    if (!config.open(default_dir("AXT.CFG"))) return;
-    config.write(std::string("Default Printer Port: ") + port_name(printer_port) + "\n");
-    config.commit();
-}
-
 }  // namespace
 
 int dialog_file_menu() { return run_pull_down(file_menu, 1, 0, 8, 12, "FILE_MENU"); }
@@ -314,7 +301,7 @@ void printer_port_panel() {
     int port_select = printer_port >= 1 && printer_port <= 3 ? printer_port : 1;
     if (!run_option_panel(port_panel, port_select)) return;
     printer_port = port_select;
-    write_config();
+    save_printer_port();
     update_status();
 }
 

@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ struct bench {
         return s.path(name);
     }
 
-    run_result cli(std::vector<std::string> args, bool with_port = true) const {
+    run_result cli(std::vector<std::string> args, bool with_port = true,
+                   const std::map<std::string, std::string>& env = {}) const {
         run_options o;
         o.program = "axt-cli";
         if (with_port) args.insert(args.begin(), {"--port", port()});
@@ -72,6 +74,7 @@ struct bench {
         o.env["XDG_DATA_HOME"] = s.path("data");
         o.env["XDG_CONFIG_HOME"] = s.path("config");
         o.env["TMPDIR"] = s.path("tmp");
+        for (const auto& [k, v] : env) o.env[k] = v;
         return run_program(o);
     }
     std::vector<std::string> backup_files() const {
@@ -443,6 +446,34 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// Without --port the command takes the port chosen in axt, from the user's AXT.CFG.
+TEST(CliPort, NamedOrAsAxtChoseIt) {
+    bench b(fresh_radio_image(1024));
+    fs::create_directories(b.s.path("config/axt"));
+    struct Case {
+        const char* name;
+        std::string config;              // the user's AXT.CFG; empty: none
+        std::vector<std::string> args;   // before the command
+        int status;
+    };
+    const Case cases[] = {
+        {"chosen in axt", "Default Printer Port: LPT2\r\n", {}, 0},
+        {"named", "", {"--port", "LPT2"}, 0},
+        {"named over the choice", "Default Printer Port: LPT2\r\n", {"--port", "LPT3"}, 4},
+        {"none chosen: LPT1", "", {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cfg = b.s.path("config/axt/AXT.CFG");
+        fs::remove(cfg);
+        if (!c.config.empty()) write_file(cfg, c.config);
+        std::vector<std::string> args = c.args;
+        args.push_back("info");
+        const run_result r = b.cli(args, false, {{"AXT_LPT2", b.port()}});
+        EXPECT_EQ(r.status, c.status) << r.err;
     }
 }
 

@@ -1,6 +1,11 @@
 // The three option panels as an operator uses them: the printer port kept in AXT.CFG next to
 // the program, the LCD display and protect options shown in the status box.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/e2e_session.h"
 #include "tests/support/script_run.h"
@@ -83,6 +88,61 @@ TEST(E2eOptions, PrinterPortIsKeptInTheProgramDirectory) {
     if (shared_existed) {
         EXPECT_EQ(read_file(shared_cfg), shared_before);
     }
+}
+
+// An installed program's folder cannot be written: the port is kept in the user's own
+// AXT.CFG, which is read first from then on and kept up to date once it is there.
+TEST(E2eOptions, PrinterPortSurvivesAProgramFolderThatCannotBeWritten) {
+    const e2e::install in = e2e::make_install();
+    const std::string user_cfg = in.root + "/config/axt/AXT.CFG";
+    const std::string beside = in.prog + "/AXT.CFG";
+    e2e::session_options o;
+    o.env = {{"XDG_CONFIG_HOME", in.root + "/config"},
+             {"AXT_LPT1", "none"},
+             {"AXT_LPT2", "sim:" + in.path("radio.bin")},
+             {"AXT_LPT3", "none"}};
+    e2e::session_options read_only = o;
+    // Permissions do not stop root: it gets a read-only view of the folder of its own.
+    if (::geteuid() == 0) {
+        if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root without unshare -m, the folder cannot be made read-only";
+        read_only.launcher = "unshare -m sh -c 'mount --bind \"$0\" \"$0\" && "
+                             "mount -o remount,bind,ro \"$0\" && exec \"$@\"' " + in.prog;
+    } else {
+        ASSERT_EQ(::chmod(in.prog.c_str(), 0555), 0);
+    }
+    {
+        session s(in, read_only);
+        ASSERT_TRUE(e2e::at_main_list(s));
+        open_port_panel(s);
+        s.keys({"2", "Enter"});
+        ASSERT_TRUE(e2e::at_main_list(s));
+        EXPECT_TRUE(s.shows("Printer Port: LPT2"));
+        s.key("M-x");
+        ASSERT_TRUE(s.ended());
+    }
+    ::chmod(in.prog.c_str(), 0755);
+    EXPECT_FALSE(file_exists(beside));
+    EXPECT_EQ(read_file(user_cfg), "Default Printer Port: LPT2\r\n");
+    {
+        session s(in, o);
+        ASSERT_TRUE(e2e::at_main_list(s));
+        EXPECT_TRUE(s.shows("Printer Port: LPT2"));
+        // Now the folder can be written: both copies take the choice.
+        open_port_panel(s);
+        s.keys({"3", "Enter"});
+        ASSERT_TRUE(e2e::at_main_list(s));
+        s.key("M-x");
+        ASSERT_TRUE(s.ended());
+    }
+    EXPECT_EQ(read_file(beside), "Default Printer Port: LPT3\r\n");
+    EXPECT_EQ(read_file(user_cfg), "Default Printer Port: LPT3\r\n");
+    {
+        session s(in, o);
+        ASSERT_TRUE(e2e::at_main_list(s));
+        EXPECT_TRUE(s.shows("Printer Port: LPT3"));
+    }
+    std::filesystem::remove_all(in.root);
 }
 
 TEST(E2eOptions, DisplayAndProtectShowInTheStatusBoxAndAreNoUnsavedChange) {

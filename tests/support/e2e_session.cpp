@@ -145,7 +145,7 @@ session::session(const install& where, const session_options& o) {
     env.try_emplace("XDG_DATA_HOME", where.root + "/data");
     env.try_emplace("XDG_CONFIG_HOME", where.root + "/config");
     if (o.virtual_clock) env["AXT_TEST_CLOCK"] = "1";
-    std::string command = quote(where.axt());
+    std::string command = (o.launcher.empty() ? "" : o.launcher + " ") + quote(where.axt());
     for (const auto& a : o.args) command += " " + quote(a);
     if (!o.before.empty()) command = o.before + "; " + command;
     if (!o.after.empty()) command += "; s=$?; " + o.after + "; (exit $s)";

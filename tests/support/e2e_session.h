@@ -42,6 +42,7 @@ struct session_options {
     std::map<std::string, std::string> env;    // AXT_LPT1 and friends
     bool virtual_clock = true;                 // AXT_TEST_CLOCK=1
     std::string before, after;                 // shell commands around the program
+    std::string launcher;                      // a command the program is run under
     int cols = 80, rows = 25;
 };
 
@@ -65,6 +66,7 @@ public:
     // Waits until the whole screen is the given one.
     bool shows_exactly(const std::string& whole, int timeout_ms = 5000) const;
     std::string screen() const { return term_->screen(); }
+    std::string screen_escapes() const { return term_->screen_escapes(); }  // with attributes
     std::string row(int r) const;  // one row of the screen, 0..24
     // The main list's row of one channel as shown: the 46 cells between the side lines.
     std::string list_row(int screen_row) const;

@@ -1,0 +1,90 @@
+// AXT.CFG and the per-user folders.
+#include "axt/config.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "axt/axt.h"
+#include "platform/pc/pc.h"
+
+namespace axt {
+
+namespace {
+
+constexpr const char* config_name = "AXT.CFG";
+constexpr std::string_view config_prefix = "Default Printer Port: LPT";
+
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home == '/') return home;
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "/";
+}
+
+// The port a configuration file names: 1..3, or 0 when it cannot be read or names none.
+int port_in(const std::string& path) {
+    dos_text_reader config;
+    if (!config.open(path)) return 0;
+    char line[80] = {};
+    int port = 0;
+    if (config.gets(line, sizeof line) &&
+        std::string_view(line).substr(0, config_prefix.size()) == config_prefix) {
+        const char digit = line[config_prefix.size()];
+        port = digit == '2' ? 2 : digit == '3' ? 3 : 1;
+    }
+    config.close();
+    return port;
+}
+
+bool write_config(const std::string& path) {
+    dos_text_writer config;
+    if (!config.open(path)) return false;
+    const int port = printer_port == 2 || printer_port == 3 ? printer_port : 1;
+    config.write(std::string(config_prefix) + std::to_string(port) + "\n");
+    return config.commit();
+}
+
+}  // namespace
+
+std::string user_folder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value == '/') return value;
+    return home_folder() + "/" + fallback;
+}
+
+bool make_private_folders(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string user_config_file() {
+    return user_folder("XDG_CONFIG_HOME", ".config") + "/axt/" + config_name;
+}
+
+void load_printer_port() {
+    for (const std::string& path : {user_config_file(), std::string(default_dir(config_name))})
+        if (const int port = port_in(path); port != 0) {
+            printer_port = port;
+            return;
+        }
+}
+
+void save_printer_port() {
+    const bool beside_program = write_config(default_dir(config_name));
+    const std::string user = user_config_file();
+    if (beside_program && !dos_exists(user)) return;
+    const std::string folder = user.substr(0, user.rfind('/'));
+    if (make_private_folders(folder)) write_config(user);
+}
+
+}  // namespace axt
