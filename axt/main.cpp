@@ -330,7 +330,39 @@ void run_app(const char* file) {
 
 namespace {
 
+constexpr std::string_view help_text =
+    "usage: axt [CHANNEL-FILE]\n"
+    "The full-screen channel editor and programmer of the radio, in a terminal of at least\n"
+    "80 x 25; CHANNEL-FILE is opened at once. For the shell and scripts see axt-cli --help.\n"
+    "  --help      this text\n"
+    "  --version   the version\n"
+    "Environment: AXT_LPT1..AXT_LPT3 what each printer port is; NO_COLOR (not empty)\n"
+    "monochrome; XDG_CONFIG_HOME where AXT.CFG is kept (~/.config/axt); XDG_DATA_HOME\n"
+    "where the backup saved before every Write goes (~/.local/share/axt/backups).\n";
+
+// A non-empty NO_COLOR asks every program for its monochrome look.
+bool colour_refused() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color != nullptr && *no_color != '\0';
+}
+
+// --help and --version answer on standard output, before anything else happens.
+bool answered_option(int argc, char** argv) {
+    if (argc < 2) return false;
+    const std::string_view word = argv[1];
+    if (word == "--help") {
+        std::fwrite(help_text.data(), 1, help_text.size(), stdout);
+    } else if (word == "--version") {
+        std::printf("axt %.*s\n", static_cast<int>(program_version.size()),
+                    program_version.data());
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int run_program(int argc, char** argv) {
+    if (answered_option(argc, argv)) return 0;
     ignore_file_size_signal();
     dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
     clock_call();
@@ -339,7 +371,7 @@ int run_program(int argc, char** argv) {
     help_file = default_dir("ORLUNEKT.HLP");
     new_channel_list();
     if (!term_is_open()) term_open();
-    init_pcua(2, 0);
+    init_pcua(colour_refused() ? 0 : 2, 0);
     exploding_boxes = 0;
     cerror_panel();
 

@@ -12,6 +12,8 @@ extern dialog_handle channel_handle;  // the main dialog, while run_app runs
 extern list_handle list_handle_main;  // its list box
 
 int main(int argc, char** argv);
+// The version both programs report for --version.
+constexpr std::string_view program_version = "1.00";
 void clock_call();
 // Sets delay_time from a report of calibra in the file named.
 enum class clock_report { read, not_open, empty };

@@ -28,7 +28,6 @@ namespace cli {
 namespace {
 
 constexpr std::string_view program_name = "axt-cli";
-constexpr std::string_view version_text = "axt-cli 1.00";
 
 // ---- messages ------------------------------------------------------------------------------
 
@@ -624,7 +623,7 @@ int run(int argc, char** argv) {
         return exit_ok;
     }
     if (p.version) {
-        print(std::string(version_text) + "\n");
+        print(std::string(program_name) + " " + std::string(axt::program_version) + "\n");
         return exit_ok;
     }
     signal_hold_begin();

@@ -4,6 +4,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "tests/support/e2e_session.h"
 #include "tests/support/script_run.h"
@@ -43,6 +49,77 @@ TEST(E2eStartup, AFileThatIsNotThereIsReportedAndTheTableStaysUntitled) {
     ASSERT_TRUE(s.ended());
     EXPECT_EQ(s.exit_status(), 0);
     EXPECT_FALSE(testing_support::file_exists(in.path("NOSUCH.TXT")));
+}
+
+// The shell's conventions: --help and --version answer and end before anything starts,
+// with no terminal needed and no file of that name opened.
+TEST(E2eStartup, HelpAndVersionAnswerOnStandardOutput) {
+    const e2e::install in = e2e::make_install();
+    struct Case {
+        const char* option;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {"--help", "usage: axt [CHANNEL-FILE]\n"},
+        {"--version", "axt 1.00\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        testing_support::run_options o;
+        o.program = in.axt();
+        o.args = {c.option};
+        o.cwd = in.work;
+        const auto r = testing_support::run_program(o);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.substr(0, c.first_line.size()), c.first_line) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(testing_support::file_exists(in.path("clock.dat"))) << "nothing ran";
+    }
+    std::filesystem::remove_all(in.root);
+}
+
+// The colours the screen uses: every foreground or background SGR number but black, white,
+// grey and the bright white of the monochrome look.
+std::set<int> chromatic_colours(const std::string& escapes) {
+    std::set<int> found;
+    static const std::regex sgr("\x1b\\[([0-9;]*)m");
+    for (std::sregex_iterator i(escapes.begin(), escapes.end(), sgr), end; i != end; ++i) {
+        std::stringstream params((*i)[1].str());
+        for (std::string n; std::getline(params, n, ';');) {
+            const int v = n.empty() ? 0 : std::stoi(n);
+            const bool colour = (v >= 31 && v <= 36) || v == 38 || (v >= 41 && v <= 46) ||
+                                v == 48 || (v >= 91 && v <= 96) || (v >= 101 && v <= 106);
+            if (colour) found.insert(v);
+        }
+    }
+    return found;
+}
+
+TEST(E2eStartup, ANonEmptyNoColorGivesTheMonochromeLook) {
+    const e2e::install in = e2e::make_install();
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"NO_COLOR unset", {}, true},
+        {"NO_COLOR empty", {{"NO_COLOR", ""}}, true},
+        {"NO_COLOR set", {{"NO_COLOR", "1"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::session_options o;
+        o.env = c.env;
+        o.env["AXT_LPT1"] = "none";
+        if (c.env.empty()) o.before = "unset NO_COLOR";
+        session s(in, o);
+        ASSERT_TRUE(e2e::at_main_list(s));
+        EXPECT_EQ(chromatic_colours(s.screen_escapes()).empty(), !c.coloured) << s.screen_escapes();
+        s.key("M-x");
+        ASSERT_TRUE(s.ended());
+    }
+    std::filesystem::remove_all(in.root);
 }
 
 TEST(E2eStartup, NoTerminalGetsAClearMessage) {
