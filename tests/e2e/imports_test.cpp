@@ -95,6 +95,28 @@ TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
     EXPECT_EQ(read_file(in.path("radio.bin")), written);
 }
 
+// axt-cli's image of a table, here as Intel HEX for a clip programmer, opens in axt to that
+// table and its options.
+TEST(E2eImports, AnImageMadeFromATableOpensToThatTable) {
+    const e2e::install in = e2e::make_install();
+    write_file(in.path("club.txt"), e2e::channel_file("Frequency", "Yes", {row3, row7, row8}));
+    testing_support::run_options cli;
+    cli.program = "axt-cli";
+    cli.args = {"image", in.path("club.txt"), "-o", in.path("club.hex"), "--size", "1024"};
+    const testing_support::run_result made = testing_support::run_program(cli);
+    ASSERT_EQ(made.status, 0) << made.err;
+    e2e::session_options o;
+    o.args = {"club.hex"};
+    o.env = {{"AXT_LPT1", "none"}};
+    session s(in, o);
+    ASSERT_TRUE(s.shows("\u2500UNTITLED\u2500"));
+    ASSERT_TRUE(e2e::at_main_list(s));
+    for (const auto& [channel, row] : {std::pair{3, row3}, std::pair{7, row7}, std::pair{8, row8}})
+        EXPECT_EQ(s.list_row(screen_row_of(channel)), e2e::as_shown(row)) << channel;
+    EXPECT_TRUE(s.shows("LCD Display: Frequency"));
+    EXPECT_TRUE(s.shows("Protect: Yes"));
+}
+
 const std::string plan_csv =
     "\xEF\xBB\xBF# from the repeater list\r\n"
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq\r\n"
