@@ -189,11 +189,17 @@ reader_setup setup_for(const std::string& reader, const std::string& work) {
         };
         s.input_path = [] { return program_copy + "/ORLUNEKT.HLP"; };
     } else if (reader == "key-script") {
+        // A mutated script may choose a printer port, and the program keeps it in AXT.CFG
+        // beside itself: never in the program directory the other tests share.
+        make_program_copy();
         s.seeds = {"Down Down Enter \"146.5200\" Tab Esc {dump} A-x y\n",
                    "# comment\nF10 Enter Esc A-o l Space Enter 0x2D00 y\n",
                    "!Esc !{dump} C-a KP-Enter KP-Del S-Tab F11 F12 A-1 \"a b # c\" Esc A-x\n"};
         s.place = [](const std::string& in, run_options& r) {
             r.keys = in.empty() ? " " : in;  // an empty script still selects the scripted terminal
+            r.program = program_copy + "/axt";
+            std::error_code none_left;  // each run starts from the default port
+            fs::remove(program_copy + "/AXT.CFG", none_left);
         };
         s.input_path = [work] { return std::string(); };
     } else if (reader == "eeprom-image") {
