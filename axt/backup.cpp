@@ -138,8 +138,8 @@ std::string save_backup(const std::vector<std::uint8_t>& bytes) {
     return {};
 }
 
-int backup_radio() {
-    const radio_memory m = read_radio_memory();
+int backup_radio(radio_memory& m) {
+    m = read_radio_memory();
     if (m.answering != 0 && m.failed_at < 0 && !save_backup(m.bytes).empty()) return 1;
     error_panel(backup_failed_message);
     return 0;

@@ -33,10 +33,10 @@ std::string backup_folder();
 // file's path, or empty when it could not be saved (no message shown).
 std::string save_backup(const std::vector<std::uint8_t>& bytes);
 
-// Reads the radio's memory and saves it as a backup; 0 after backup_failed_message was
-// shown (nothing answered, a block broke off, or the file could not be saved), and then
-// nothing may be written into the radio.
-int backup_radio();
+// Reads the radio's memory (kept in `read`) and saves it as a backup; 0 after
+// backup_failed_message was shown (nothing answered, a block broke off, or the file could
+// not be saved), and then nothing may be written into the radio.
+int backup_radio(radio_memory& read);
 constexpr const char* backup_failed_message = "Cannot Save Radio Backup; Radio Not Written";
 
 // A radio image's sizes: is_radio_image_size of platform/lpt/radio_image.h.

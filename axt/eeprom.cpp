@@ -759,7 +759,7 @@ void write_all() {
     // What the radio held is kept before its first byte is overwritten.
     put_dialog(d, 1, 3, "     Saving Radio Backup ...     ");
     term_refresh();  // no key is polled until the backup is saved
-    if (backup_radio() == 0) {
+    if (radio_memory saved; backup_radio(saved) == 0) {
         remove_dialog(d);
         return;
     }

@@ -207,6 +207,21 @@ int read_records(std::vector<axt::channel_block>& records) {
     return exit_ok;
 }
 
+// The records of every channel the radio holds, as a memory read found them.
+std::vector<axt::channel_block> records_in(const axt::radio_memory& memory) {
+    std::vector<axt::channel_block> records(axt::max_channel);
+    for (int i = 0; i < axt::max_channel; ++i) {
+        const std::size_t at = axt::calc_addr(i);
+        auto& record = records[static_cast<std::size_t>(i)];
+        if (at + record.size() <= memory.bytes.size())
+            std::copy_n(memory.bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(),
+                        record.begin());
+        else
+            record.fill(0xFF);  // beyond what answered: matches no row, so it is written
+    }
+    return records;
+}
+
 // The whole memory; a radio with a damaged information block can still be saved and mended.
 int read_memory(axt::radio_memory& memory) {
     if (axt::port_found() == 0) return exit_no_radio;
@@ -269,12 +284,16 @@ int command_write(const arguments& args) {
         message(std::string_view(capacity).substr(2, std::strlen(capacity) - 4));
         return exit_capacity;
     }
-    if (!args.has("--no-backup") && axt::backup_radio() == 0) return exit_file;
+    const bool backed_up = !args.has("--no-backup");
+    axt::radio_memory memory;
+    if (backed_up && axt::backup_radio(memory) == 0) return exit_file;
     if (interrupted()) return exit_interrupted;
 
+    // The backup has just read every record; without one they are read now.
     const bool changed_only = args.has("--changed-only");
     std::vector<axt::channel_block> records;
-    if (changed_only)
+    if (changed_only && backed_up) records = records_in(memory);
+    if (changed_only && !backed_up)
         if (const int status = read_records(records); status != 0) return status;
     if (!changed_only || !options_match_info_block()) {
         axt::options_into_info_block(axt::info_block, axt::lcd_display, axt::write_protect);

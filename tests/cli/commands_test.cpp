@@ -194,12 +194,15 @@ TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseValuesDiffer) {
     rows[1] = row(3, "145.5000", " 00.0000", "None", "None ");  // changed
     rows.insert(rows.begin() + 2, row(4, "433.0000", " 00.0000", "None", "None "));  // added
     rows.pop_back();                                               // 19 removed
-    for (const bool fast : {false, true}) {
-        SCOPED_TRACE(fast ? "--fast" : "plain");
+    // The records compared are those the backup read, or without one those read for it.
+    const std::vector<std::vector<std::string>> forms = {
+        {"--no-backup"}, {"--no-backup", "--fast"}, {}, {"--fast"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(::testing::PrintToString(form));
         write_file(b.radio(), image);
         const std::string changed = b.put("changed.txt", channel_file(true, false, rows));
-        std::vector<std::string> args = {"write", changed, "--changed-only", "--no-backup"};
-        if (fast) args.push_back("--fast");
+        std::vector<std::string> args = {"write", changed, "--changed-only"};
+        args.insert(args.end(), form.begin(), form.end());
         const run_result r = b.cli(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string after = b.image();
