@@ -61,6 +61,15 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
     return env;
 }
 
+// The backups a Write saves and the configuration stay in the scratch folder, not in the
+// home folder of whoever runs the benchmark.
+std::map<std::string, std::string> with_private_folders(const std::string& dir,
+                                                        std::map<std::string, std::string> env) {
+    env.try_emplace("XDG_DATA_HOME", dir + "/.xdg/data");
+    env.try_emplace("XDG_CONFIG_HOME", dir + "/.xdg/config");
+    return env;
+}
+
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> p;
     for (auto& s : strings) p.push_back(s.data());
@@ -133,7 +142,7 @@ outcome run(const std::string& dir, const std::string& program,
             const std::string& dump_path, const std::string& out_path, int timeout_seconds) {
     std::vector<std::string> argv_strings{program_path(program)};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = child_environment(env);
+    std::vector<std::string> env_strings = child_environment(with_private_folders(dir, env));
     std::vector<char*> argv = pointers(argv_strings), envp = pointers(env_strings);
     const std::string err_path = dir + "/stderr";
 
@@ -215,6 +224,12 @@ outcome run_axt(const std::string& dir, const session& s) {
     env["AXT_DUMP"] = dir + "/dump";
     write_file(dir + "/keys", s.keys);
     return run(dir, "axt", s.args, env, dir + "/dump", dir + "/stdout", s.timeout_seconds);
+}
+
+outcome run_command(const std::string& dir, const std::string& name,
+                    const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env, int timeout_seconds) {
+    return run(dir, name, args, env, "", dir + "/stdout", timeout_seconds);
 }
 
 outcome run_program_to_file(const std::string& dir, const std::string& name,

@@ -31,6 +31,11 @@ struct outcome {
 
 // Runs axt in dir; stops the program when it overruns its timeout.
 outcome run_axt(const std::string& dir, const session& s);
+// Runs a program of the program directory with its arguments, standard output in
+// dir/stdout; stops it when it overruns its timeout.
+outcome run_command(const std::string& dir, const std::string& name,
+                    const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& env, int timeout_seconds = 120);
 // Runs a program of the program directory with its output in a file, as axt runs calibra.
 outcome run_program_to_file(const std::string& dir, const std::string& name,
                             const std::string& output);
