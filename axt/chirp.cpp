@@ -165,10 +165,13 @@ struct csv_reader {
 
     bool at_end() const { return pos >= text.size(); }
 
-    // At a line end (LF or CR LF): steps over it.
+    // A line ends in CR LF, LF, or a CR alone as old spreadsheets on some systems write it.
+    bool at_line_end() const { return !at_end() && (text[pos] == '\n' || text[pos] == '\r'); }
+
+    // At a line end: steps over it.
     bool take_line_end() {
         if (text.substr(pos, 2) == "\r\n") pos += 2;
-        else if (pos < text.size() && text[pos] == '\n') ++pos;
+        else if (at_line_end()) ++pos;
         else return false;
         ++line;
         return true;
@@ -193,13 +196,13 @@ struct csv_reader {
                     ++pos;
                     break;
                 }
-                if (text[pos] == '\n') ++line;
+                if (text[pos] == '\n' || (text[pos] == '\r' && text.substr(pos, 2) != "\r\n"))
+                    ++line;
                 out += text[pos++];
             }
         }
         // Unquoted text, and anything after a closing quote, up to the comma or line end.
-        while (!at_end() && text[pos] != ',' && text[pos] != '\n' && text.substr(pos, 2) != "\r\n")
-            out += text[pos++];
+        while (!at_end() && text[pos] != ',' && !at_line_end()) out += text[pos++];
         return true;
     }
 

@@ -193,6 +193,22 @@ TEST(ChirpCsv, CountsLinesInsideQuotedFields) {
     EXPECT_EQ(row_of(plan, 1), channel_row_text(1, "146.5200", " 00.0000", "None", "None "));
 }
 
+// Every way a line can end: CR LF, LF, and a CR alone; each counts one line.
+TEST(ChirpCsv, TakesEveryKindOfLineEnd) {
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const std::string e = end;
+        axt::channel_plan plan = axt::blank_plan();
+        const auto faults = axt::read_chirp_csv("Location,Name,Frequency" + e + "1,\"a" + e +
+                                                    "b\",146.520000" + e + "2,,146.5211" + e,
+                                                plan);
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(axt::fault_text(faults[0]),
+                  "Line 4, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps");
+        EXPECT_EQ(filled_channels(plan), std::vector<int>{1});
+    }
+}
+
 }  // namespace
 
 namespace {
