@@ -19,6 +19,7 @@
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
 #include "platform/lpt/radio_image.h"
+#include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/term.h"
@@ -630,6 +631,13 @@ int parse(int argc, char** argv, parsed& p) {
     return 0;
 }
 
+// A radio command's millisecond waits end as close to their deadlines as the system allows.
+int run_command(const command& c, const arguments& args) {
+    if (!c.uses_radio) return c.run(args);
+    const precise_sleeps timing;
+    return c.run(args);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -656,7 +664,7 @@ int run(int argc, char** argv) {
         axt::fast_transfers = p.args.has("--fast");
         calibrate_bus();
     }
-    const int status = p.chosen->run(p.args);
+    const int status = run_command(*p.chosen, p.args);
     lpt_close_all();  // the port is held only for the length of the command
     // A held signal ends the program as that signal would have, the port and files whole.
     if (const int sig = signal_hold_end()) end_as_signal(sig);

@@ -1,6 +1,7 @@
 // The time base of the program's millisecond waits.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/time.h>
 
 #include <csignal>
@@ -41,6 +42,22 @@ TEST(LptClock, VirtualClockAdvancesOnlyByWaits) {
     EXPECT_EQ(monotonic_now_us() - before, 10000000u);
     EXPECT_EQ(monotonic_now_us() - before, 10000000u);
     monotonic_use_virtual(false);
+}
+
+// A radio command lowers its thread's timer slack to the least there is and gives back
+// whatever the thread had, the default or a slack of its own.
+TEST(LptClock, PreciseSleepsLowerTheTimerSlackAndGiveItBack) {
+    const long original = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    for (const unsigned long had : {50000ul, 1ul, 2000000ul}) {
+        SCOPED_TRACE(had);
+        ASSERT_EQ(prctl(PR_SET_TIMERSLACK, had, 0, 0, 0), 0);
+        {
+            const precise_sleeps timing;
+            EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), 1);
+        }
+        EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), static_cast<long>(had));
+    }
+    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(original), 0, 0, 0);
 }
 
 }  // namespace
