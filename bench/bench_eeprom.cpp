@@ -1,5 +1,5 @@
-// Throughput of block_read and block_write on the simulated radio, with the bus wait that
-// this machine's calibration gives, against the floor the 10 ms write cycle sets.
+// Throughput of block_read and block_write on the simulated radio against the floor the
+// 10 ms write cycle sets, and the port calls (register writes and reads) each byte costs.
 //
 //   bench_eeprom [RUNS]      (default 5; prints the median of the runs)
 #include <algorithm>
@@ -12,11 +12,28 @@
 #include "axt/axt.h"
 #include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"
+#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/os/monotonic_test_hooks.h"
 
 namespace {
 
 using bench_app::median;
 using bench_app::seconds_of;
+
+// Port calls per byte of one traced transfer.
+template <typename F>
+double port_calls_per_byte(int bytes, F transfer) {
+    lpt_trace_enable(true);
+    lpt_trace().clear();
+    if (transfer() != 1) {
+        std::fprintf(stderr, "a traced transfer failed\n");
+        std::exit(1);
+    }
+    const double calls = static_cast<double>(lpt_trace().size()) / bytes;
+    lpt_trace_enable(false);
+    lpt_trace().clear();
+    return calls;
+}
 
 }  // namespace
 
@@ -25,6 +42,7 @@ int main(int argc, char** argv) {
     const std::string dir = bench_support::scratch_dir();
     bench_support::calibrate(dir);
     bench_support::attach_radio(dir + "/radio.bin", 2048);
+    monotonic_use_virtual(false);  // real waits whatever the environment says
 
     constexpr int read_len = 256;
     constexpr int write_len = 32;
@@ -41,14 +59,21 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const std::vector<std::uint8_t> data(write_len, 0x5A);
+    const double per_written = port_calls_per_byte(
+        write_len, [&] { return axt::block_write(data.data(), 0x730, write_len); });
+    const double per_read =
+        port_calls_per_byte(read_len, [&] { return axt::block_read(buf.data(), 0x300, read_len); });
+    bench_app::remove_tree(dir);
     const double read_rate = read_len / median(reads);
     const double write_rate = write_len / median(writes);
     constexpr double write_floor = 100.0;  // bytes/s when every byte costs its 10 ms alone
     // one figure a line: name, tab, value, tab, unit
-    std::printf("delay_time\t%u\tpasses per wait\n", axt::delay_time);
     std::printf("block_read of %d bytes, median of %d\t%.1f\tbytes/s\n", read_len, runs, read_rate);
     std::printf("block_write of %d bytes, median of %d\t%.1f\tbytes/s\n", write_len, runs, write_rate);
     std::printf("block_write floor (10 ms a byte)\t%.1f\tbytes/s\n", write_floor);
     std::printf("block_write share of its floor\t%.1f\t%%\n", 100.0 * write_rate / write_floor);
+    std::printf("port calls per byte written and read back\t%.1f\tcalls\n", per_written);
+    std::printf("port calls per byte read (%d in one transfer)\t%.1f\tcalls\n", read_len, per_read);
     return 0;
 }

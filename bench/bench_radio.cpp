@@ -1,5 +1,6 @@
-// Whole Read and Write commands of a 100-channel simulated radio, with this machine's bus
-// wait and real time; Write against its floor of 816 byte writes of 10 ms.
+// Whole Read and Write commands of a 100-channel simulated radio, with the bus waits and
+// real time: Write against its floor of 816 byte writes of 10 ms, Read against the time its
+// clock pulses take on a standard-mode bus (10 us each, counted in a traced Read).
 //
 //   bench_radio [RUNS]      (default 3; prints the median of the runs)
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "axt/axt.h"
 #include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"
+#include "platform/os/monotonic_test_hooks.h"
+#include "tests/support/eeprom_radio.h"
 
 namespace {
 
@@ -35,6 +38,20 @@ bool table_is_full() {
     return true;
 }
 
+// The clock pulses of one whole Read, from its line trace; untimed.
+std::size_t clock_pulses_of_a_read() {
+    fill_table();
+    axt::write_all();
+    lpt_trace_enable(true);
+    lpt_trace().clear();
+    axt::is_saved = 1;
+    axt::read_all();
+    const std::size_t pulses = testing_support::clock_pulses(lpt_trace());
+    lpt_trace_enable(false);
+    lpt_trace().clear();
+    return pulses;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +60,9 @@ int main(int argc, char** argv) {
     bench_support::calibrate(dir);
     bench_support::attach_radio(dir + "/radio.bin", 2048);
     bench_support::start_screen(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);  // the backups Write saves stay in the scratch folder
+    monotonic_use_virtual(false);  // real waits whatever the environment says
+    const double read_floor = 10e-6 * static_cast<double>(clock_pulses_of_a_read());
 
     std::vector<double> writes, reads;
     for (int r = 0; r < runs; ++r) {
@@ -55,12 +75,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    bench_app::remove_tree(dir);
     const double floor = 816 * 0.010;
+    const double write = median(writes), read = median(reads);
     // one figure a line: name, tab, value, tab, unit
-    std::printf("delay_time\t%u\tpasses per wait\n", axt::delay_time);
-    std::printf("Read of 100 channels, median of %d\t%.2f\ts\n", runs, median(reads));
-    std::printf("Write of 100 channels, median of %d\t%.2f\ts\n", runs, median(writes));
+    std::printf("Read of 100 channels, median of %d\t%.3f\ts\n", runs, read);
+    std::printf("Read floor (its clock pulses at 100 kHz)\t%.3f\ts\n", read_floor);
+    std::printf("Read over its floor\t%.2f\tx\n", read / read_floor);
+    std::printf("Write of 100 channels, median of %d\t%.2f\ts\n", runs, write);
     std::printf("Write floor (816 writes of 10 ms)\t%.2f\ts\n", floor);
-    std::printf("Write above its floor\t%.0f\t%%\n", 100.0 * (median(writes) - floor) / floor);
+    std::printf("Write over its floor\t%.3f\tx\n", write / floor);
     return 0;
 }

@@ -1,4 +1,5 @@
-// calibra's median run time, and the ratio, delay_time and bus wait it gives this machine.
+// calibra's median run time, and the ratio and delay_time it gives this machine, with the
+// length of delay1 over that count (the bus itself waits on the clock: bench_bus).
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ int main() {
     report << in.rdbuf();
     axt::clock_call();
 
-    // One bus wait of delay_time passes, timed over many.
+    // delay1 of delay_time passes, timed over many.
     const int waits = 20000;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < waits; ++i) axt::delay1(axt::delay_time);
@@ -56,8 +57,7 @@ int main() {
     std::printf("calibra median run time (21 runs)\t%.1f\tms\n", median(runs));
     std::printf("ratio in clock.dat\t%s\t\n", ratio_of(report.str()).c_str());
     std::printf("delay_time\t%u\tpasses\n", static_cast<unsigned>(axt::delay_time));
-    std::printf("one bus wait of delay_time passes\t%.2f\tus\n", wait_us);
-    std::printf("one byte with its acknowledge (27 waits)\t%.1f\tus\n", 27 * wait_us);
+    std::printf("delay1 of delay_time passes\t%.2f\tus\n", wait_us);
     std::remove("clock.dat");
     rmdir(folder);
     return 0;

@@ -5,6 +5,12 @@
 
 namespace testing_support {
 
+namespace {
+// The adapter's data-register bits: 1 pulls the line low.
+constexpr std::uint8_t clock_pulled = 0x01;
+constexpr std::uint8_t data_pulled = 0x02;
+}  // namespace
+
 std::string fresh_radio_image(int size) {
     std::string image(static_cast<std::size_t>(size), '\xFF');
     image[0x300] = '\xA5';
@@ -57,8 +63,8 @@ std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trac
     int clock_high = 1, data_high = 1;  // both lines released
     for (const auto& e : trace) {
         if (e.kind != lpt_trace_event::write_data) continue;
-        const int new_clock_high = (e.value & 0x01) ? 0 : 1;
-        const int new_data_high = (e.value & 0x02) ? 0 : 1;
+        const int new_clock_high = (e.value & clock_pulled) ? 0 : 1;
+        const int new_data_high = (e.value & data_pulled) ? 0 : 1;
         if (clock_high && new_clock_high && data_high != new_data_high) {
             if (!new_data_high) {  // data falls while the clock is high: a start
                 finish(false);
@@ -74,6 +80,17 @@ std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trac
     }
     finish(false);
     return out;
+}
+
+std::size_t clock_pulses(const std::vector<lpt_trace_event>& trace) {
+    std::size_t pulses = 0;
+    bool clock_high = true;  // released
+    for (const std::uint8_t value : data_writes(trace)) {
+        const bool now_high = (value & clock_pulled) == 0;
+        if (now_high && !clock_high) ++pulses;
+        clock_high = now_high;
+    }
+    return pulses;
 }
 
 std::vector<std::uint8_t> data_writes(const std::vector<lpt_trace_event>& trace) {

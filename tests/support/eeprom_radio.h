@@ -33,6 +33,9 @@ struct bus_transaction {
     bool stopped = false;  // ended by a stop condition rather than a repeated start
 };
 std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trace);
+// How many times a trace's data-register writes release the clock line: the bus's clock
+// periods, each 10 us on a standard-mode (100 kHz) bus.
+std::size_t clock_pulses(const std::vector<lpt_trace_event>& trace);
 
 // The values of the data-register writes and status reads of a trace, apart.
 std::vector<std::uint8_t> data_writes(const std::vector<lpt_trace_event>& trace);
