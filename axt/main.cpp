@@ -1,6 +1,10 @@
 // MAIN: start-up, the main screen, the main loop and the shared option globals.
 #include "axt/axt.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +45,19 @@ constexpr double largest_ratio = 6910.00;
 // What a report without a usable ratio counts as: a machine as fast as the reference.
 constexpr double fallback_ratio = 1.00;
 
+// Only a regular file, and never through a link: whatever a link of that name points to is
+// no report of ours.
+std::FILE* open_report(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::FILE* f = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
 struct clock_file {
-    explicit clock_file(const char* name) : f(std::fopen(name, "rb")) {}
+    explicit clock_file(const char* name) : f(open_report(name)) {}
     clock_file(const clock_file&) = delete;
     clock_file& operator=(const clock_file&) = delete;
     ~clock_file() {
@@ -149,8 +164,7 @@ clock_report calibrate_from_report(const std::string& report) {
     std::size_t got = 0;
     {
         const clock_file file(report.c_str());
-        // A folder of that name is no file that could be opened for reading.
-        if (file.f == nullptr || dos_is_directory(report)) return clock_report::not_open;
+        if (file.f == nullptr) return clock_report::not_open;
         got = read_text(file.f, buffer1, sizeof buffer1);
     }
     if (got == 0) return clock_report::empty;

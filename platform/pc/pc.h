@@ -109,5 +109,6 @@ bool dos_chdir(const std::string& folder);
 // The folder of the running executable, ending in "/".
 std::string dos_program_dir();
 // Runs a program by its full path, without a shell, with standard output in outfile;
-// returns when it has ended (its exit status, or -1 when it could not be started).
+// returns when it has ended (its exit status, or -1 when it could not be started). The output
+// goes to a new file that then takes the name, so a link of that name is never written through.
 int dos_run_to_file(const std::string& program, const std::string& outfile);

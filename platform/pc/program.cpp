@@ -3,11 +3,15 @@
 #include "platform/pc/pc.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <vector>
+
+#include "platform/pc/signal_hold.h"
 
 #include "platform/os/unique_fd.h"
 
@@ -35,6 +39,54 @@ int wait_for(pid_t pid) {
     return 128 + WTERMSIG(status);
 }
 
+// A new file in the folder of name, with the mode a redirection gives a new file; -1 when
+// the folder cannot take one.
+int new_file_beside(const std::string& name, std::string& temp) {
+    const auto slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string pattern = folder + "." + base + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    temp = buf.data();
+    return fd;
+}
+
+// The new file's name until it takes the report's: removed on every way out before that.
+struct pending_name {
+    std::string path;
+    pending_name() = default;
+    pending_name(const pending_name&) = delete;
+    pending_name& operator=(const pending_name&) = delete;
+    ~pending_name() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+    bool take(const std::string& name) {
+        if (path.empty()) return true;
+        if (::rename(path.c_str(), name.c_str()) != 0) return false;
+        path.clear();
+        return true;
+    }
+};
+
+// A folder that takes no new file: the existing file itself, emptied, if it is a regular
+// file and no link.
+int existing_plain_file(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string dos_program_dir() {
@@ -47,8 +99,15 @@ std::string dos_program_dir() {
 }
 
 int dos_run_to_file(const std::string& program, const std::string& outfile) {
-    // The file is made first, as the redirection makes it, whether or not the program runs.
-    unique_fd out(::open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // A signal waits for the program to end, so that the new file never stays behind under
+    // its temporary name.
+    const signal_hold_scope file_whole;
+    // The file is made first, as the redirection makes it, whether or not the program runs:
+    // a new file that takes the name when the program has ended, so that a link (or a FIFO,
+    // or a device) of that name is replaced, never written through.
+    pending_name temp;
+    unique_fd out(new_file_beside(outfile, temp.path));
+    if (out.get() < 0) out.reset(existing_plain_file(outfile));
     if (out.get() < 0) return -1;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return -1;
@@ -65,5 +124,6 @@ int dos_run_to_file(const std::string& program, const std::string& outfile) {
     do got = ::read(report_read.get(), &exec_errno, sizeof exec_errno);
     while (got < 0 && errno == EINTR);
     const int status = wait_for(pid);
+    if (!temp.take(outfile)) return -1;
     return got > 0 ? -1 : status;
 }

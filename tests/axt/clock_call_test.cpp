@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,10 @@ protected:
         dir_ = make_temp_dir();
         ASSERT_EQ(chdir(dir_.c_str()), 0);
     }
-    void TearDown() override { (void)!chdir(home_.c_str()); }
+    void TearDown() override {
+        (void)!chdir(home_.c_str());
+        std::filesystem::remove_all(dir_);
+    }
     static std::string dos_getcwd_or_dot() {
         char buf[4096];
         return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
@@ -147,6 +152,29 @@ TEST_F(ClockCall, MissingOrEmptyFileEndsTheProgramWithItsMessage) {
     const ended cut = in_child();
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.out, "\nFile(clock.dat) read error !");
+}
+
+// Whatever a link named clock.dat points to is no report of ours, nor is a FIFO (which
+// would also hold the program until a writer came).
+TEST_F(ClockCall, ALinkOrAFifoNamedClockDatIsNoReport) {
+    write_file(dir_ + "/real-report", report(" 50.00"));
+    struct odd_report {
+        const char* what;
+        int (*make)(const char* path);
+    };
+    const odd_report cases[] = {
+        {"link to a report", [](const char* path) { return symlink("real-report", path); }},
+        {"fifo", [](const char* path) { return mkfifo(path, 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_ + "/clock.dat";
+        ASSERT_EQ(c.make(path.c_str()), 0);
+        const ended refused = in_child();
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "\nFile(clock.dat) not open !");
+        ASSERT_EQ(unlink(path.c_str()), 0);
+    }
 }
 
 TEST_F(ClockCall, RealBenchmarkReportGivesTheCountOfItsRatio) {

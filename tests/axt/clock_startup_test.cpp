@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/pc/pc.h"
 #include "tests/support/script_run.h"
@@ -118,6 +120,44 @@ TEST(AxtStartup, RealBenchmarkReportIsLeftInTheCurrentFolder) {
     EXPECT_NE(report.find("\nRatio to the first PC9801 :"), std::string::npos);
     EXPECT_NE(report.back(), '\n');
     EXPECT_EQ(r.out.find("File(clock.dat)"), std::string::npos);
+}
+
+// The report takes the name clock.dat whole: a link of that name is replaced, never written
+// through, so the file it points to stays as it was; a FIFO of that name holds nothing up.
+TEST(AxtStartup, TheReportReplacesALinkOrFifoNamedClockDat) {
+    struct odd_name {
+        const char* what;
+        int (*make)(const char* path);
+    };
+    const odd_name cases[] = {
+        {"link", [](const char* path) { return symlink("victim", path); }},
+        {"fifo", [](const char* path) { return mkfifo(path, 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string cwd = make_temp_dir();
+        write_file(cwd + "/victim", "the user's own file\n");
+        ASSERT_EQ(c.make((cwd + "/clock.dat").c_str()), 0);
+        run_options o;
+        o.cwd = cwd;
+        o.keys = "A-x\n";
+        o.timeout_seconds = 60;
+        const run_result r = run_program(o);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file(cwd + "/victim"), "the user's own file\n");
+        struct stat st {};
+        ASSERT_EQ(lstat((cwd + "/clock.dat").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(read_file(cwd + "/clock.dat").rfind("80X86 CPU Speed TEST", 0), 0u);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(cwd))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        // The runner's own files, and no temporary file beside them.
+        EXPECT_EQ(names, (std::vector<std::string>{".keys", ".stderr", ".stdout", "clock.dat",
+                                                   "victim"}));
+        std::filesystem::remove_all(cwd);
+    }
 }
 
 TEST(AxtStartup, TerminalIsLeftAsItWasWhenTheBenchmarkIsMissing) {
