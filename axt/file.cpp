@@ -2,10 +2,13 @@
 // save-as commands around them.
 #include "axt/axt.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -239,20 +242,69 @@ std::string file_contents() {
     return text;
 }
 
+// The file on disk that `filename` stands for, and what that file was when the program last
+// read or saved it, to tell when another program has saved over it since.
+struct current_file {
+    std::string held;  // the value of filename this belongs to
+    std::string disk;  // the name on disk
+    std::optional<dos_file_identity> known;
+};
+current_file current;
+
+bool holds_current(const char* held) { return !current.disk.empty() && current.held == held; }
+
+// The name on disk of a name the operator gave: as typed where a file of that very name
+// exists (exact names first); else the file the program has open under that name; else the
+// name looked up without regard to case, and created as the program holds it (upper-cased)
+// when nothing matches.
+std::string disk_name(const std::string& typed, const char* held) {
+    const std::string exact = dos_resolve(typed);
+    struct stat st {};
+    if (exact == typed && ::lstat(exact.c_str(), &st) == 0) return exact;
+    if (holds_current(held)) return current.disk;
+    if (::lstat(exact.c_str(), &st) == 0) return exact;
+    return dos_resolve(held);
+}
+
+std::string current_disk_name() {
+    return holds_current(filename) ? current.disk : dos_resolve(filename);
+}
+
+void remember_current(const std::string& disk, std::optional<dos_file_identity> identity) {
+    current.held = filename;
+    current.disk = disk;
+    current.known = identity;
+}
+
 // Whether a file could be created under the name, without creating or touching it.
-bool can_create(const char* name) {
+bool can_create(const std::string& name) {
     dos_text_writer probe;
     return probe.open(name);  // the probe's temporary file goes when it goes out of scope
 }
 
-bool confirm_overwrite() { return confirmation_panel(8, "File Exists.  Overwrite?") != 0; }
+// Another program saved the file since this one read or saved it.
+bool changed_by_another(const std::string& disk) {
+    if (!holds_current(filename) || current.disk != disk || !current.known) return false;
+    return dos_identity(disk) != current.known;
+}
 
-bool exists_as_file(const char* name) { return dos_exists(name) && !is_directory(name); }
+bool confirm_overwrite(const std::string& disk) {
+    const char* question = changed_by_another(disk) ? "File Changed By Another Program.  Overwrite?"
+                                                    : "File Exists.  Overwrite?";
+    return confirmation_panel(8, question) != 0;
+}
+
+// A FIFO, device or folder of the name is no file to ask about: the save refuses it.
+bool exists_as_file(const std::string& disk) {
+    struct stat st {};
+    return ::stat(disk.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 struct name_choice {
     std::uint16_t key = key_esc;
     std::array<char, name_capacity + 1> name{};
     std::array<char, pattern_capacity + 1> pattern{};
+    std::string typed;  // the name before it was upper-cased
 };
 
 name_choice ask_file_name(const char* title) {
@@ -263,6 +315,7 @@ name_choice ask_file_name(const char* title) {
                             0, nullptr);
     choice.name[name_capacity] = '\0';
     choice.pattern[pattern_capacity] = '\0';
+    choice.typed = choice.name.data();
     upper_case(choice.name.data());
     return choice;
 }
@@ -304,18 +357,59 @@ void import_file(plan_kind kind, const char* name, std::string_view bytes, const
     update_status();
 }
 
-void load_file(const char* name, const char* pattern, int was_saved) {
+// The table from a channel file, and the identity of the file as it was read.
+int read_channel_file_from(const std::string& name, std::optional<dos_file_identity>& identity) {
+    new_channel_list();
+    dos_text_reader fp;
+    if (!fp.open(name)) {
+        error_panel("File Not Found or Cannot Open File");
+        return 0;
+    }
+    if (!parse_header(fp) || !read_channel_lines(fp)) {
+        new_channel_list();
+        return 0;
+    }
+    lcd_display = new_lcd_display;
+    write_protect = new_write_protect;
+    identity = fp.identity();
+    return 1;
+}
+
+// The table into a channel file, and the identity of the file as the save left it.
+int write_channel_file_to(const std::string& name, std::optional<dos_file_identity>& identity) {
+    // A signal waits until the file is whole, old or new.
+    const signal_hold_scope file_whole;
+    dos_text_writer fp;
+    if (!fp.open(name)) {
+        error_panel("Cannot Open File For Output");
+        return 0;
+    }
+    fp.write(file_contents());
+    if (!fp.commit()) {
+        // The writer has kept the previous file.
+        error_panel("Error Writing File; File Not Saved");
+        return 0;
+    }
+    identity = fp.identity();
+    return 1;
+}
+
+void load_file(const name_choice& choice, int was_saved) {
+    const std::string disk = disk_name(choice.typed, choice.name.data());
     std::string bytes;
-    if (dos_read_bytes(name, bytes)) {
-        if (const plan_kind kind = kind_of_plan(name, bytes); kind != plan_kind::channel_file) {
-            import_file(kind, name, bytes, pattern, was_saved);
+    if (dos_read_bytes(disk, bytes)) {
+        if (const plan_kind kind = kind_of_plan(choice.name.data(), bytes);
+            kind != plan_kind::channel_file) {
+            import_file(kind, choice.name.data(), bytes, choice.pattern.data(), was_saved);
             return;
         }
     }
-    if (!read_channel_file(name)) return;
+    std::optional<dos_file_identity> identity;
+    if (!read_channel_file_from(disk, identity)) return;
     imported_unnamed = false;
-    copy_text(filename, name_capacity, name);
-    copy_text(filespec, pattern_capacity, pattern);
+    copy_text(filename, name_capacity, choice.name.data());
+    copy_text(filespec, pattern_capacity, choice.pattern.data());
+    remember_current(disk, identity);
     update_title();
     update_status();
 }
@@ -336,40 +430,20 @@ std::string option_lines() {
 }
 
 int write_channel_file(const std::string& name) {
-    // A signal waits until the file is whole, old or new.
-    const signal_hold_scope file_whole;
-    dos_text_writer fp;
-    if (!fp.open(name)) {
-        error_panel("Cannot Open File For Output");
-        return 0;
-    }
-    fp.write(file_contents());
-    if (!fp.commit()) {
-        // The writer has kept the previous file.
-        error_panel("Error Writing File; File Not Saved");
-        return 0;
-    }
-    return 1;
+    std::optional<dos_file_identity> identity;
+    return write_channel_file_to(name, identity);
 }
 
 int read_channel_file(const std::string& name) {
-    new_channel_list();
-    dos_text_reader fp;
-    if (!fp.open(name)) {
-        error_panel("File Not Found or Cannot Open File");
-        return 0;
-    }
-    if (!parse_header(fp) || !read_channel_lines(fp)) {
-        new_channel_list();
-        return 0;
-    }
-    lcd_display = new_lcd_display;
-    write_protect = new_write_protect;
-    return 1;
+    std::optional<dos_file_identity> identity;
+    return read_channel_file_from(name, identity);
 }
 
 int save_it() {
-    if (!write_channel_file(filename)) return 0;  // the table stays marked unsaved
+    const std::string disk = current_disk_name();
+    std::optional<dos_file_identity> identity;
+    if (!write_channel_file_to(disk, identity)) return 0;  // the table stays marked unsaved
+    remember_current(disk, identity);
     is_saved = 1;
     return 1;
 }
@@ -415,6 +489,7 @@ void open_file(const char* file) {
         name_too_long = std::strlen(file) > name_capacity;
         copy_text(choice.name.data(), name_capacity, file);
         copy_text(choice.pattern.data(), pattern_capacity, filespec);
+        choice.typed = choice.name.data();
         upper_case(choice.name.data());
     } else {
         choice = ask_file_name("OPEN FILE");
@@ -427,7 +502,7 @@ void open_file(const char* file) {
         error_panel("File Not Found or Cannot Open File");
         return;
     }
-    load_file(choice.name.data(), choice.pattern.data(), was_saved);
+    load_file(choice, was_saved);
 }
 
 void save_file() {
@@ -435,7 +510,8 @@ void save_file() {
         saveas_file();
         return;
     }
-    if (exists_as_file(filename) && !confirm_overwrite()) return;
+    const std::string disk = current_disk_name();
+    if (exists_as_file(disk) && !confirm_overwrite(disk)) return;
     save_it();
 }
 
@@ -444,16 +520,20 @@ void saveas_file() {
     name_choice choice = ask_file_name("SAVE FILE AS");
     put_screen(help_line);
     if (choice.key == key_esc) return;
-    if (exists_as_file(choice.name.data()) && !confirm_overwrite()) return;
+    const std::string disk = disk_name(choice.typed, choice.name.data());
+    if (exists_as_file(disk) && !confirm_overwrite(disk)) return;
     // Only whether the file can be written is tested here: creating it now would leave an
     // empty file behind if the save that follows failed.
-    if (!can_create(choice.name.data())) {
+    if (!can_create(disk)) {
         error_panel("Cannot Open File For Output");
         return;
     }
     imported_unnamed = false;
+    const std::optional<dos_file_identity> known =
+        holds_current(filename) && current.disk == disk ? current.known : std::nullopt;
     copy_text(filename, name_capacity, choice.name.data());
     copy_text(filespec, pattern_capacity, choice.pattern.data());
+    remember_current(disk, known);
     update_title();
     save_it();
 }

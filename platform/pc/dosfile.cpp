@@ -5,7 +5,9 @@
 // goes through dos_resolve, which finds the existing file whatever the case on disk.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,26 +130,121 @@ std::string as_text(const std::string& raw) {
     return text;
 }
 
+
+dos_file_identity identity_of(const struct stat& st) {
+    dos_file_identity id;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::int64_t>(st.st_size);
+    id.modified_s = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    id.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return id;
+}
+
+std::optional<dos_file_identity> identity_of_fd(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return identity_of(st);
+}
+
+bool write_all_at(int fd, std::string_view bytes) {
+    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes) &&
+           ::fsync(fd) == 0;
+}
+
+bool read_all_at_start(int fd, std::string& out) {
+    return ::lseek(fd, 0, SEEK_SET) == 0 && read_whole_file(fd, out);
+}
+
+// Temporary files of a save are named after the program that writes them, so that a later
+// save can tell those whose writer is gone. ".axt-save-PID-XXXXXX".
+constexpr std::string_view temp_prefix = ".axt-save-";
+// The copy of the old contents kept while a file is rewritten in place. A killed rewrite
+// leaves it for the user; nothing removes it but the rewrite that made it.
+constexpr std::string_view keep_prefix = ".axt-keep-";
+
+std::string temp_pattern(const std::string& folder) {
+    return folder + std::string(temp_prefix) + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+int make_temporary(const std::string& pattern, std::string& path) {
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    if (fd >= 0) path = buf.data();
+    return fd;
+}
+
+// The writer's process of a temporary file's name; 0 when the name is none of ours.
+pid_t writer_of(std::string_view name) {
+    if (!name.starts_with(temp_prefix)) return 0;
+    name.remove_prefix(temp_prefix.size());
+    pid_t pid = 0;
+    std::size_t i = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 10000000; ++i)
+        pid = pid * 10 + (name[i] - '0');
+    return i > 0 && i < name.size() && name[i] == '-' ? pid : 0;
+}
+
+// A stale temporary file: ours, its writer gone (no such process, and no lock on it, which
+// a writer in another process namespace still holds).
+void remove_if_stale(const std::string& path, pid_t writer) {
+    if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) return;
+    unique_fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+}
+
+void remove_stale_temporaries(const std::string& folder) {
+    dir_handle dir(folder.empty() ? "." : folder);
+    if (!dir.get()) return;
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir.get()))
+        if (writer_of(entry->d_name) > 0) stale.emplace_back(entry->d_name);
+    for (const std::string& name : stale) remove_if_stale(folder + name, writer_of(name));
+}
+
 }  // namespace
+
+std::optional<dos_file_identity> dos_identity(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::stat(dos_resolve(name).c_str(), &st) != 0) return std::nullopt;
+    return identity_of(st);
+}
 
 // ---- text reader ----------------------------------------------------------------------
 
-bool dos_read_bytes(const std::string& name, std::string& bytes) {
+namespace {
+
+// The bytes of a plain file and the identity of the file they came from.
+bool read_plain_file(const std::string& name, std::string& bytes,
+                     std::optional<dos_file_identity>& identity) {
     // Non-blocking so that a FIFO or device never stalls the open; only plain files are read.
     int fd = ::open(dos_resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     unique_fd file(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identity = identity_of(st);
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return read_whole_file(fd, bytes);
 }
 
+}  // namespace
+
+bool dos_read_bytes(const std::string& name, std::string& bytes) {
+    std::optional<dos_file_identity> identity;
+    return read_plain_file(name, bytes, identity);
+}
+
 bool dos_text_reader::open(const std::string& name) {
     close();
     std::string raw;
-    if (!dos_read_bytes(name, raw)) return false;
+    if (!read_plain_file(name, raw, identity_)) return false;
     data_ = as_text(raw);
     pos_ = 0;
     opened_ = true;
@@ -178,15 +275,21 @@ int dos_text_reader::read(char* buf, int size) {
 
 // ---- text writer ----------------------------------------------------------------------
 
-dos_text_writer::~dos_text_writer() {
+dos_text_writer::~dos_text_writer() { discard(); }
+
+void dos_text_writer::discard() {
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
 }
 
 bool dos_text_writer::open(const std::string& name) {
     if (fd_ >= 0 || !temp_.empty()) return false;
     failed_ = false;
+    in_place_ = false;
     pending_.clear();
+    identity_.reset();
     target_ = dos_resolve(name);
     // Saving through a link replaces the file it points to, not the link.
     struct stat link {};
@@ -196,19 +299,49 @@ bool dos_text_writer::open(const std::string& name) {
             std::free(real);
         }
     }
-    if (target_.empty() || target_.back() == '/' || dos_is_directory(target_)) return false;
+    if (target_.empty() || target_.back() == '/') return false;
+    struct stat old {};
+    const bool replacing = ::stat(target_.c_str(), &old) == 0;
+    // Only a regular file is a channel file: a FIFO, a device or a folder stays what it is.
+    if (replacing && !S_ISREG(old.st_mode)) return false;
     // The rename would replace a write-protected file too; refuse it as an open would.
-    if (path_exists(target_) && ::access(target_.c_str(), W_OK) != 0) return false;
-    std::string pattern = folder_of(target_) + ".axt-save-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    fd_ = fd;
-    temp_ = buf.data();
-    struct stat st {};
-    mode_t mode = (::stat(target_.c_str(), &st) == 0) ? (st.st_mode & 07777) : new_file_mode();
+    if (replacing && ::access(target_.c_str(), W_OK) != 0) return false;
+    remove_stale_temporaries(folder_of(target_));
+    // Other names of the same file would keep the old contents after a rename.
+    if (replacing && old.st_nlink > 1) return open_in_place();
+    return open_temporary(replacing, old.st_uid, old.st_gid,
+                          replacing ? (old.st_mode & 07777) : new_file_mode());
+}
+
+bool dos_text_writer::open_temporary(bool replacing, unsigned owner, unsigned group,
+                                     unsigned mode) {
+    fd_ = make_temporary(temp_pattern(folder_of(target_)), temp_);
+    if (fd_ < 0) {
+        // A folder the user cannot write, holding a file the user can.
+        return replacing && (errno == EACCES || errno == EPERM) && open_in_place();
+    }
+    ::flock(fd_, LOCK_EX);  // marks the file as a live save for other processes' clean-up
+    if (replacing && ::fchown(fd_, owner, group) != 0) {
+        // An owner or group the program cannot give away: the file itself is rewritten.
+        discard();
+        return open_in_place();
+    }
     ::fchmod(fd_, mode);
+    return true;
+}
+
+bool dos_text_writer::open_in_place() {
+    const int fd = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    in_place_ = true;
     return true;
 }
 
@@ -218,35 +351,61 @@ void dos_text_writer::write(std::string_view text) {
         if (c == '\n') pending_.push_back('\r');
         pending_.push_back(c);
     }
-    if (pending_.size() >= write_chunk) {
-        if (!write_all(fd_, pending_)) failed_ = true;
-        pending_.clear();
-    }
+    flush_chunk();
 }
 
 void dos_text_writer::write_bytes(std::string_view bytes) {
     if (fd_ < 0 || failed_) return;
     pending_.append(bytes);
-    if (pending_.size() >= write_chunk) {
-        if (!write_all(fd_, pending_)) failed_ = true;
-        pending_.clear();
-    }
+    flush_chunk();
+}
+
+void dos_text_writer::flush_chunk() {
+    // Rewritten in place, the file is only touched once the whole text is there.
+    if (in_place_ || pending_.size() < write_chunk) return;
+    if (!write_all(fd_, pending_)) failed_ = true;
+    pending_.clear();
 }
 
 bool dos_text_writer::commit() {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && write_all(fd_, pending_) && ::fsync(fd_) == 0;
+    const bool ok = !failed_ && (in_place_ ? commit_in_place() : commit_by_rename());
     pending_.clear();
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
-    if (ok)
-        temp_.clear();
-    else {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
+    discard();
     return ok;
+}
+
+bool dos_text_writer::commit_by_rename() {
+    if (!write_all(fd_, pending_) || ::fsync(fd_) != 0) return false;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+    temp_.clear();
+    identity_ = identity_of_fd(fd_);
+    return true;
+}
+
+bool dos_text_writer::commit_in_place() {
+    std::string old;
+    if (!read_all_at_start(fd_, old)) return false;
+    // A complete copy of the old contents first, beside the file or else in the temporary
+    // folder, so that no moment exists in which neither version is whole on disk.
+    std::string copy;
+    const char* tmp = std::getenv("TMPDIR");
+    int kept_fd = make_temporary(folder_of(target_) + std::string(keep_prefix) + "XXXXXX", copy);
+    if (kept_fd < 0)
+        kept_fd = make_temporary(
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(keep_prefix) + "XXXXXX", copy);
+    const unique_fd kept(kept_fd);
+    if (kept.get() < 0) return false;
+    ::fchmod(kept.get(), 0600);
+    if (!write_all(kept.get(), old) || ::fsync(kept.get()) != 0) {
+        ::unlink(copy.c_str());
+        return false;
+    }
+    const bool written = write_all_at(fd_, pending_);
+    // After a failure the old contents go back; the copy stays if even that fails.
+    if (written || write_all_at(fd_, old)) ::unlink(copy.c_str());
+    if (written) identity_ = identity_of_fd(fd_);
+    return written;
 }
 
 // ---- names and folders ----------------------------------------------------------------

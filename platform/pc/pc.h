@@ -43,6 +43,19 @@ std::uint64_t dos_now_us();
 // The bytes of a plain file as they are (the name looked up as DOS does); false when it
 // cannot be opened or read.
 bool dos_read_bytes(const std::string& name, std::string& bytes);
+// What tells one version of a file from another: where it lives, its size and the time it
+// was last written. A file another program saved since has a different one.
+struct dos_file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified_s = 0;
+    std::int64_t modified_ns = 0;
+    bool operator==(const dos_file_identity&) const = default;
+};
+// The identity of the file a name denotes (looked up as dos_resolve does, a link followed);
+// none when there is no such file.
+std::optional<dos_file_identity> dos_identity(const std::string& name);
 
 // A text file read as DOS reads it: every CR dropped, a Ctrl-Z byte ends the file.
 class dos_text_reader {
@@ -56,16 +69,28 @@ public:
     // Raw read of up to size bytes (after CR removal); returns the count.
     int read(char* buf, int size);
     void close() { opened_ = false; data_.clear(); pos_ = 0; }
+    // The identity of the file as it was read.
+    std::optional<dos_file_identity> identity() const { return identity_; }
 
 private:
+    std::optional<dos_file_identity> identity_;
     std::string data_;
     std::size_t pos_ = 0;
     bool opened_ = false;
 };
 
-// A text file written as DOS writes it: every "\n" becomes CR LF. The bytes go to a
-// temporary file in the same folder, which commit() flushes and renames over the target,
-// so the previous file survives any failure.
+// A text file written as DOS writes it: every "\n" becomes CR LF. The previous file survives
+// any failure, and a saved file keeps what made it the user's file:
+// - Normally the bytes go to a temporary file in the same folder, given the old file's mode,
+//   owner and group, which commit() flushes and renames over the target.
+// - Where a rename would lose something (the old file has other hard links, or an owner or
+//   group the program cannot give a new file, or its folder cannot be written) the file is
+//   rewritten in place: commit() first keeps a complete copy of the old contents beside it
+//   (or in the temporary folder), then truncates and writes the file, flushes it, and removes
+//   the copy only after success (after a failure it writes the old contents back).
+// Only a regular file is ever replaced: a folder, FIFO, device or socket of the name is
+// refused at open(). Temporary files that a killed save left in the folder (their writer
+// gone) are removed when the next save there opens.
 class dos_text_writer {
 public:
     dos_text_writer() = default;
@@ -76,15 +101,26 @@ public:
     void write(std::string_view text);
     // The bytes as they are, for a file that is not text (a radio image, CR LF already in).
     void write_bytes(std::string_view bytes);
-    // Flushes, closes and renames; false (and nothing replaced) on any error.
+    // Writes and flushes it all; false (and the previous file as it was) on any error.
     bool commit();
+    // The identity of the file as commit() left it; none before a successful commit.
+    std::optional<dos_file_identity> identity() const { return identity_; }
 
 private:
+    bool open_temporary(bool replacing, unsigned owner, unsigned group, unsigned mode);
+    bool open_in_place();
+    bool commit_by_rename();
+    bool commit_in_place();
+    void flush_chunk();
+    void discard();
+
     std::string target_;
     std::string temp_;
     int fd_ = -1;
+    bool in_place_ = false;
     bool failed_ = false;
     std::string pending_;
+    std::optional<dos_file_identity> identity_;
 };
 
 // ---- DOS: names and directories -------------------------------------------------------

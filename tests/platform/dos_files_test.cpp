@@ -198,6 +198,33 @@ TEST(DosTextWriter, AFileSizeLimitFailsTheCommitAndKeepsTheOldFile) {
     EXPECT_EQ(folder_names(dir), std::vector<std::string>{"keep.txt"});
 }
 
+// A file rewritten in place (it has a second name) that cannot take the new contents: the
+// old contents go back into it, and neither the kept copy nor anything else stays.
+TEST(DosTextWriter, AFailedRewriteInPlaceBringsTheOldContentsBack) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/keep.txt", "old\r\n");
+    ASSERT_EQ(::link((dir + "/keep.txt").c_str(), (dir + "/other.txt").c_str()), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        dos_text_writer w;
+        if (!w.open(dir + "/keep.txt")) std::_Exit(2);
+        w.write(std::string(5000, 'y'));
+        std::_Exit(w.commit() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "commit must report the failed write";
+    EXPECT_EQ(read_file(dir + "/keep.txt"), "old\r\n");
+    EXPECT_EQ(read_file(dir + "/other.txt"), "old\r\n");
+    EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"keep.txt", "other.txt"}));
+    fs::remove_all(dir);
+}
+
 TEST(DosNames, LookUpIgnoresCaseComponentByComponent) {
     const std::string dir = make_temp_dir();
     fs::create_directories(dir + "/Sub/Deep");
