@@ -70,6 +70,17 @@ std::string capability(const char* name) {
     return s;
 }
 
+// A capability without the delays ("$<50>") that its entry asks of a real terminal of old;
+// those are for the terminal library to wait, never bytes to send.
+std::string without_padding(std::string text) {
+    for (auto at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+        const auto end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
 void write_all(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         const ssize_t n = ::write(fd, data, length);
@@ -303,6 +314,12 @@ bool input_waiting(int timeout_ms) {
 
 void close_at_exit() { term_close(); }
 
+// A screen of 80 x 25 cells needs a terminal that places the cursor anywhere and keeps what
+// was drawn: a hardcopy or generic one ("dumb") would show one garbled line.
+bool can_show_the_screen() {
+    return !capability("cup").empty() && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+}
+
 }  // namespace
 
 void curses_install_signal_handlers() {
@@ -356,6 +373,19 @@ void curses_open() {
         std::exit(2);
     }
     set_term(cs.screen);
+    if (!can_show_the_screen()) {
+        const char* t = std::getenv("TERM");
+        endwin();
+        delscreen(cs.screen);
+        cs.screen = nullptr;
+        if (restore.have_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.tty);
+        std::fprintf(stderr,
+                     "%s: the terminal type \"%s\" cannot show the screen (it cannot place "
+                     "the cursor); set TERM to the type of your terminal\n",
+                     program_invocation_short_name, t ? t : "");
+        if (cs.tty_out) std::fclose(cs.tty_out);
+        std::exit(2);
+    }
     // Every key is a key word, as the BIOS read gives it: Ctrl-C, Ctrl-S and Ctrl-Z reach the
     // program as keys, so a slip of the finger cannot throw away an unsaved table.
     raw();
@@ -402,6 +432,12 @@ void curses_close() {
     write_all(cs.out_fd, before_end.data(), before_end.size());
     program_mode = 0;
     endwin();
+    // Without an alternate screen the program's screen would stay behind the farewell: only
+    // what follows it remains.
+    if (capability("rmcup").empty()) {
+        const std::string clear = without_padding(capability("clear"));
+        write_all(cs.out_fd, clear.data(), clear.size());
+    }
     delscreen(cs.screen);
     cs.screen = nullptr;
     if (restore.have_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &restore.tty);

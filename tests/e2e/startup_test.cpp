@@ -137,4 +137,36 @@ TEST(E2eStartup, NoTerminalGetsAClearMessage) {
     EXPECT_NE(out.find("standard input is not a terminal"), std::string::npos) << out;
 }
 
+// A terminal that cannot place the cursor cannot show the screen: the program says so and
+// ends at once, before reading a key. One without an alternate screen gets the program's
+// screen cleared at the end, so that only the farewell remains of it.
+TEST(E2eStartup, TerminalTypesThatCannotShowTheScreenOrKeepNoSecondOne) {
+    struct terminal_case {
+        const char* term;
+        bool refused;
+    };
+    for (const auto& c : {terminal_case{"dumb", true}, terminal_case{"vt100", false}}) {
+        SCOPED_TRACE(c.term);
+        const e2e::install in = e2e::make_install();
+        e2e::session_options o;
+        o.env = {{"AXT_LPT1", "none"}, {"TERM", c.term}};
+        o.before = "echo BEFORE-AXT";
+        session s(in, o);
+        if (c.refused) {
+            ASSERT_TRUE(s.ended());
+            EXPECT_EQ(s.exit_status(), 2);
+            EXPECT_TRUE(s.shows("axt: the terminal type \"dumb\" cannot show the screen"));
+        } else {
+            ASSERT_TRUE(e2e::at_main_list(s));
+            s.key("M-x");
+            ASSERT_TRUE(s.ended());
+            EXPECT_EQ(s.exit_status(), 0);
+            ASSERT_TRUE(s.shows("Thank-you for using Orlune products!"));
+            EXPECT_EQ(s.row(0), "Thank-you for using Orlune products!") << s.screen();
+            for (int r = 1; r < 25; ++r) EXPECT_EQ(s.row(r), "") << r << "\n" << s.screen();
+        }
+        std::filesystem::remove_all(in.root);
+    }
+}
+
 }  // namespace
