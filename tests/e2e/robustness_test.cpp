@@ -2,12 +2,14 @@
 // terminal resized under a dialog, the radio failing in the middle of a transfer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <csignal>
 #include <thread>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e_session.h"
 #include "tests/support/script_run.h"
@@ -86,6 +88,49 @@ INSTANTIATE_TEST_SUITE_P(Signals, E2eKilled, ::testing::Values(SIGTERM, SIGHUP, 
                              default: return std::string("SIGABRT");
                              }
                          });
+
+// A file-size limit (ulimit -f) smaller than the table: the save fails as on a full disk, the
+// old file and the terminal stay, no temporary file is left, and the program goes on.
+TEST(E2eFileSizeLimit, ASaveThatDoesNotFitKeepsTheOldFileAndTheProgram) {
+    const e2e::install in = e2e::make_install();
+    std::vector<std::string> rows;
+    for (int n = 0; n < 60; ++n)
+        rows.push_back(e2e::channel_row(n, "145.5000", " 00.0000", "None ", "None "));
+    const std::string big = e2e::channel_file("Channel", "Yes", rows);  // about 3 KB
+    write_file(in.path("CLUB.TXT"), big);
+    e2e::session_options o;
+    o.env = {{"AXT_LPT1", "none"}};
+    o.args = {"CLUB.TXT"};
+    o.before = "stty -a > tty.before; ulimit -f 2";  // 1 KB in the shell's 512-byte blocks
+    o.after = "stty -a > tty.after";
+    session s(in, o);
+    ASSERT_TRUE(e2e::at_main_list(s));
+    s.key("Delete");
+    ASSERT_TRUE(s.shows("Blank Channel?"));
+    s.key("y");
+    ASSERT_TRUE(e2e::at_main_list(s));
+    s.key("F2");
+    ASSERT_TRUE(s.shows("File Exists.  Overwrite?"));
+    s.key("y");
+    ASSERT_TRUE(s.shows("Error Writing File; File Not Saved"));
+    s.key("Enter");
+    ASSERT_TRUE(e2e::at_main_list(s));
+    EXPECT_EQ(read_file(in.path("CLUB.TXT")), big);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(in.work))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"CLUB.TXT", "clock.dat", "tty.before"}));
+
+    s.key("M-x");  // still unsaved
+    ASSERT_TRUE(s.shows("Channel Table Not Saved.  Are You Sure?"));
+    s.key("y");
+    ASSERT_TRUE(s.ended());
+    EXPECT_EQ(s.exit_status(), 0);
+    EXPECT_EQ(tty_modes(read_file(in.path("tty.after"))),
+              tty_modes(read_file(in.path("tty.before"))));
+    std::filesystem::remove_all(in.root);
+}
 
 // A terminal made too small under a dialog asks to be enlarged; made large again it shows
 // the dialog exactly as it was, and the dialog still works.
