@@ -89,9 +89,11 @@ struct reader_setup {
 };
 
 std::string program_copy;  // a private program directory for readers that live there
+std::string program_copy_parent;
 
 void make_program_copy() {
-    program_copy = make_temp_dir() + "/prog";
+    program_copy_parent = make_temp_dir();
+    program_copy = program_copy_parent + "/prog";
     fs::create_directories(program_copy);
     for (const char* f : {"axt", "calibra", "ORLUNEKT.HLP", "HYPE"})
         fs::copy_file(bin_dir() + "/" + f, program_copy + "/" + f, fs::copy_options::overwrite_existing);
@@ -140,11 +142,22 @@ std::vector<std::string> import_seeds(const std::string& reader) {
 
 const char* quit_keys = "Esc Esc Esc Enter Esc A-x y Esc A-x y\n";
 
+// Valid inputs of one reader, kept in the source tree for this fuzzer and the libFuzzer targets.
+std::vector<std::string> seed_files(const std::string& target) {
+    return files_in(src_dir() + "/tests/fuzz/seeds/" + target);
+}
+
+std::vector<std::string> with_seeds(std::vector<std::string> inline_seeds, const std::string& target) {
+    for (const auto& p : seed_files(target)) inline_seeds.push_back(read_file(p));
+    if (inline_seeds.empty()) inline_seeds.push_back("");
+    return inline_seeds;
+}
+
 reader_setup setup_for(const std::string& reader, const std::string& work) {
     std::string src = src_dir();
     reader_setup s;
     if (reader == "channel-file") {
-        auto paths = files_in(src + "/tests/fuzz/seeds");
+        auto paths = seed_files("channel_file");
         paths.push_back(src + "/samples/club.txt");
         for (const auto& p : files_in(src + "/tests/fixtures/files")) paths.push_back(p);
         s.seeds = seeds_from(paths);
@@ -156,8 +169,7 @@ reader_setup setup_for(const std::string& reader, const std::string& work) {
         s.input_path = [work] { return work + "/CH.TXT"; };
     } else if (reader == "axt-cfg") {
         make_program_copy();
-        s.seeds = {"Default Printer Port: LPT2\r\n", "Default Printer Port: LPT3\n",
-                   "Default Printer Port: COM1\r\n", ""};
+        s.seeds = with_seeds({"Default Printer Port: COM1\r\n", ""}, "axt_cfg");
         s.place = [](const std::string& in, run_options& r) {
             write_file(program_copy + "/AXT.CFG", in);
             r.program = program_copy + "/axt";
@@ -192,9 +204,7 @@ reader_setup setup_for(const std::string& reader, const std::string& work) {
         // A mutated script may choose a printer port, and the program keeps it in AXT.CFG
         // beside itself: never in the program directory the other tests share.
         make_program_copy();
-        s.seeds = {"Down Down Enter \"146.5200\" Tab Esc {dump} A-x y\n",
-                   "# comment\nF10 Enter Esc A-o l Space Enter 0x2D00 y\n",
-                   "!Esc !{dump} C-a KP-Enter KP-Del S-Tab F11 F12 A-1 \"a b # c\" Esc A-x\n"};
+        s.seeds = with_seeds({}, "key_script");
         s.place = [](const std::string& in, run_options& r) {
             r.keys = in.empty() ? " " : in;  // an empty script still selects the scripted terminal
             r.program = program_copy + "/axt";
@@ -203,12 +213,8 @@ reader_setup setup_for(const std::string& reader, const std::string& work) {
         };
         s.input_path = [work] { return std::string(); };
     } else if (reader == "eeprom-image") {
-        std::string fresh(2048, '\xff');
-        fresh[0] = '\xa5';
-        fresh[1] = '\x00';
-        fresh[2] = '\x96';
-        std::string small = fresh.substr(0, 1024);
-        s.seeds = {fresh, small};
+        // Radios of 20 and 100 channels, factory-fresh and programmed.
+        s.seeds = with_seeds({}, "eeprom_image");
         s.place = [work](const std::string& in, run_options& r) {
             write_file(work + "/radio.bin", in);
             r.env["AXT_LPT1"] = "sim:" + work + "/radio.bin";
@@ -289,5 +295,8 @@ int main(int argc, char** argv) {
     std::cout << reader << ": exit statuses";
     for (const auto& [status, count] : statuses) std::cout << " " << status << " x" << count;
     std::cout << "\n" << reader << ": " << (failures ? "FAILED" : "ok") << std::endl;
+    // The failing inputs stay with their folder; nothing else is left behind.
+    if (!failures) fs::remove_all(work);
+    if (!program_copy_parent.empty()) fs::remove_all(program_copy_parent);
     return failures ? 1 : 0;
 }

@@ -17,14 +17,26 @@ for target in $targets; do
     bin=$out/fuzz_$target
     # shellcheck disable=SC2086
     clang++ $flags -o "$bin" "$root/tests/fuzz/libfuzzer/$target.cpp" $sources -lncursesw -li2c -lpthread
-    mkdir -p "$out/$target/corpus"
+    # Every target starts from valid inputs, so that the mutations begin past the first bytes.
+    corpus=$out/$target/corpus
+    mkdir -p "$corpus"
+    seeds=$root/tests/fuzz/seeds/$target
     case $target in
-        channel_file) cp "$root"/samples/*.txt "$root"/tests/fixtures/files/* "$out/$target/corpus/" 2>/dev/null || true ;;
-        help_file) cp "$root"/axt/help/* "$out/$target/corpus/" ;;
+        channel_file) cp "$root"/samples/*.txt "$root"/tests/fixtures/files/* "$seeds"/* "$corpus/" 2>/dev/null || true ;;
+        help_file) cp "$root"/axt/help/* "$corpus/" ;;
         plan_files)  # the first byte chooses CSV, raw image or Intel HEX
             printf '\000Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq\r\n1,146.52,+,0.6,TSQL,88.5,100.0\r\n' \
-                >"$out/$target/corpus/csv"
-            printf '\002:10030000A5000096FFFFFFFFFFFFFFFFFFFFFFFFB7\r\n:00000001FF\r\n' >"$out/$target/corpus/hex" ;;
+                >"$corpus/csv"
+            printf '\002:10030000A5000096FFFFFFFFFFFFFFFFFFFFFFFFB7\r\n:00000001FF\r\n' >"$corpus/hex" ;;
+        eeprom_image)
+            # The target's input: a byte that picks the capacity, then the memory from the
+            # information block (0x300) on.
+            for image in "$seeds"/*.bin; do
+                size=$(wc -c <"$image")
+                { printf "\\$(printf '%03o' $(( (size - 1024) / 256 )))"; tail -c +769 "$image"; } \
+                    >"$corpus/$(basename "$image")"
+            done ;;
+        *) cp "$seeds"/* "$corpus/" ;;
     esac
     (cd "$out/$target" && "$bin" -max_total_time="$seconds" -max_len=8192 corpus 2>&1 | tail -3)
 done

@@ -1,7 +1,5 @@
 // Radio images: whatever the simulated radio's memory holds, reading the information block
 // and every channel ends with a defined table.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +8,9 @@
 #include "axt/axt.h"
 #include "platform/lpt/lpt.h"
 #include "platform/os/monotonic_test_hooks.h"
+#include "tests/fuzz/libfuzzer/scratch.h"
 
-static const std::string image_path = "/tmp/axt-fuzz-" + std::to_string(getpid()) + ".bin";
+static const std::string image_path = scratch_folder() + "radio.bin";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     monotonic_use_virtual(true);
@@ -22,10 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string image(1024 + 256 * (data[0] % 5), '\xFF');
     for (std::size_t i = 1; i < size && 0x300 + i - 1 < image.size(); ++i)
         image[0x300 + i - 1] = static_cast<char>(data[i]);
-    if (FILE* f = std::fopen(image_path.c_str(), "wb")) {
-        std::fwrite(image.data(), 1, image.size(), f);
-        std::fclose(f);
-    }
+    put_file(image_path, image.data(), image.size());
     lpt_close_all();
     axt::printer_port = 1;
     monotonic_virtual_spins(true);  // many transfers: the bus waits pass at once
