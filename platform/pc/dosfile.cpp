@@ -198,6 +198,14 @@ void remove_if_stale(const std::string& path, pid_t writer) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
 }
 
+// A new temporary file in the folder, locked for as long as this process holds it open, which
+// tells other processes' clean-up that its writer is alive.
+int make_marked_temporary(const std::string& folder, std::string& path) {
+    const int fd = make_temporary(temp_pattern(folder), path);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+}
+
 void remove_stale_temporaries(const std::string& folder) {
     dir_handle dir(folder.empty() ? "." : folder);
     if (!dir.get()) return;
@@ -208,6 +216,12 @@ void remove_stale_temporaries(const std::string& folder) {
 }
 
 }  // namespace
+
+int dos_temporary_beside(const std::string& name, std::string& path) {
+    const std::string folder = folder_of(name);
+    remove_stale_temporaries(folder);
+    return make_marked_temporary(folder, path);
+}
 
 std::optional<dos_file_identity> dos_identity(const std::string& name) {
     struct stat st {};
@@ -315,12 +329,11 @@ bool dos_text_writer::open(const std::string& name) {
 
 bool dos_text_writer::open_temporary(bool replacing, unsigned owner, unsigned group,
                                      unsigned mode) {
-    fd_ = make_temporary(temp_pattern(folder_of(target_)), temp_);
+    fd_ = make_marked_temporary(folder_of(target_), temp_);
     if (fd_ < 0) {
         // A folder the user cannot write, holding a file the user can.
         return replacing && (errno == EACCES || errno == EPERM) && open_in_place();
     }
-    ::flock(fd_, LOCK_EX);  // marks the file as a live save for other processes' clean-up
     if (replacing && ::fchown(fd_, owner, group) != 0) {
         // An owner or group the program cannot give away: the file itself is rewritten.
         discard();
@@ -389,11 +402,12 @@ bool dos_text_writer::commit_in_place() {
     // A complete copy of the old contents first, beside the file or else in the temporary
     // folder, so that no moment exists in which neither version is whole on disk.
     std::string copy;
-    const char* tmp = std::getenv("TMPDIR");
-    int kept_fd = make_temporary(folder_of(target_) + std::string(keep_prefix) + "XXXXXX", copy);
-    if (kept_fd < 0)
-        kept_fd = make_temporary(
-            std::string(tmp && *tmp ? tmp : "/tmp") + "/" + std::string(keep_prefix) + "XXXXXX", copy);
+    const std::string name = std::string(keep_prefix) + "XXXXXX";
+    int kept_fd = make_temporary(folder_of(target_) + name, copy);
+    if (kept_fd < 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        kept_fd = make_temporary(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name, copy);
+    }
     const unique_fd kept(kept_fd);
     if (kept.get() < 0) return false;
     ::fchmod(kept.get(), 0600);

@@ -57,6 +57,12 @@ struct dos_file_identity {
 // none when there is no such file.
 std::optional<dos_file_identity> dos_identity(const std::string& name);
 
+// A new, empty file (mode 0600) in the folder of `name`, to take that name once it is whole;
+// named and locked so that, should this process die first, a later save into the folder
+// removes it (which this call does for the temporary files of processes that have ended).
+// The open descriptor, or -1 with errno when the folder takes no new file.
+int dos_temporary_beside(const std::string& name, std::string& path);
+
 // A text file read as DOS reads it: every CR dropped, a Ctrl-Z byte ends the file.
 class dos_text_reader {
 public:

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <vector>
 
 #include "platform/pc/signal_hold.h"
 
@@ -42,18 +41,11 @@ int wait_for(pid_t pid) {
 // A new file in the folder of name, with the mode a redirection gives a new file; -1 when
 // the folder cannot take one.
 int new_file_beside(const std::string& name, std::string& temp) {
-    const auto slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    std::string pattern = folder + "." + base + "-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
+    const int fd = dos_temporary_beside(name, temp);
     if (fd < 0) return -1;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    temp = buf.data();
     return fd;
 }
 

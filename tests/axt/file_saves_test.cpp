@@ -157,7 +157,9 @@ TEST(FileSaves, SaveAsOntoAFifoOrADeviceIsRefused) {
         {"pipe", [](const struct stat& st) { return S_ISFIFO(st.st_mode); }},
         {"to-pipe", [](const struct stat& st) { return S_ISLNK(st.st_mode); }},
     };
-    if (device) cases.push_back({"null", [](const struct stat& st) { return S_ISCHR(st.st_mode); }});
+    if (device) {
+        cases.push_back({"null", [](const struct stat& st) { return S_ISCHR(st.st_mode); }});
+    }
     std::string keys;
     for (const auto& c : cases)
         keys += std::string("A-f a BS BS BS BS BS BS BS BS \"") + c.name + "\" Enter {dump} Enter ";
