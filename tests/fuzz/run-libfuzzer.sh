@@ -38,5 +38,10 @@ for target in $targets; do
             done ;;
         *) cp "$seeds"/* "$corpus/" ;;
     esac
-    (cd "$out/$target" && "$bin" -max_total_time="$seconds" -max_len=8192 corpus 2>&1 | tail -3)
+    # The whole output stays in fuzz.log; shown are the start from the seeds, the last
+    # coverage figures, and any finding.
+    (cd "$out/$target" && "$bin" -max_total_time="$seconds" -max_len=8192 corpus >fuzz.log 2>&1) || true
+    grep -E '^#[0-9]+[[:space:]]+INITED' "$out/$target/fuzz.log" | tail -1
+    grep -E '^#[0-9]+[[:space:]]' "$out/$target/fuzz.log" | tail -1
+    grep -E '^Done|ERROR|SUMMARY|deadly signal' "$out/$target/fuzz.log" | tail -3
 done
