@@ -18,6 +18,7 @@
 
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/script_run.h"
+#include "tests/support/tmux.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -507,6 +508,35 @@ TEST(CliUsage, BadCommandLinesExitTwoAndHelpAndVersionExitZero) {
     const run_result version = b.cli({"--version"}, false);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, 8), "axt-cli ");
+}
+
+// ---- progress ----------------------------------------------------------------------------------
+
+// On a terminal the working line, the bar and the percentage are redrawn in place after
+// each channel, as the full-screen dialog shows them; the last stays when the command ends.
+TEST(CliProgress, OnATerminalEachChannelRedrawsTheLineBarAndPercentage) {
+    bench b(fresh_radio_image(1024));
+    const std::string file = b.put("t.txt", twenty_channel_file());
+    const auto quote = [](const std::string& s) { return "'" + s + "'"; };
+    tmux_session t(quote(bin_dir() + "/axt-cli") + " --port " + quote(b.port()) + " write " +
+                       quote(file) + " --no-backup",
+                   b.s.path("work"),
+                   {{"AXT_TEST_CLOCK", "1"}, {"XDG_DATA_HOME", b.s.path("data")}});
+    ASSERT_TRUE(t.wait_exit(20000));
+    EXPECT_EQ(t.exit_status(), 0);
+    const auto bar = [](int cells) {
+        std::string s;
+        for (int i = 0; i < 34; ++i) s += i < cells ? "\u2591" : " ";
+        return s;
+    };
+    const std::string out = t.output();
+    // 1 of 20 channels: 5 %, one cell of 34; all 20: the whole bar.
+    EXPECT_NE(out.find("\r     Writing Channel 000 ...      " + bar(1) + "   5%"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\r     Writing Channel 019 ...      " + bar(34) + " 100%"), std::string::npos)
+        << out;
+    EXPECT_NE(t.screen().find("Writing Channel 019 ...      " + bar(34) + " 100%"), std::string::npos)
+        << t.screen();
 }
 
 // ---- Ctrl-C ------------------------------------------------------------------------------------
