@@ -2,6 +2,8 @@
 // simulated radio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,6 +153,62 @@ TEST_F(Transfer, AByteReadingBackDifferentEndsTheWrite) {
     const auto t = decode_bus(lpt_trace());
     ASSERT_EQ(t.size(), 3u) << "the first byte's write and read-back, nothing after";
     EXPECT_EQ(read_file(path()), image_);
+}
+
+// The fast pieces: one sequential read; one page write, then the device address repeated
+// until the device answers again (its 5 ms write cycle, not the fixed 10 ms), then one
+// sequential read of the piece compared byte for byte.
+TEST_F(Transfer, PiecesTravelInOneTransactionWithAcknowledgePolling) {
+    connect();
+    std::array<std::uint8_t, 8> back{};
+    ASSERT_EQ(axt::piece_read(back.data(), 0x7C8, 8), 1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)], at(0x7C8 + i)) << i;
+    auto t = decode_bus(lpt_trace());
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].bytes, (std::vector<std::uint8_t>{0xAE, 0xC8}));
+    EXPECT_FALSE(t[0].stopped);
+    EXPECT_EQ(t[1].bytes.size(), 9u) << "the read form, then eight bytes one after another";
+    EXPECT_TRUE(t[1].stopped);
+
+    lpt_trace().clear();
+    const std::array<std::uint8_t, 8> data = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
+    const std::uint64_t before = monotonic_now_us();
+    ASSERT_EQ(axt::piece_write(data.data(), 0x338, 8), 1);
+    const std::uint64_t took = monotonic_now_us() - before;
+    EXPECT_GE(took, 5000u);
+    EXPECT_LT(took, 10000u) << "polling ends the wait when the device answers";
+    EXPECT_EQ(read_file(path()).substr(0x338, 8), std::string(data.begin(), data.end()));
+    t = decode_bus(lpt_trace());
+    ASSERT_GE(t.size(), 4u);
+    std::vector<std::uint8_t> page = {0xA6, 0x38};
+    page.insert(page.end(), data.begin(), data.end());
+    EXPECT_EQ(t.front().bytes, page);
+    EXPECT_TRUE(t.front().stopped);
+    for (std::size_t i = 1; i + 2 < t.size(); ++i) {
+        EXPECT_EQ(t[i].bytes, std::vector<std::uint8_t>{0xA6}) << "poll " << i;
+        EXPECT_TRUE(t[i].stopped);
+    }
+    EXPECT_EQ(t[t.size() - 2].bytes, (std::vector<std::uint8_t>{0xA6, 0x38}));
+    EXPECT_EQ(t.back().bytes.size(), 9u);
+}
+
+// A piece that does not read back equal is written again byte by byte, as a normal Write
+// writes, so that a device without page writes is still written.
+TEST_F(Transfer, AFastRecordThatDoesNotCompareIsWrittenAgainByteByByte) {
+    connect("readonly");
+    axt::channel_block record = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
+    record[0] = static_cast<std::uint8_t>(~at(0x338));
+    axt::fast_transfers = true;
+    EXPECT_EQ(axt::store_channel_block(1, record), 0);
+    axt::fast_transfers = false;
+    const auto t = decode_bus(lpt_trace());
+    const auto byte_write = std::find_if(t.begin(), t.end(), [&](const bus_transaction& x) {
+        return x.bytes == std::vector<std::uint8_t>{0xA6, 0x38, record[0]};
+    });
+    EXPECT_NE(byte_write, t.end()) << "the first byte on its own after the page write";
+    EXPECT_EQ(t.front().bytes.size(), 10u) << "the page write came first";
+    EXPECT_EQ(read_file(path()), image_);
+    take_new_dumps();
 }
 
 TEST_F(Transfer, SizeCheckMakesTwoCompleteAttemptsWithNothingConnected) {
