@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
         {"write", {}, false},
         {"write --no-backup", {"--no-backup"}, false},
         {"write --fast", {"--fast"}, false},
+        {"write --fast --no-backup", {"--fast", "--no-backup"}, false},
         {"write --changed-only, 3 changed", {"--changed-only"}, true},
         {"write --changed-only --fast, 3 changed", {"--changed-only", "--fast"}, true},
     };
