@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "axt/axt.h"
+#include "axt/backup.h"
 #include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"
 #include "platform/os/monotonic_test_hooks.h"
@@ -64,8 +65,16 @@ int main(int argc, char** argv) {
     monotonic_use_virtual(false);  // real waits whatever the environment says
     const double read_floor = 10e-6 * static_cast<double>(clock_pulses_of_a_read());
 
-    std::vector<double> writes, reads;
+    std::vector<double> writes, reads, backups;
     for (int r = 0; r < runs; ++r) {
+        // Write begins with this read of the whole memory, its backup.
+        axt::set_port();
+        axt::radio_memory memory;
+        backups.push_back(seconds_of([&] { memory = axt::read_radio_memory(); }));
+        if (memory.answering == 0 || memory.failed_at >= 0) {
+            std::fprintf(stderr, "the radio's memory could not be read\n");
+            return 1;
+        }
         fill_table();
         writes.push_back(seconds_of([] { axt::write_all(); }));
         axt::is_saved = 1;
@@ -77,7 +86,7 @@ int main(int argc, char** argv) {
     }
     bench_app::remove_tree(dir);
     const double floor = 816 * 0.010;
-    const double write = median(writes), read = median(reads);
+    const double write = median(writes), read = median(reads), backup = median(backups);
     // one figure a line: name, tab, value, tab, unit
     std::printf("Read of 100 channels, median of %d\t%.3f\ts\n", runs, read);
     std::printf("Read floor (its clock pulses at 100 kHz)\t%.3f\ts\n", read_floor);
@@ -85,5 +94,7 @@ int main(int argc, char** argv) {
     std::printf("Write of 100 channels, median of %d\t%.2f\ts\n", runs, write);
     std::printf("Write floor (816 writes of 10 ms)\t%.2f\ts\n", floor);
     std::printf("Write over its floor\t%.3f\tx\n", write / floor);
+    std::printf("  of it, the backup's read of all 2048 bytes\t%.2f\ts\n", backup);
+    std::printf("  Write without that read over its floor\t%.3f\tx\n", (write - backup) / floor);
     return 0;
 }
