@@ -176,9 +176,10 @@ TEST(KitDialog, CentredTitleWiderThanTheDialogRunsOverItsFrameToTheScreenEdges) 
 
 TEST(KitDialog, NewDialogTakesItsCursorShapeFromTheInsertStatus) {
     for (auto [status, shape] : {std::pair{1, "0607"}, {0, "0007"}}) {
-        auto r = run_kit("", [status](std::string& log) {
+        // A copy: a structured binding cannot be captured by every compiler.
+        auto r = run_kit("", [wanted = status](std::string& log) {
             my_setcursor(cursor_hidden);
-            insert_status = status;
+            insert_status = wanted;
             dialog_handle d = create_dialog(2, 2, 5, 20, "", nullptr, 0);
             char text[16];
             std::snprintf(text, sizeof text, "%04X", my_getcursor());
