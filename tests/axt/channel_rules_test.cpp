@@ -5,7 +5,7 @@
 #include <string>
 
 #include "axt/axt.h"
-#include "tests/support/channel_child.h"
+#include "tests/support/kit_child.h"
 
 namespace {
 
@@ -48,18 +48,18 @@ struct check_case {
 // kit's error box, which the script answers with one key after dumping the screen.
 void run_check(const check_case& c) {
     const std::string keys = c.result ? "" : "{dump} Space";
-    const auto child = channel_child::run_with_keys(keys, [&c] {
+    const auto child = kit_testing::run_kit(keys, [&c](std::string& log) {
         char formatted[9] = "unset!!";
         const int result = c.which == field::frequency
                                ? axt::validate_frequency(c.frequency, c.offset, formatted)
                                : axt::validate_offset(c.frequency, c.offset, formatted);
-        return std::to_string(result) + "|" + formatted;
+        log = std::to_string(result) + "|" + formatted;
     });
     const bool is_frequency = c.which == field::frequency;
     const std::string label = std::string(is_frequency ? "frequency '" : "offset '") +
                               (is_frequency ? c.frequency : c.offset) + "'";
     ASSERT_EQ(child.status, 0) << label << ": a message nobody expected was left waiting";
-    EXPECT_EQ(child.value, std::to_string(c.result) + "|" + (c.result ? c.formatted : "unset!!"))
+    EXPECT_EQ(child.log, std::to_string(c.result) + "|" + (c.result ? c.formatted : "unset!!"))
         << label;
     if (c.result) {
         // Only the final screen: no error box was ever waited on.

@@ -10,14 +10,14 @@
 
 #include "axt/axt.h"
 #include "platform/term/keys.h"
-#include "tests/support/channel_child.h"
+#include "tests/support/kit_child.h"
 
 namespace {
 
 constexpr int field_row = 5, field_col = 20;
 
 struct entry_result {
-    channel_child::child_result child;
+    kit_testing::child_result child;
     std::uint16_t key = 0;
     std::string field;
 };
@@ -26,7 +26,7 @@ struct entry_result {
 // field at that moment, and the last dump shows it after the entry ended.
 entry_result enter(const char* text, const std::string& keys) {
     entry_result r;
-    r.child = channel_child::run_with_keys(keys, [text] {
+    r.child = kit_testing::run_kit(keys, [text](std::string& log) {
         std::array<char, 9> buffer{};
         std::strncpy(buffer.data(), text, 8);
         dialog_handle no_dialog;
@@ -35,11 +35,11 @@ entry_result enter(const char* text, const std::string& keys) {
         const std::uint16_t key = axt::dialog_string_ada(field);
         char word[8];
         std::snprintf(word, sizeof word, "%04X", key);
-        return std::string(word) + buffer.data();
+        log = std::string(word) + buffer.data();
     });
-    if (r.child.value.size() >= 4) {
-        r.key = static_cast<std::uint16_t>(std::stoul(r.child.value.substr(0, 4), nullptr, 16));
-        r.field = r.child.value.substr(4);
+    if (r.child.log.size() >= 4) {
+        r.key = static_cast<std::uint16_t>(std::stoul(r.child.log.substr(0, 4), nullptr, 16));
+        r.field = r.child.log.substr(4);
     }
     return r;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
-#include "tests/support/channel_child.h"
+#include "tests/support/kit_child.h"
 
 namespace {
 
@@ -98,10 +98,10 @@ TEST(SignalHold, NotedInsideASpanActedOnAfterIt) {
     };
     for (const hold_case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto r = channel_child::run_with_keys("Enter", c.body);
+        const auto r = kit_testing::run_kit("Enter", [&c](std::string& log) { log = c.body(); });
         EXPECT_EQ(r.status, c.status);
         if (c.status == 0) {
-            EXPECT_EQ(r.value, c.value);
+            EXPECT_EQ(r.log, c.value);
         }
     }
 }

@@ -9,7 +9,7 @@
 
 #include "platform/kit/kit.h"
 #include "platform/term/keys.h"
-#include "tests/support/channel_child.h"
+#include "tests/support/kit_child.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ char* history_target = nullptr;
 void pick_from_history() { std::strcpy(history_target, "recent.txt"); }
 
 struct field_result {
-    channel_child::child_result child;
+    kit_testing::child_result child;
     std::uint16_t key = 0;
     std::string text;
 };
@@ -30,7 +30,7 @@ struct field_result {
 field_result edit(const char* text, int view, int capacity, const std::string& keys,
                   bool with_down_handler = false) {
     field_result r;
-    r.child = channel_child::run_with_keys(keys, [=] {
+    r.child = kit_testing::run_kit(keys, [=](std::string& log) {
         std::array<char, 64> buffer{};
         std::strncpy(buffer.data(), text, buffer.size() - 1);
         const std::uint16_t critical[] = {f1, alt_q};
@@ -42,13 +42,12 @@ field_result edit(const char* text, int view, int capacity, const std::string& k
         remove_string(s);
         char word[8];
         std::snprintf(word, sizeof word, "%04X", key);
-        std::string out = std::string(word) + buffer.data();
+        log = std::string(word) + buffer.data();
         remove_dialog(d);
-        return out;
     });
-    if (r.child.value.size() >= 4) {
-        r.key = static_cast<std::uint16_t>(std::stoul(r.child.value.substr(0, 4), nullptr, 16));
-        r.text = r.child.value.substr(4);
+    if (r.child.log.size() >= 4) {
+        r.key = static_cast<std::uint16_t>(std::stoul(r.child.log.substr(0, 4), nullptr, 16));
+        r.text = r.child.log.substr(4);
     }
     return r;
 }

@@ -1,4 +1,5 @@
-// Running a piece of the screen kit in a child process over the scripted terminal.
+// Running a piece of the screen kit, or of a module drawing with it, in a child process over the
+// scripted terminal.
 //
 // The child starts the scripted back end with the given key script, brings the kit up in
 // colour, runs the body, appends a last screen dump and ends. Every run is its own process,
