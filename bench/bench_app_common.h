@@ -45,16 +45,9 @@ outcome run_program_to_file(const std::string& dir, const std::string& name,
 // A session that did not end with the status expected, or lacks dumps, ends the benchmark.
 void expect(const outcome& o, int status, std::size_t dumps, const std::string& what);
 
-std::string scratch_dir();
-void remove_tree(const std::string& dir);
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-
 // A valid channel file of the channels 0 to count - 1, every one filled, each with its own
 // frequency, offset, mode and tone, in the byte-exact form the program writes.
 std::string channel_file(int count);
-// A factory-fresh simulated radio of size bytes (2048: 100 channels).
-std::string fresh_radio(int size);
 
 double median(std::vector<double> v);
 // Seconds that f takes, on the monotonic clock.

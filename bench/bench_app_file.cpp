@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "bench/bench_app_common.h"
+#include "tests/support/radio_files.h"
+#include "tests/support/script_run.h"
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const std::string dir = bench_app::scratch_dir();
+    const std::string dir = testing_support::make_temp_dir();
     const std::string table = bench_app::channel_file(200);
     const std::string path = dir + "/FULL.TXT";
-    bench_app::write_file(dir + "/radio.bin", bench_app::fresh_radio(2048));
+    testing_support::write_file(dir + "/radio.bin", testing_support::fresh_radio_image(2048));
     const std::map<std::string, std::string> env{{"AXT_LPT1", "sim:" + dir + "/radio.bin"}};
 
     std::vector<double> bare, opened, saves;
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
         if (b.report_ms < 0) bench_app::fail("calibra's report was never written", &b);
         bare.push_back(b.dump_ms[0] - b.report_ms);
 
-        bench_app::write_file(path, table);
+        testing_support::write_file(path, table);
         const auto o =
             bench_app::run_axt(dir, {{"FULL.TXT"}, "{dump} F2 {dump} y {dump} A-x\n", env});
         bench_app::expect(o, 0, 3, "open and save of 200 channels");
@@ -37,13 +39,12 @@ int main(int argc, char** argv) {
             bench_app::fail("the table was not opened", &o);
         if (o.dumps[1].find("File Exists.  Overwrite?") == std::string::npos)
             bench_app::fail("F2 did not ask before overwriting", &o);
-        if (bench_app::read_file(path) != table)
+        if (testing_support::read_file(path) != table)
             bench_app::fail("the saved table differs from the table opened", &o);
         if (o.report_ms < 0) bench_app::fail("calibra's report was never written", &o);
         opened.push_back(o.dump_ms[0] - o.report_ms);
         saves.push_back(o.dump_ms[2] - o.dump_ms[1]);
     }
-    bench_app::remove_tree(dir);
 
     const std::string of = ", median of " + std::to_string(runs);
     bench_app::figure("open 200-channel table" + of,

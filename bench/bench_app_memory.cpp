@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bench/bench_app_common.h"
+#include "tests/support/radio_files.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -37,21 +39,21 @@ void check_tour(const bench_app::outcome& o) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::string dir = bench_app::scratch_dir();
+    const std::string dir = testing_support::make_temp_dir();
     const std::string radio = dir + "/radio.bin";
     const std::map<std::string, std::string> env{{"AXT_LPT1", "sim:" + radio}};
 
     long start = 0, tour = 0, calibra = 0;
     for (int r = 0; r < runs; ++r) {
-        bench_app::write_file(radio, bench_app::fresh_radio(2048));
+        testing_support::write_file(radio, testing_support::fresh_radio_image(2048));
         const auto s = bench_app::run_axt(dir, {{}, "{dump} A-x\n", env});
         bench_app::expect(s, 0, 1, "start and leave");
         start = std::max(start, s.peak_rss_kib);
 
-        bench_app::write_file(dir + "/FULL.TXT", bench_app::channel_file(200));
+        testing_support::write_file(dir + "/FULL.TXT", bench_app::channel_file(200));
         const auto t = bench_app::run_axt(dir, {{"FULL.TXT"}, tour_keys, env});
         check_tour(t);
-        if (bench_app::read_file(dir + "/FULL.TXT") != bench_app::channel_file(0))
+        if (testing_support::read_file(dir + "/FULL.TXT") != bench_app::channel_file(0))
             bench_app::fail("the blank table read from the radio was not saved", &t);
         tour = std::max(tour, t.peak_rss_kib);
 
@@ -59,7 +61,6 @@ int main(int argc, char** argv) {
         if (c.status != 0) bench_app::fail("calibra failed", &c);
         calibra = std::max(calibra, c.peak_rss_kib);
     }
-    bench_app::remove_tree(dir);
 
     const std::string of = ", largest of " + std::to_string(runs);
     bench_app::figure("peak RSS, start and leave" + of, static_cast<double>(start), "%.0f", "KiB");

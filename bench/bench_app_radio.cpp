@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "bench/bench_app_common.h"
+#include "tests/support/radio_files.h"
+#include "tests/support/script_run.h"
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::string dir = bench_app::scratch_dir();
+    const std::string dir = testing_support::make_temp_dir();
     const std::string table = bench_app::channel_file(100);
-    bench_app::write_file(dir + "/T100.TXT", table);
+    testing_support::write_file(dir + "/T100.TXT", table);
     const std::string radio = dir + "/radio.bin";
     // The backups Write saves stay in the scratch folder.
     const std::map<std::string, std::string> env{{"AXT_LPT1", "sim:" + radio},
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> writes, reads;
     for (int r = 0; r < runs; ++r) {
-        bench_app::write_file(radio, bench_app::fresh_radio(2048));
+        testing_support::write_file(radio, testing_support::fresh_radio_image(2048));
         const auto o =
             bench_app::run_axt(dir, {{"T100.TXT"}, "A-r {dump} A-w {dump} A-x\n", env, 120});
         bench_app::expect(o, 0, 2, "Write of 100 channels");
@@ -36,11 +38,10 @@ int main(int argc, char** argv) {
         std::remove((dir + "/UNTITLED").c_str());
         const auto o = bench_app::run_axt(dir, {{}, "A-r {dump} A-r {dump} F2 A-x\n", env, 120});
         bench_app::expect(o, 0, 2, "Read of 100 channels");
-        if (bench_app::read_file(dir + "/UNTITLED") != table)
+        if (testing_support::read_file(dir + "/UNTITLED") != table)
             bench_app::fail("the table read back differs from the table written", &o);
         reads.push_back((o.dump_ms[1] - o.dump_ms[0]) / 1000);
     }
-    bench_app::remove_tree(dir);
 
     const double bytes = 16 + 100 * 8;
     const double floor = bytes * 0.010;

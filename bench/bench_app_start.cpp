@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "bench/bench_app_common.h"
+#include "tests/support/radio_files.h"
+#include "tests/support/script_run.h"
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const std::string dir = bench_app::scratch_dir();
-    bench_app::write_file(dir + "/radio.bin", bench_app::fresh_radio(2048));
+    const std::string dir = testing_support::make_temp_dir();
+    testing_support::write_file(dir + "/radio.bin", testing_support::fresh_radio_image(2048));
     const bench_app::session start{{}, "{dump} A-x\n", {{"AXT_LPT1", "sim:" + dir + "/radio.bin"}}};
 
     std::vector<double> first_screen, after_calibra, calibra;
@@ -28,11 +30,10 @@ int main(int argc, char** argv) {
         after_calibra.push_back(o.dump_ms[0] - o.report_ms);
 
         const auto c = bench_app::run_program_to_file(dir, "calibra", "clock.dat");
-        if (c.status != 0 || bench_app::read_file(dir + "/clock.dat").empty())
+        if (c.status != 0 || testing_support::read_file(dir + "/clock.dat").empty())
             bench_app::fail("calibra gave no report", &c);
         calibra.push_back(c.elapsed_ms);
     }
-    bench_app::remove_tree(dir);
 
     const std::string of = ", median of " + std::to_string(runs);
     bench_app::figure("start to first screen" + of, bench_app::median(first_screen), "%.1f", "ms");

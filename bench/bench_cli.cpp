@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "bench/bench_app_common.h"
+#include "tests/support/radio_files.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
 struct bench_radio {
-    std::string dir = bench_app::scratch_dir();
+    std::string dir = testing_support::make_temp_dir();
     std::string radio = dir + "/radio.bin";
     std::map<std::string, std::string> env{{"AXT_LPT1", "sim:" + radio}};
 
@@ -50,8 +52,8 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const bench_radio b;
     const std::string table = bench_app::channel_file(100);
-    bench_app::write_file(b.dir + "/T100.TXT", table);
-    bench_app::write_file(b.dir + "/T3.TXT", three_changed(table));
+    testing_support::write_file(b.dir + "/T100.TXT", table);
+    testing_support::write_file(b.dir + "/T3.TXT", three_changed(table));
 
     struct write_form {
         const char* name;
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         const std::string file = f.from_written ? "T3.TXT" : "T100.TXT";
         for (int r = 0; r < runs; ++r) {
-            bench_app::write_file(b.radio, bench_app::fresh_radio(2048));
+            testing_support::write_file(b.radio, testing_support::fresh_radio_image(2048));
             if (f.from_written) b.run({"write", "T100.TXT", "--fast", "--no-backup"}, "preparing");
             std::vector<std::string> args = {"write", file};
             args.insert(args.end(), f.options.begin(), f.options.end());
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
         }
         seconds[f.name] = bench_app::median(times);
     }
-    bench_app::write_file(b.radio, bench_app::fresh_radio(2048));
+    testing_support::write_file(b.radio, testing_support::fresh_radio_image(2048));
     b.run({"write", "T100.TXT", "--fast", "--no-backup"}, "preparing the reads");
     for (const char* form : {"read", "read --fast", "backup"}) {
         std::vector<double> times;
@@ -90,15 +92,14 @@ int main(int argc, char** argv) {
             if (std::string(form).ends_with("--fast")) args.push_back("--fast");
             std::remove((b.dir + "/OUT").c_str());
             times.push_back(b.run(args, form));
-            const std::string got = bench_app::read_file(b.dir + "/OUT");
-            if (backup ? got != bench_app::read_file(b.radio) : got != table)
+            const std::string got = testing_support::read_file(b.dir + "/OUT");
+            if (backup ? got != testing_support::read_file(b.radio) : got != table)
                 bench_app::fail(std::string(form) + ": what came back differs");
         }
         seconds[form] = bench_app::median(times);
     }
     const double floor = (16 + 100 * 8) * 0.010;
     bench_app::figure("program start alone: info", b.run({"info"}, "info"), "%.3f", "s");
-    bench_app::remove_tree(b.dir);
 
     const std::string of = ", median of " + std::to_string(runs);
     bench_app::figure("floor of the fixed waits: 816 x 10 ms", floor, "%.2f", "s");

@@ -14,6 +14,7 @@
 #include "bench/bench_eeprom_common.h"
 #include "platform/lpt/lpt_test_hooks.h"
 #include "platform/os/monotonic_test_hooks.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ double port_calls_per_byte(int bytes, F transfer) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::string dir = bench_support::scratch_dir();
+    const std::string dir = testing_support::make_temp_dir();
     bench_support::calibrate(dir);
     bench_support::attach_radio(dir + "/radio.bin", 2048);
     monotonic_use_virtual(false);  // real waits whatever the environment says
@@ -64,7 +65,6 @@ int main(int argc, char** argv) {
         write_len, [&] { return axt::block_write(data.data(), 0x730, write_len); });
     const double per_read =
         port_calls_per_byte(read_len, [&] { return axt::block_read(buf.data(), 0x300, read_len); });
-    bench_app::remove_tree(dir);
     const double read_rate = read_len / median(reads);
     const double write_rate = write_len / median(writes);
     constexpr double write_floor = 100.0;  // bytes/s when every byte costs its 10 ms alone

@@ -8,20 +8,13 @@
 #include <stdexcept>
 
 #include "axt/axt.h"
-#include "bench/bench_app_common.h"
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
 #include "platform/pc/pc.h"
 #include "platform/term/term.h"
+#include "tests/support/radio_files.h"
 
 namespace bench_support {
-
-std::string scratch_dir() {
-    char pattern[] = "/tmp/bench_eeprom.XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) throw std::runtime_error("no scratch folder");
-    return made;
-}
 
 void calibrate(const std::string& dir) {
     const std::string here = dos_getcwd();
@@ -32,7 +25,7 @@ void calibrate(const std::string& dir) {
 }
 
 void attach_radio(const std::string& path, int size) {
-    std::ofstream(path, std::ios::binary) << bench_app::fresh_radio(size);
+    std::ofstream(path, std::ios::binary) << testing_support::fresh_radio_image(size);
     const std::string value = "sim:" + path;
     setenv("AXT_LPT1", value.c_str(), 1);
     lpt_close_all();

@@ -1,12 +1,11 @@
-// What the EEPROM benchmarks share: a scratch folder, the start-up calibration, a
-// simulated radio on LPT1 and the scripted screen for the commands.
+// What the EEPROM benchmarks share: the start-up calibration, a simulated radio on LPT1 and
+// the scripted screen for the commands.
 #pragma once
 
 #include <string>
 
 namespace bench_support {
 
-std::string scratch_dir();
 // Runs calibra into clock.dat there and sets delay_time from it, as axt does at start.
 void calibrate(const std::string& dir);
 // A factory-fresh simulated radio of size bytes on LPT1, chosen with set_port.

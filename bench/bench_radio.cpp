@@ -17,6 +17,7 @@
 #include "bench/bench_eeprom_common.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "tests/support/eeprom_radio.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::size_t clock_pulses_of_a_read() {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::string dir = bench_support::scratch_dir();
+    const std::string dir = testing_support::make_temp_dir();
     bench_support::calibrate(dir);
     bench_support::attach_radio(dir + "/radio.bin", 2048);
     bench_support::start_screen(dir);
@@ -84,7 +85,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    bench_app::remove_tree(dir);
     const double floor = 816 * 0.010;
     const double write = median(writes), read = median(reads), backup = median(backups);
     // one figure a line: name, tab, value, tab, unit

@@ -15,6 +15,7 @@
 #include "axt/eeprom.h"
 #include "axt/main.h"
 #include "platform/pc/pc.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ std::string ratio_of(const std::string& report) {
 }  // namespace
 
 int main() {
-    char folder[] = "/tmp/axt-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
+    if (chdir(testing_support::make_temp_dir().c_str()) != 0) return 1;
     const std::string calibra = std::string(AXT_PROGRAM_DIR) + "calibra";
 
     std::vector<double> runs;
@@ -58,7 +58,5 @@ int main() {
     std::printf("ratio in clock.dat\t%s\t\n", ratio_of(report.str()).c_str());
     std::printf("delay_time\t%u\tpasses\n", static_cast<unsigned>(axt::delay_time));
     std::printf("delay1 of delay_time passes\t%.2f\tus\n", wait_us);
-    std::remove("clock.dat");
-    rmdir(folder);
     return 0;
 }

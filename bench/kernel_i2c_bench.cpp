@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 
 #include "bench/bench_app_common.h"
+#include "tests/support/radio_files.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -61,28 +63,26 @@ double sim_command(const std::string& dir, const std::string& arguments) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const std::string dir = bench_app::scratch_dir();
+    const std::string dir = testing_support::make_temp_dir();
     const std::string table = bench_app::channel_file(100);
 
     const int fetched = shell("sh " + guest_dir + "/fetch-kernel '" + kernel_dir + "'");
     if (fetched == cannot_run_here) {
         std::fprintf(stderr, "bench_kernel_i2c: skipped, this machine cannot run the guest\n");
-        bench_app::remove_tree(dir);
         return 0;
     }
     if (fetched != 0) bench_app::fail("the test kernel could not be fetched");
     shell("mkdir -p '" + dir + "/files'");
-    bench_app::write_file(dir + "/files/t.txt", table);
-    bench_app::write_file(dir + "/files/runs", std::to_string(runs) + "\n");
+    testing_support::write_file(dir + "/files/t.txt", table);
+    testing_support::write_file(dir + "/files/runs", std::to_string(runs) + "\n");
     int booted = 0;
     const double whole = bench_app::seconds_of([&] {
         booted = shell("sh " + guest_dir + "/boot '" + kernel_dir + "' '" + program_dir + "' '" + dir + "' " +
                        AXT_SOURCE_DIR "/bench/kernel-guest");
     });
-    const std::string serial = bench_app::read_file(dir + "/serial.log");
+    const std::string serial = testing_support::read_file(dir + "/serial.log");
     if (booted == cannot_run_here) {
         std::fprintf(stderr, "bench_kernel_i2c: skipped, QEMU cannot start here\n");
-        bench_app::remove_tree(dir);
         return 0;
     }
     if (booted != 0 || serial.find("@@error") != std::string::npos) {
@@ -92,14 +92,13 @@ int main(int argc, char** argv) {
     auto guest = guest_times(serial);
 
     std::map<std::string, std::vector<double>> host;
-    bench_app::write_file(dir + "/t.txt", table);
-    bench_app::write_file(dir + "/radio.bin", bench_app::fresh_radio(2048));
+    testing_support::write_file(dir + "/t.txt", table);
+    testing_support::write_file(dir + "/radio.bin", testing_support::fresh_radio_image(2048));
     for (int r = 0; r < runs; ++r) {
         host["info"].push_back(sim_command(dir, "info"));
         host["write"].push_back(sim_command(dir, "write --no-backup t.txt"));
         host["write-fast"].push_back(sim_command(dir, "write --fast --no-backup t.txt"));
     }
-    bench_app::remove_tree(dir);
 
     using bench_app::median;
     const auto own = [](std::map<std::string, std::vector<double>>& t, const char* name) {

@@ -18,6 +18,8 @@
 
 namespace fs = std::filesystem;
 using main_shell::run_axt;
+using testing_support::channel_file;
+using testing_support::channel_row_text;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -27,8 +29,7 @@ constexpr unsigned nobody = 65534;
 
 // A channel file of one filled channel, 000, on the given frequency.
 std::string one_channel(const std::string& frequency) {
-    return e2e::channel_file("Channel", "Yes",
-                             {e2e::channel_row(0, frequency, " 00.0000", "None ", "None ")});
+    return channel_file(true, true, {channel_row_text(0, frequency, " 00.0000", "None ", "None ")});
 }
 
 // Channel 000 blanked and the table saved over the file it came from (F2, Yes).

@@ -14,6 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::channel_file;
+using testing_support::channel_row_text;
+using testing_support::fresh_radio_image;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -21,14 +24,14 @@ class E2eBackup : public ::testing::Test {
 protected:
     void SetUp() override {
         // Something a Write would never put there, so the backup shows it kept all it found.
-        before_ = e2e::fresh_radio(2048);
+        before_ = fresh_radio_image(2048);
         before_[0x100] = '\x42';
         before_[0x7FF] = '\x17';
         write_file(radio_, before_);
         write_file(in_.path("CLUB.TXT"),
-                   e2e::channel_file("Channel", "Yes",
-                                     {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None "),
-                                      e2e::channel_row(99, "446.0125", "-05.0000", "T/TSQ", "100.0")}));
+                   channel_file(true, true,
+                                {channel_row_text(0, "145.5000", " 00.0000", "None ", "None "),
+                                 channel_row_text(99, "446.0125", "-05.0000", "T/TSQ", "100.0")}));
     }
     void TearDown() override { fs::remove_all(in_.root); }
 

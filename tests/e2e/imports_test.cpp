@@ -9,6 +9,9 @@
 namespace {
 
 using e2e::session;
+using testing_support::channel_file;
+using testing_support::channel_row_text;
+using testing_support::fresh_radio_image;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -23,17 +26,17 @@ void open_named(session& s, std::size_t shown_length, const std::string& name) {
     s.key("Enter");
 }
 
-const std::string row3 = e2e::channel_row(3, "146.5200", "+00.6000", "Tone ", "100.0");
-const std::string row7 = e2e::channel_row(7, "145.6125", "-00.6000", "T/TSQ", " 67.0");
-const std::string row8 = e2e::channel_row(8, "999.9950", " 00.0000", "None ", "None ");
+const std::string row3 = channel_row_text(3, "146.5200", "+00.6000", "Tone ", "100.0");
+const std::string row7 = channel_row_text(7, "145.6125", "-00.6000", "T/TSQ", " 67.0");
+const std::string row8 = channel_row_text(8, "999.9950", " 00.0000", "None ", "None ");
 
 TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
     const e2e::install in = e2e::make_install();
-    const std::string table = e2e::channel_file("Frequency", "No", {row3, row7, row8});
+    const std::string table = channel_file(false, false, {row3, row7, row8});
     write_file(in.path("club.txt"), table);
-    write_file(in.path("radio.bin"), e2e::fresh_radio(1024));
+    write_file(in.path("radio.bin"), fresh_radio_image(1024));
     write_file(in.path("short.bin"), std::string(1000, '\0'));
-    std::string no_setup = e2e::fresh_radio(1280);
+    std::string no_setup = fresh_radio_image(1280);
     no_setup[0x300] = '\xFF';
     write_file(in.path("blank.bin"), no_setup);
     e2e::session_options o;
@@ -99,7 +102,7 @@ TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
 // table and its options.
 TEST(E2eImports, AnImageMadeFromATableOpensToThatTable) {
     const e2e::install in = e2e::make_install();
-    write_file(in.path("club.txt"), e2e::channel_file("Frequency", "Yes", {row3, row7, row8}));
+    write_file(in.path("club.txt"), channel_file(false, true, {row3, row7, row8}));
     testing_support::run_options cli;
     cli.program = "axt-cli";
     cli.args = {"image", in.path("club.txt"), "-o", in.path("club.hex"), "--size", "1024"};

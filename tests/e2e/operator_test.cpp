@@ -9,7 +9,10 @@
 namespace {
 
 using e2e::session;
+using testing_support::channel_file;
+using testing_support::channel_row_text;
 using testing_support::file_exists;
+using testing_support::fresh_radio_image;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -44,7 +47,7 @@ void type_file_name(session& s, std::size_t shown_length, const std::string& nam
 TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
     const e2e::install in = e2e::make_install();
     const std::string radio = in.path("radio.bin");
-    const std::string fresh = e2e::fresh_radio(1024);  // a 20-channel radio
+    const std::string fresh = fresh_radio_image(1024);  // a 20-channel radio
     write_file(radio, fresh);
     e2e::session_options typing;
     typing.env = {{"AXT_LPT1", "sim:" + radio}};
@@ -53,11 +56,11 @@ TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
     programming.virtual_clock = false;  // the radio's real write waits, this once
 
     const std::string row0 = e2e::as_shown(
-        e2e::channel_row(0, "146.5200", "+00.6000", "Tone ", " 74.4"));
+        channel_row_text(0, "146.5200", "+00.6000", "Tone ", " 74.4"));
     const std::string row1 = e2e::as_shown(
-        e2e::channel_row(1, "446.0125", "-05.0000", "T/TSQ", "100.0"));
+        channel_row_text(1, "446.0125", "-05.0000", "T/TSQ", "100.0"));
     const std::string row2 = e2e::as_shown(
-        e2e::channel_row(2, "029.6000", " 00.0000", "None ", "None "));
+        channel_row_text(2, "029.6000", " 00.0000", "None ", "None "));
     {
         session s(in, typing);
         ASSERT_TRUE(s.shows("UNTITLED"));
@@ -179,8 +182,8 @@ namespace {
 // Open through the file panel: the name typed in lower case finds the file whatever its case.
 TEST(E2eOperator, OpensAFileNamedInTheFilePanel) {
     const e2e::install in = e2e::make_install();
-    const std::string row = e2e::channel_row(5, "145.1250", "-00.6000", "Tone ", " 88.5");
-    write_file(in.path("Club.txt"), e2e::channel_file("Frequency", "No", {row}));
+    const std::string row = channel_row_text(5, "145.1250", "-00.6000", "Tone ", " 88.5");
+    write_file(in.path("Club.txt"), channel_file(false, false, {row}));
     e2e::session_options o;
     o.env = {{"AXT_LPT1", "none"}};
     session s(in, o);

@@ -14,6 +14,8 @@ namespace {
 
 using e2e::session;
 using testing_support::bin_dir;
+using testing_support::channel_file;
+using testing_support::channel_row_text;
 using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
@@ -147,8 +149,8 @@ TEST(E2eOptions, PrinterPortSurvivesAProgramFolderThatCannotBeWritten) {
 
 TEST(E2eOptions, DisplayAndProtectShowInTheStatusBoxAndAreNoUnsavedChange) {
     const e2e::install in = e2e::make_install();
-    const std::string club = e2e::channel_file(
-        "Channel", "Yes", {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None ")});
+    const std::string club =
+        channel_file(true, true, {channel_row_text(0, "145.5000", " 00.0000", "None ", "None ")});
     write_file(in.path("CLUB.TXT"), club);
     e2e::session_options o;
     o.env = {{"AXT_LPT1", "none"}};

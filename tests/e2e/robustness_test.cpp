@@ -17,15 +17,18 @@
 namespace {
 
 using e2e::session;
+using testing_support::channel_file;
+using testing_support::channel_row_text;
+using testing_support::fresh_radio_image;
 using testing_support::read_file;
 using testing_support::write_file;
 
-const std::string club = e2e::channel_file(
-    "Channel", "Yes",
-    {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None "),
-     e2e::channel_row(25, "145.6250", "-00.6000", "Tone ", " 88.5"),
-     e2e::channel_row(45, "446.0125", " 00.0000", "T/TSQ", "123.0"),
-     e2e::channel_row(75, "439.1000", "-07.6000", "T/TSQ", "100.0")});
+const std::string club = channel_file(
+    true, true,
+    {channel_row_text(0, "145.5000", " 00.0000", "None ", "None "),
+     channel_row_text(25, "145.6250", "-00.6000", "Tone ", " 88.5"),
+     channel_row_text(45, "446.0125", " 00.0000", "T/TSQ", "123.0"),
+     channel_row_text(75, "439.1000", "-07.6000", "T/TSQ", "100.0")});
 
 // Only the mode lines of `stty -a`: what a shell needs back (echo, canonical input and the
 // rest), without the size and speed.
@@ -95,8 +98,8 @@ TEST(E2eFileSizeLimit, ASaveThatDoesNotFitKeepsTheOldFileAndTheProgram) {
     const e2e::install in = e2e::make_install();
     std::vector<std::string> rows;
     for (int n = 0; n < 60; ++n)
-        rows.push_back(e2e::channel_row(n, "145.5000", " 00.0000", "None ", "None "));
-    const std::string big = e2e::channel_file("Channel", "Yes", rows);  // about 3 KB
+        rows.push_back(channel_row_text(n, "145.5000", " 00.0000", "None ", "None "));
+    const std::string big = channel_file(true, true, rows);  // about 3 KB
     write_file(in.path("CLUB.TXT"), big);
     e2e::session_options o;
     o.env = {{"AXT_LPT1", "none"}};
@@ -207,7 +210,7 @@ protected:
     }
 
     e2e::install in_ = e2e::make_install();
-    const std::string fresh_ = e2e::fresh_radio(2048);
+    const std::string fresh_ = fresh_radio_image(2048);
 };
 
 TEST_F(E2eRadioFails, InTheMiddleOfAWrite) {
@@ -249,7 +252,7 @@ TEST_F(E2eRadioFails, InTheMiddleOfARead) {
     ASSERT_TRUE(e2e::at_main_list(*s));
     // A read that failed leaves a blank table, not half a radio.
     const std::string blank_columns =
-        e2e::as_shown(e2e::channel_row(0, "        ", "        ", "     ", "     ")).substr(8);
+        e2e::as_shown(channel_row_text(0, "        ", "        ", "     ", "     ")).substr(8);
     for (int row = 3; row <= 11; ++row) EXPECT_EQ(s->list_row(row).substr(8), blank_columns);
     EXPECT_EQ(read_file(in_.path("radio.bin")), programmed);
     EXPECT_EQ(read_file(in_.path("CLUB.TXT")), club);
@@ -258,13 +261,12 @@ TEST_F(E2eRadioFails, InTheMiddleOfARead) {
 // The operator stops a Write with a key: the key goes no further than the Write, the radio
 // keeps what was written so far and nothing after it.
 TEST_F(E2eRadioFails, StoppedByTheOperator) {
-    const std::string small = e2e::fresh_radio(1024);
+    const std::string small = fresh_radio_image(1024);
     write_file(in_.path("radio.bin"), small);
     write_file(in_.path("LAST.TXT"),
-               e2e::channel_file("Frequency", "No",
-                                 {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None "),
-                                  e2e::channel_row(19, "145.6250", "-00.6000", "Tone ",
-                                                   " 88.5")}));
+               channel_file(false, false,
+                            {channel_row_text(0, "145.5000", " 00.0000", "None ", "None "),
+                             channel_row_text(19, "145.6250", "-00.6000", "Tone ", " 88.5")}));
     auto s = start("sim:" + in_.path("radio.bin"), {"LAST.TXT"}, false);
     ASSERT_TRUE(e2e::at_main_list(*s));
     s->keys({"M-r", "w"});
@@ -309,10 +311,10 @@ protected:
             char frequency[16];
             std::snprintf(frequency, sizeof frequency, "%03d.%04d", second ? 439 : 145,
                           second ? 1250 + 125 * n : 5000 + 250 * n);
-            rows.push_back(second ? e2e::channel_row(n, frequency, "-07.6000", "T/TSQ", "100.0")
-                                  : e2e::channel_row(n, frequency, " 00.0000", "None ", "None "));
+            rows.push_back(second ? channel_row_text(n, frequency, "-07.6000", "T/TSQ", "100.0")
+                                  : channel_row_text(n, frequency, " 00.0000", "None ", "None "));
         }
-        return e2e::channel_file(second ? "Frequency" : "Channel", second ? "No" : "Yes", rows);
+        return channel_file(!second, !second, rows);
     }
     void TearDown() override { std::filesystem::remove_all(in_.root); }
 
@@ -327,7 +329,7 @@ protected:
     // The radio as a whole Write of one of the two tables leaves it.
     std::string written(const char* file) {
         const std::string path = in_.path("whole.bin");
-        write_file(path, e2e::fresh_radio(1024));
+        write_file(path, fresh_radio_image(1024));
         auto s = start(path, file, true);
         EXPECT_TRUE(e2e::at_main_list(*s));
         s->keys({"M-r", "w"});

@@ -13,6 +13,9 @@
 
 namespace {
 
+using testing_support::channel_file;
+using testing_support::channel_row_text;
+using testing_support::fresh_radio_image;
 using testing_support::read_file;
 using testing_support::write_file;
 
@@ -44,10 +47,10 @@ protected:
 };
 
 TEST_F(E2eTwoPrograms, TheRadioInUseIsRefusedUntilTheCommandEnds) {
-    write_file(radio_, e2e::fresh_radio(2048));
+    write_file(radio_, fresh_radio_image(2048));
     write_file(in_.path("CLUB.TXT"),
-               e2e::channel_file("Channel", "Yes",
-                                 {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None ")}));
+               channel_file(true, true,
+                            {channel_row_text(0, "145.5000", " 00.0000", "None ", "None ")}));
     e2e::session_options o;
     o.virtual_clock = false;  // a Write of 100 channels that lasts
     o.env = {{"AXT_LPT1", "sim:" + radio_}};
@@ -86,10 +89,9 @@ TEST_F(E2eTwoPrograms, TheRadioInUseIsRefusedUntilTheCommandEnds) {
 // question is back.
 TEST_F(E2eTwoPrograms, ASaveOverTheOtherProgramsWorkAsksFirst) {
     const std::string file = in_.path("CLUB.TXT");
-    write_file(file, e2e::channel_file(
-                         "Channel", "Yes",
-                         {e2e::channel_row(0, "145.5000", " 00.0000", "None ", "None "),
-                          e2e::channel_row(1, "146.5200", " 00.0000", "None ", "None ")}));
+    write_file(file, channel_file(true, true,
+                                  {channel_row_text(0, "145.5000", " 00.0000", "None ", "None "),
+                                   channel_row_text(1, "146.5200", " 00.0000", "None ", "None ")}));
     e2e::session_options o;
     o.env = {{"AXT_LPT1", "none"}};
     o.args = {"CLUB.TXT"};

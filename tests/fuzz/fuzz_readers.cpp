@@ -284,7 +284,11 @@ int main(int argc, char** argv) {
         bool ok = !r.timed_out && r.status >= 0 && r.status <= 3 && !sanitizer_report(r.err) && input_kept;
         if (!ok) {
             ++failures;
-            std::string keep = work + "/failure-" + std::to_string(failures);
+            // Kept in the build folder: the work folder goes when the run ends.
+            const char* build = std::getenv("AXT_BUILD");
+            const std::string kept = std::string(build ? build : ".") + "/fuzz-failures";
+            std::filesystem::create_directories(kept);
+            const std::string keep = kept + "/" + reader + "-" + std::to_string(failures);
             write_file(keep, input);
             std::cout << "FAIL run " << i << ": status " << r.status << (r.timed_out ? " (hang)" : "")
                       << (input_kept ? "" : " (input changed)") << ", input kept in " << keep << "\n"

@@ -11,6 +11,7 @@
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
+#include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
 
 using namespace testing_support;
@@ -299,12 +300,7 @@ TEST_F(SimRadio, MissingImageIsCreatedAsAFactoryFreshRadio) {
     ASSERT_TRUE(plug("", false));
     const std::string file = read_file(path());
     ASSERT_EQ(file.size(), 2048u);
-    std::string expected(2048, '\xFF');
-    expected[0x300] = '\xA5';
-    expected[0x301] = '\x00';
-    expected[0x302] = '\x96';
-    for (int n = 0; n < 100; ++n) expected[static_cast<std::size_t>(0x330 + 0x100 * (n / 20) + 8 * (n % 20))] = 0;
-    EXPECT_EQ(file, expected);
+    EXPECT_EQ(file, fresh_radio_image(2048));
     EXPECT_EQ(bus_.read_at(0x300), 0xA5);
     EXPECT_EQ(bus_.read_at(0x7C8), 0x00);
 }

@@ -107,32 +107,6 @@ install make_install() {
     return i;
 }
 
-std::string fresh_radio(std::size_t size) {
-    std::string image(size, '\xFF');
-    image[0x300] = '\xA5';
-    image[0x301] = '\x00';
-    image[0x302] = '\x96';
-    for (std::size_t block = 3; block < size / 256; ++block)
-        for (std::size_t place = 0; place < 20; ++place) image[block * 256 + 0x30 + 8 * place] = 0;
-    return image;
-}
-
-std::string channel_row(int number, const std::string& frequency, const std::string& offset,
-                        const std::string& mode, const std::string& tone) {
-    char num[8];
-    std::snprintf(num, sizeof num, "%03d", number % 1000);
-    return "  " + std::string(num) + "   \xB3 " + frequency + "  \xB3 " + offset + " \xB3 " +
-           mode + " \xB3 " + tone;
-}
-
-std::string channel_file(const std::string& lcd, const std::string& protect,
-                         const std::vector<std::string>& rows) {
-    std::string f = "LCD Display: " + lcd + "\r\nProtect: " + protect +
-                    "\r\n\r\nChannel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n";
-    for (const auto& r : rows) f += r + "\r\n";
-    return f;
-}
-
 std::string as_shown(const std::string& cp437) {
     std::string out;
     for (char c : cp437) out += c == '\xB3' ? std::string("\u2502") : std::string(1, c);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/radio_files.h"
 #include "tests/support/tmux.h"
 
 namespace e2e {
@@ -22,17 +23,6 @@ struct install {
     std::string axt() const { return prog + "/axt"; }
 };
 install make_install();
-
-// A radio image as the simulator keeps it: a factory-fresh radio of 1024 (20 channels)
-// to 2048 (100 channels) bytes.
-std::string fresh_radio(std::size_t size);
-
-// One channel line of a channel file, code page 437, without the line end.
-std::string channel_row(int number, const std::string& frequency, const std::string& offset,
-                        const std::string& mode, const std::string& tone);
-// A whole channel file with CR LF line ends.
-std::string channel_file(const std::string& lcd, const std::string& protect,
-                         const std::vector<std::string>& rows);
 
 // The row text as the terminal shows it: code page 437 0xB3 becomes its glyph.
 std::string as_shown(const std::string& cp437);

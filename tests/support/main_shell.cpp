@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tests/support/radio_files.h"
+
 namespace main_shell {
 
 namespace fs = std::filesystem;
@@ -39,13 +41,14 @@ testing_support::run_result run_axt(axt_run run) {
 
 std::string club_folder() {
     const std::string dir = testing_support::make_temp_dir();
+    using testing_support::channel_row_text;
     testing_support::write_file(
         dir + "/club.txt",
-        "LCD Display: Channel\r\nProtect: Yes\r\n\r\n"
-        "Channel \xB3 Frequency \xB3  Offset  \xB3 Tone  \xB3 CTCSS\r\n"
-        "  000   \xB3 145.5000  \xB3  00.0000 \xB3 None  \xB3 None \r\n"
-        "  001   \xB3 145.6250  \xB3 -00.6000 \xB3 Tone  \xB3  88.5\r\n"
-        "  005   \xB3 145.1250  \xB3 -00.6000 \xB3 Tone  \xB3  88.5\r\n");
+        testing_support::channel_file(
+            true, true,
+            {channel_row_text(0, "145.5000", " 00.0000", "None", "None "),
+             channel_row_text(1, "145.6250", "-00.6000", "Tone", " 88.5"),
+             channel_row_text(5, "145.1250", "-00.6000", "Tone", " 88.5")}));
     return dir;
 }
 

@@ -1,22 +1,15 @@
 #include "tests/support/script_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
-#include <gtest/gtest.h>
-
-extern char** environ;
+#include "tests/support/process.h"
 
 namespace testing_support {
 
@@ -134,73 +127,39 @@ bool file_exists(const std::string& path) {
 run_result run_program(const run_options& o) {
     run_result r;
     r.cwd = o.cwd.empty() ? make_temp_dir() : o.cwd;
-    std::string program = o.program.find('/') == std::string::npos ? bin_dir() + "/" + o.program
-                                                                    : o.program;
+    process_spec spec;
+    spec.program = o.program.find('/') == std::string::npos ? bin_dir() + "/" + o.program
+                                                            : o.program;
     // The child changes folder before exec, so a relative path is made absolute here.
-    if (!program.empty() && program[0] != '/') {
-        std::vector<char> cwd(4096);
-        if (getcwd(cwd.data(), cwd.size())) program = std::string(cwd.data()) + "/" + program;
-    }
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string kv = *e;
-        auto eq = kv.find('=');
-        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
-    env.erase("AXT_KEYS");
-    env.erase("AXT_DUMP");
-    std::string dump_path = r.cwd + "/.dump";
+    if (spec.program[0] != '/') spec.program = std::filesystem::absolute(spec.program).string();
+    spec.args = o.args;
+    spec.cwd = r.cwd;
+    spec.stdout_path = r.cwd + "/.stdout";
+    spec.stderr_path = r.cwd + "/.stderr";
+    spec.timeout_seconds = o.timeout_seconds;
+
+    // A key script of the caller's own, never one this test program was started with.
+    std::map<std::string, std::string> set;
+    std::vector<std::string> removed = o.unset_env;
+    removed.insert(removed.end(), {"AXT_KEYS", "AXT_DUMP"});
+    const std::string dump_path = r.cwd + "/.dump";
     std::remove(dump_path.c_str());
     if (!o.keys.empty()) {
         write_file(r.cwd + "/.keys", o.keys);
-        env["AXT_KEYS"] = r.cwd + "/.keys";
-        env["AXT_DUMP"] = dump_path;
+        set["AXT_KEYS"] = r.cwd + "/.keys";
+        set["AXT_DUMP"] = dump_path;
     }
-    for (const auto& u : o.unset_env) env.erase(u);
     // Backups and the configuration stay in the run's folder unless the test names others.
-    env["XDG_DATA_HOME"] = r.cwd + "/.xdg/data";
-    env["XDG_CONFIG_HOME"] = r.cwd + "/.xdg/config";
-    for (const auto& [k, v] : o.env) env[k] = v;
+    set["XDG_DATA_HOME"] = r.cwd + "/.xdg/data";
+    set["XDG_CONFIG_HOME"] = r.cwd + "/.xdg/config";
+    for (const auto& [name, value] : o.env) set[name] = value;
+    spec.env = environment_with(set, removed);
 
-    std::vector<std::string> env_strings;
-    for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp, argv;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args{program};
-    args.insert(args.end(), o.args.begin(), o.args.end());
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::string out_path = r.cwd + "/.stdout", err_path = r.cwd + "/.stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(r.cwd.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
-    int wstatus = 0;
-    for (;;) {
-        pid_t w = waitpid(pid, &wstatus, WNOHANG);
-        if (w == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            r.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
+    const process_end end = run_process(spec);
+    r.status = end.status;
+    r.timed_out = end.timed_out;
+    r.out = read_file(spec.stdout_path);
+    r.err = read_file(spec.stderr_path);
     if (file_exists(dump_path)) r.dumps = parse_dumps(read_file(dump_path));
     return r;
 }
