@@ -15,6 +15,7 @@
 #include "tests/support/e2e_session.h"
 #include "tests/support/main_shell.h"
 #include "tests/support/script_run.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using main_shell::run_axt;
@@ -34,16 +35,6 @@ std::string one_channel(const std::string& frequency) {
 
 // Channel 000 blanked and the table saved over the file it came from (F2, Yes).
 const std::string blank_and_save = "Del y F2 y A-x";
-
-// A scratch folder that goes with the test.
-struct scratch {
-    std::string dir = testing_support::make_temp_dir();
-    scratch() = default;
-    scratch(const scratch&) = delete;
-    scratch& operator=(const scratch&) = delete;
-    ~scratch() { fs::remove_all(dir); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-};
 
 // Every name in the folder but the runner's own files and the benchmark report.
 std::vector<std::string> names_in(const std::string& dir) {
@@ -103,9 +94,9 @@ TEST(FileSaves, TheSavedFileKeepsItsOwnerGroupModeAndLinks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scratch work;
-        ::chmod(work.dir.c_str(), 0777);
-        const std::string folder = work.path(c.folder);
+        const testing_support::temp_dir work;
+        ::chmod(work.path().c_str(), 0777);
+        const std::string folder = work.file(c.folder);
         fs::create_directories(folder);
         ::chmod(folder.c_str(), c.as_nobody && std::string(c.folder) != "." ? 0755 : 0777);
         const std::string file = folder + "/club.txt";
@@ -118,9 +109,9 @@ TEST(FileSaves, TheSavedFileKeepsItsOwnerGroupModeAndLinks) {
         const ino_t inode = stat_of(file).st_ino;
 
         const std::string name = std::string(c.folder) + "/club.txt";
-        const auto r = c.as_nobody ? run_as_nobody(work.dir, name, blank_and_save)
+        const auto r = c.as_nobody ? run_as_nobody(work.path(), name, blank_and_save)
                                    : run_axt({.keys = blank_and_save, .args = {name},
-                                              .cwd = work.dir});
+                                              .cwd = work.path()});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
 
         const std::string saved = read_file(file);
@@ -145,11 +136,11 @@ TEST(FileSaves, TheSavedFileKeepsItsOwnerGroupModeAndLinks) {
 // Save as onto a name that is no plain file: the question is never asked, the operator is
 // told, and the FIFO or device stays what it is.
 TEST(FileSaves, SaveAsOntoAFifoOrADeviceIsRefused) {
-    scratch work;
-    write_file(work.path("club.txt"), one_channel("145.5000"));
-    ASSERT_EQ(::mkfifo(work.path("pipe").c_str(), 0600), 0);
-    const bool device = ::mknod(work.path("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-    ASSERT_EQ(::symlink("pipe", work.path("to-pipe").c_str()), 0);
+    const testing_support::temp_dir work;
+    write_file(work.file("club.txt"), one_channel("145.5000"));
+    ASSERT_EQ(::mkfifo(work.file("pipe").c_str(), 0600), 0);
+    const bool device = ::mknod(work.file("null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    ASSERT_EQ(::symlink("pipe", work.file("to-pipe").c_str()), 0);
     struct odd_target {
         const char* name;
         bool (*still)(const struct stat&);
@@ -164,40 +155,41 @@ TEST(FileSaves, SaveAsOntoAFifoOrADeviceIsRefused) {
     std::string keys;
     for (const auto& c : cases)
         keys += std::string("A-f a BS BS BS BS BS BS BS BS \"") + c.name + "\" Enter {dump} Enter ";
-    const auto r = run_axt({.keys = keys + "{dump} A-x", .args = {"club.txt"}, .cwd = work.dir});
+    const auto r =
+        run_axt({.keys = keys + "{dump} A-x", .args = {"club.txt"}, .cwd = work.path()});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), cases.size() + 1);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_TRUE(r.dumps[i].contains("Cannot Open File For Output")) << r.dumps[i].all();
         EXPECT_FALSE(r.dumps[i].contains("Overwrite?"));
-        EXPECT_TRUE(cases[i].still(stat_of(work.path(cases[i].name))));
+        EXPECT_TRUE(cases[i].still(stat_of(work.file(cases[i].name))));
     }
     EXPECT_TRUE(r.dumps.back().contains("CLUB.TXT"));  // the table keeps its name
-    EXPECT_EQ(read_file(work.path("club.txt")), one_channel("145.5000"));
+    EXPECT_EQ(read_file(work.file("club.txt")), one_channel("145.5000"));
 }
 
 // A save removes the temporary files that saves killed before their end left in its folder,
 // and only those: not one whose program still runs, nor one of another user.
 TEST(FileSaves, StaleTemporaryFilesOfAKilledSaveAreRemoved) {
-    scratch work;
-    write_file(work.path("club.txt"), one_channel("145.5000"));
+    const testing_support::temp_dir work;
+    write_file(work.file("club.txt"), one_channel("145.5000"));
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string dead = ".axt-save-" + std::to_string(gone) + "-Ab12Cd";
     const std::string live = ".axt-save-" + std::to_string(::getpid()) + "-Ef34Gh";
     const std::string foreign = ".axt-save-" + std::to_string(gone) + "-Ij56Kl";
-    for (const auto& name : {dead, live, foreign}) write_file(work.path(name), "half a table");
-    const bool can_give_away = ::chown(work.path(foreign).c_str(), nobody, nobody) == 0;
+    for (const auto& name : {dead, live, foreign}) write_file(work.file(name), "half a table");
+    const bool can_give_away = ::chown(work.file(foreign).c_str(), nobody, nobody) == 0;
 
-    const auto r = run_axt({.keys = blank_and_save, .args = {"club.txt"}, .cwd = work.dir});
+    const auto r = run_axt({.keys = blank_and_save, .args = {"club.txt"}, .cwd = work.path()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(work.path("club.txt")).find("145.5000"), std::string::npos);
+    EXPECT_EQ(read_file(work.file("club.txt")).find("145.5000"), std::string::npos);
     std::vector<std::string> left = {live, "club.txt"};
     if (can_give_away) left.insert(left.begin() + 1, foreign);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(names_in(work.dir), left);
+    EXPECT_EQ(names_in(work.path()), left);
 }
 
 // club.txt and CLUB.TXT side by side: the name as typed wins; a name that matches neither
@@ -220,13 +212,13 @@ TEST(FileSaves, ANameThatExistsExactlyAsTypedWins) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scratch work;
-        write_file(work.path("club.txt"), one_channel("145.5000"));
-        write_file(work.path("CLUB.TXT"), one_channel("440.0000"));
-        const auto r = run_axt({.keys = c.keys, .args = c.args, .cwd = work.dir});
+        const testing_support::temp_dir work;
+        write_file(work.file("club.txt"), one_channel("145.5000"));
+        write_file(work.file("CLUB.TXT"), one_channel("440.0000"));
+        const auto r = run_axt({.keys = c.keys, .args = c.args, .cwd = work.path()});
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::string lower = read_file(work.path("club.txt"));
-        const std::string upper = read_file(work.path("CLUB.TXT"));
+        const std::string lower = read_file(work.file("club.txt"));
+        const std::string upper = read_file(work.file("CLUB.TXT"));
         const std::string& changed = std::string(c.changed) == "club.txt" ? lower : upper;
         const std::string& kept = std::string(c.changed) == "club.txt" ? upper : lower;
         EXPECT_NE(changed, one_channel(std::string(c.changed) == "club.txt" ? "145.5000"
