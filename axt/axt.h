@@ -1,4 +1,4 @@
-// Shared globals and types of axt. Each module's own interface is in its header below.
+// Shared globals and types of axt. Each module's own interface is in its own header.
 #pragma once
 
 #include <array>
@@ -33,13 +33,3 @@ extern std::array<std::uint8_t, 16> info_block;
 extern std::uint16_t max_channel;          // 0, 20, 40, 60, 80 or 100
 
 }  // namespace axt
-
-#include "axt/channel.h"
-#include "axt/config.h"
-#include "axt/eeprom.h"
-#include "axt/file.h"
-#include "axt/keyin.h"
-#include "axt/main.h"
-#include "axt/menu.h"
-#include "axt/pcuamenu.h"
-#include "axt/str_ada.h"

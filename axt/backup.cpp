@@ -13,6 +13,8 @@
 #include <ctime>
 
 #include "axt/axt.h"
+#include "axt/config.h"
+#include "axt/eeprom.h"
 #include "platform/kit/kit.h"
 
 namespace axt {

@@ -1,6 +1,8 @@
 // The channel table and its row texts, the frequency and offset rules, and the two commands
 // that change one channel from the keyboard: the edit panel and blanking.
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/str_ada.h"
 
 #include <algorithm>
 #include <cstdio>

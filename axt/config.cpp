@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "axt/axt.h"
+#include "axt/main.h"
 #include "platform/pc/pc.h"
 
 namespace axt {

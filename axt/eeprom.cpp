@@ -10,6 +10,11 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
+#include "axt/channel.h"
+#include "axt/file.h"
+#include "axt/keyin.h"
+#include "axt/main.h"
 #include "axt/backup.h"
 #include "platform/lpt/lpt.h"
 #include "platform/os/monotonic.h"

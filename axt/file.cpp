@@ -1,6 +1,9 @@
 // FILE: the channel file, its writer and its all-or-nothing reader, and the open, save and
 // save-as commands around them.
 #include "axt/axt.h"
+#include "axt/file.h"
+#include "axt/channel.h"
+#include "axt/main.h"
 
 #include <sys/stat.h>
 

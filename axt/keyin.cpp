@@ -1,5 +1,6 @@
 // The two BIOS routines of field entry: the extended keyboard read and the cursor shape.
 #include "axt/axt.h"
+#include "axt/keyin.h"
 
 #include "platform/pc/pc.h"
 

@@ -1,5 +1,10 @@
 // MAIN: start-up, the main screen, the main loop and the shared option globals.
 #include "axt/axt.h"
+#include "axt/main.h"
+#include "axt/channel.h"
+#include "axt/config.h"
+#include "axt/file.h"
+#include "axt/menu.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +21,6 @@
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/keys.h"
-#include "platform/term/term.h"
 
 namespace axt {
 
@@ -384,7 +388,6 @@ int run_program(int argc, char** argv) {
     init_program_dir();
     help_file = default_dir("ORLUNEKT.HLP");
     new_channel_list();
-    if (!term_is_open()) term_open();
     init_pcua(colour_refused() ? 0 : 2, 0);
     exploding_boxes = 0;
     cerror_panel();
@@ -407,7 +410,7 @@ int run_program(int argc, char** argv) {
     bios_set_cursor_pos(cursor_y, cursor_x);
     bios_set_cursor_shape(cursor_type);
     clear_screen();
-    term_close();
+    close_pcua();
     std::fputs("Thank-you for using Orlune products!\n", stdout);
     std::fflush(stdout);
     return 0;

@@ -6,6 +6,12 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/config.h"
+#include "axt/eeprom.h"
+#include "axt/file.h"
+#include "axt/main.h"
+#include "axt/pcuamenu.h"
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 #include "platform/term/keys.h"

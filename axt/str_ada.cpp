@@ -1,6 +1,8 @@
 // Fixed-width entry of frequency and offset texts: the text never gets shorter, the cursor
 // stays over the text, and the typing mode is the shape of the hardware cursor.
 #include "axt/axt.h"
+#include "axt/str_ada.h"
+#include "axt/keyin.h"
 
 #include <algorithm>
 #include <array>

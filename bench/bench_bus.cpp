@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
 #include "bench/bench_app_common.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
 #include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"
 #include "platform/lpt/lpt_test_hooks.h"

@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
+#include "axt/main.h"
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
 #include "platform/pc/pc.h"

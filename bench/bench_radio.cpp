@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/eeprom.h"
 #include "axt/backup.h"
 #include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"

@@ -12,6 +12,11 @@
 #include <string_view>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/config.h"
+#include "axt/eeprom.h"
+#include "axt/file.h"
+#include "axt/main.h"
 #include "axt/backup.h"
 #include "axt/chirp.h"
 #include "axt/image.h"

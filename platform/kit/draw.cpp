@@ -100,6 +100,8 @@ void init_pcua(int adapter, int /*help_line*/) {
     color_data = colour ? colour_table : monochrome_table;
 }
 
+void close_pcua() { term_close(); }
+
 void put_char(int y, int x, std::uint8_t ch, std::uint8_t attr) {
     if (on_screen(y, x)) cell(y, x) = {ch, attr};
 }

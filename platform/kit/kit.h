@@ -52,6 +52,8 @@ extern int insert_status;        // 1 insert (underline cursor), 0 overtype (blo
 
 // adapter 2 detects colour or monochrome; help_line 0 means no kit help line on row 24.
 void init_pcua(int adapter, int help_line);
+// Gives the terminal back as the program found it; the last call on the kit.
+void close_pcua();
 
 // ---- drawing --------------------------------------------------------------------------
 void put_char(int y, int x, std::uint8_t ch, std::uint8_t attr);

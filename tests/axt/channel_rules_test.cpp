@@ -5,6 +5,7 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
 #include "tests/support/kit_child.h"
 
 namespace {

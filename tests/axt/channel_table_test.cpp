@@ -5,6 +5,7 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
 
 namespace {
 

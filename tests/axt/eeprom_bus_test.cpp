@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
 #include "platform/lpt/lpt_test_hooks.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
 
 namespace {
 

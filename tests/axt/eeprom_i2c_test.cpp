@@ -22,6 +22,9 @@
 #include <set>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/eeprom.h"
+#include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "axt/axt.h"
+#include "axt/eeprom.h"
 #include "platform/lpt/lpt.h"
 #include "platform/lpt/lpt_test_hooks.h"
 #include "platform/os/monotonic.h"

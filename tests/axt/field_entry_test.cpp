@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "axt/axt.h"
+#include "axt/str_ada.h"
 #include "platform/term/keys.h"
 #include "tests/support/kit_child.h"
 

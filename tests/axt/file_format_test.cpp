@@ -16,6 +16,8 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/file.h"
 #include "tests/support/script_run.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,8 @@
 #include <regex>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/eeprom.h"
 #include "platform/lpt/lpt.h"
 #include "platform/lpt/lpt_test_hooks.h"
 #include "platform/os/monotonic_test_hooks.h"

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/file.h"
 #include "tests/fuzz/libfuzzer/scratch.h"
 
 static const std::string input_path = scratch_folder() + "input.chn";

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
+#include "axt/eeprom.h"
 #include "platform/lpt/lpt.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "tests/fuzz/libfuzzer/scratch.h"
