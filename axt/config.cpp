@@ -32,21 +32,21 @@ int port_in(const std::string& path) {
     dos_text_reader config;
     if (!config.open(path)) return 0;
     char line[80] = {};
-    int port = 0;
+    int found = 0;
     if (config.gets(line, sizeof line) &&
         std::string_view(line).substr(0, config_prefix.size()) == config_prefix) {
         const char digit = line[config_prefix.size()];
-        port = digit == '2' ? 2 : digit == '3' ? 3 : 1;
+        found = digit == '2' ? 2 : digit == '3' ? 3 : 1;
     }
     config.close();
-    return port;
+    return found;
 }
 
 bool write_config(const std::string& path) {
     dos_text_writer config;
     if (!config.open(path)) return false;
-    const int port = printer_port == 2 || printer_port == 3 ? printer_port : 1;
-    config.write(std::string(config_prefix) + std::to_string(port) + "\n");
+    const int chosen = printer_port == 2 || printer_port == 3 ? printer_port : 1;
+    config.write(std::string(config_prefix) + std::to_string(chosen) + "\n");
     return config.commit();
 }
 
@@ -74,8 +74,8 @@ std::string user_config_file() {
 
 void load_printer_port() {
     for (const std::string& path : {user_config_file(), std::string(default_dir(config_name))})
-        if (const int port = port_in(path); port != 0) {
-            printer_port = port;
+        if (const int found = port_in(path); found != 0) {
+            printer_port = found;
             return;
         }
 }

@@ -553,6 +553,6 @@ void update_title() {
     }
 }
 
-int is_directory(const char* filename) { return filename && dos_is_directory(filename) ? 1 : 0; }
+int is_directory(const char* path) { return path && dos_is_directory(path) ? 1 : 0; }
 
 }  // namespace axt

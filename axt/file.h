@@ -27,6 +27,6 @@ void open_file(const char* file);
 void save_file();
 void saveas_file();
 void update_title();
-int is_directory(const char* filename);
+int is_directory(const char* path);
 
 }  // namespace axt

@@ -281,15 +281,15 @@ int are_you_sure_dialog() {
 
 void update_status() {
     const std::uint8_t bold = color_data.menu_bold_color;
-    const char* port = printer_port == 1   ? "LPT1"
-                       : printer_port == 2 ? "LPT2"
-                       : printer_port == 3 ? "LPT3"
-                                           : "???";
+    const char* port_name = printer_port == 1   ? "LPT1"
+                            : printer_port == 2 ? "LPT2"
+                            : printer_port == 3 ? "LPT3"
+                                                : "???";
     const char* display = lcd_display == 1   ? "Channel  "
                           : lcd_display == 2 ? "Frequency"
                                              : "???      ";
     const char* protect = write_protect == 1 ? "Yes" : write_protect == 2 ? "No " : "???";
-    put_text(6, 70, port, bold, bold);
+    put_text(6, 70, port_name, bold, bold);
     put_text(7, 69, display, bold, bold);
     put_text(8, 65, protect, bold, bold);
 }

@@ -106,8 +106,8 @@ void search_typed(list_rec& l, char typed) {
 
 bool is_typed_character(std::uint16_t key) {
     auto ch = static_cast<std::uint8_t>(key & 0xFF);
-    bool cursor_block = ch == 0xE0 && (key >> 8) != 0;
-    return ch >= 0x20 && !cursor_block;
+    const bool grey_pad_key = ch == 0xE0 && (key >> 8) != 0;  // E0 and a scan code
+    return ch >= 0x20 && !grey_pad_key;
 }
 
 // Moves for a cursor key; false when the key is none of them.

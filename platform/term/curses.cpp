@@ -299,6 +299,8 @@ void decode_waiting_keys() {
     term_close();
     std::signal(SIGHUP, SIG_DFL);
     raise(SIGHUP);
+    // Reached only when SIGHUP is blocked, a mask the program may inherit from whoever
+    // started it: the status a hangup gives a shell.
     std::_Exit(129);
 }
 
