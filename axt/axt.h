@@ -24,7 +24,6 @@ extern int write_protect;   // 1 protection on, 2 off
 extern int channel_start;   // first visible row of the main list, from 1
 extern int channel_select;  // selected row of the main list, from 1
 extern char program_dir[80];
-extern char default_path[80];
 
 // ---- the radio link ---------------------------------------------------------------------
 extern std::uint32_t delay_time;           // calibrated passes of a wait

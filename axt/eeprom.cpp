@@ -789,7 +789,7 @@ int range_error() {
     if (first_channel_beyond_capacity() < 0) return 0;
 
     const std::uint8_t colour = color_data.error_color;
-    window_handle w = create_window(3, 10, 18, 60, colour, colour, colour, "ERROR", 1, 2, 1, 0, 1);
+    window_handle w = create_window(3, 10, 18, 60, colour, colour, colour, "ERROR", 1, 2, 0, 1);
     const auto line = [colour](int row, int col, std::string_view text) {
         put_text(row, col, text, colour, colour);
     };

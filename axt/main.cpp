@@ -33,7 +33,6 @@ int write_protect = 1;
 int channel_start = 1;
 int channel_select = 1;
 char program_dir[80];
-char default_path[80];
 std::uint32_t delay_time = 1;
 dialog_handle channel_handle;
 list_handle list_handle_main;
@@ -215,8 +214,8 @@ void set_program_dir(const std::string& folder) {
 // the drawing.
 void paint_box(int y, int x, int height, int width, std::uint8_t border, std::uint8_t fill,
                std::string_view title, int style) {
-    window_handle w = create_window(y, x, height, width, border, border, fill, title, 1, style,
-                                    1, 1, 0);
+    window_handle w =
+        create_window(y, x, height, width, border, border, fill, title, 1, style, 1, 0);
     remove_window(w);
 }
 
@@ -264,11 +263,6 @@ void init_program_dir() { set_program_dir(dos_program_dir()); }
 
 const char* default_dir(const char* name) {
     default_name = program_folder + (name ? name : "");
-    if (default_name.size() < sizeof default_path) {
-        std::memcpy(default_path, default_name.c_str(), default_name.size() + 1);
-    } else {
-        default_path[0] = '\0';
-    }
     return default_name.c_str();
 }
 
@@ -388,8 +382,7 @@ int run_program(int argc, char** argv) {
     init_program_dir();
     help_file = default_dir("ORLUNEKT.HLP");
     new_channel_list();
-    init_pcua(colour_refused() ? 0 : 2, 0);
-    exploding_boxes = 0;
+    init_pcua(colour_refused() ? 0 : 2);
     cerror_panel();
 
     screen_save user_screen = get_screen(0, 0, screen_rows, screen_cols);

@@ -72,7 +72,7 @@ window_handle create_menu(int y, int x, int height, int width, const menu_handle
                           int count) {
     const std::uint8_t border = color_data.menu_border_color;
     window_handle w = create_window(y, x, height, width + 4, border, border,
-                                    color_data.menu_text_color, "", 0, 1, 1, 0, 1);
+                                    color_data.menu_text_color, "", 0, 1, 0, 1);
     for (int i = 0; i < count; ++i) {
         const menu_handle& item = menu[i];
         if (!is_separator(item)) {

@@ -42,8 +42,7 @@ void start_screen(const std::string& dir) {
     setenv("AXT_KEYS", (dir + "/keys").c_str(), 1);
     setenv("AXT_DUMP", (dir + "/dump").c_str(), 1);
     term_open();
-    init_pcua(2, 0);
-    exploding_boxes = 0;
+    init_pcua(2);
 }
 
 }  // namespace bench_support

@@ -39,7 +39,7 @@ dialog_handle create_dialog(int y, int x, int height, int width, std::string_vie
     // with put_dialog in them, so the dialog is drawn in the same colours from the start.
     d->window = create_window(y, x, height, width, color_data.menu_border_color,
                               color_data.menu_text_color, color_data.menu_text_color, title, 1, 3,
-                              1, 0, 1);
+                              0, 1);
     // A dialog's fields type in the kit's insert mode; the caller's cursor comes back on removal.
     set_insert_cursor();
     if (keys && count > 0) d->keys.assign(keys, keys + count);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 color_table color_data;
-int exploding_boxes;
 std::string help_file;
 int insert_status = 1;
 
@@ -94,7 +93,7 @@ constexpr box_glyphs raised_box = {0xDA, 0xC4, 0xB7, 0xB3, 0xBA, 0xD4, 0xCD, 0xB
 
 }  // namespace
 
-void init_pcua(int adapter, int /*help_line*/) {
+void init_pcua(int adapter) {
     if (!term_is_open()) term_open();
     bool colour = adapter == 1 || (adapter != 0 && term_has_color());
     color_data = colour ? colour_table : monochrome_table;

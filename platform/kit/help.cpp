@@ -153,7 +153,7 @@ window_handle open_window(const help_view& v) {
     std::string title = v.title.substr(0, static_cast<std::size_t>(win_width - 6));
     return create_window(win_y, win_x, win_height, win_width, color_data.dialog_border_color,
                          color_data.dialog_title_color, color_data.help_text_color, title, 1, 2,
-                         1, 0, 1);
+                         0, 1);
 }
 
 // The kit's table has no entries of its own for these two; these differ from the help's

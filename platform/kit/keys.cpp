@@ -32,8 +32,6 @@ std::uint16_t toalt(std::uint16_t key) {
     return alt != 0 ? alt : key;
 }
 
-int my_isalpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0; }
-
 void set_insert_cursor() { my_setcursor(insert_status ? cursor_underline : cursor_block); }
 
 std::uint16_t hot_key_of(std::string_view text) {

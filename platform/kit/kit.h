@@ -46,12 +46,11 @@ struct color_table {
 static_assert(sizeof(color_table) == 25);
 extern color_table color_data;
 
-extern int exploding_boxes;      // 0: windows appear at once
 extern std::string help_file;    // the program's help file
 extern int insert_status;        // 1 insert (underline cursor), 0 overtype (block)
 
-// adapter 2 detects colour or monochrome; help_line 0 means no kit help line on row 24.
-void init_pcua(int adapter, int help_line);
+// adapter 0 monochrome, 1 colour, 2 colour when the terminal has it; opens the terminal first.
+void init_pcua(int adapter);
 // Gives the terminal back as the program found it; the last call on the kit.
 void close_pcua();
 
@@ -85,13 +84,13 @@ struct window_rec {
     screen_save under;  // what the window (and its shadow) covered, when keep is 0
 };
 using window_handle = std::unique_ptr<window_rec>;
-// draw_mode 1 draws at once. keep 0: what the window covers is saved and restored by
-// remove_window; keep 1: nothing is saved and the drawing stays. The title is drawn in
-// title_attr ('|' in it switches to border) on the top line; a centred one starts at column
-// x + (width - length) / 2 and, when wider than the window, runs on to the screen's edges.
+// keep 0: what the window covers is saved and restored by remove_window; keep 1: nothing is
+// saved and the drawing stays. The title is drawn in title_attr ('|' in it switches to
+// border) on the top line; a centred one starts at column x + (width - length) / 2 and,
+// when wider than the window, runs on to the screen's edges.
 window_handle create_window(int y, int x, int height, int width, std::uint8_t border,
                             std::uint8_t title_attr, std::uint8_t fill, std::string_view title,
-                            int centred, int style, int draw_mode, int keep, int shadow);
+                            int centred, int style, int keep, int shadow);
 void remove_window(window_handle& w);
 
 // ---- dialogs --------------------------------------------------------------------------
@@ -231,6 +230,5 @@ void my_setcursor(std::uint16_t shape);  // cursor_hidden hides
 std::uint16_t my_getch();
 std::uint16_t my_getch_at(int y, int x);
 std::uint16_t toalt(std::uint16_t key);  // a letter or digit key to its Alt word
-int my_isalpha(int c);
 // Sets the cursor shape from insert_status (underline for insert, block for overtype).
 void set_insert_cursor();

@@ -103,7 +103,7 @@ void show_error_box(const std::vector<std::string>& lines) {
     width += 6;
     std::uint8_t attr = color_data.error_color;
     window_handle w = create_window(top_within_screen(9, height), centred_left(width), height,
-                                    width, attr, attr, attr, "ERROR", 1, 2, 1, 0, 1);
+                                    width, attr, attr, attr, "ERROR", 1, 2, 0, 1);
     for (std::size_t i = 0; i < lines.size(); ++i)
         center_text(w->y + 2 + static_cast<int>(i), w->x + 1, width - 2, lines[i], attr, attr);
     center_text(w->y + 3 + static_cast<int>(lines.size()), w->x + 1, width - 2, press, attr,

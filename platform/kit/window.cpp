@@ -46,7 +46,7 @@ void draw_window(const window_rec& w) {
 
 window_handle create_window(int y, int x, int height, int width, std::uint8_t border,
                             std::uint8_t title_attr, std::uint8_t fill, std::string_view title,
-                            int centred, int style, int /*draw_mode*/, int keep, int shadow) {
+                            int centred, int style, int keep, int shadow) {
     auto w = std::make_unique<window_rec>();
     *w = window_rec{bounded(y, -coordinate_bound), bounded(x, -coordinate_bound), bounded(height, 0),
                     bounded(width, 0), border, title_attr, fill, std::string(title), centred,

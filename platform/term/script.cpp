@@ -175,8 +175,6 @@ void script_open(const char* keys_path) {
     if (const char* dump = std::getenv("AXT_DUMP")) script.dump_path = dump;
 }
 
-void script_close() {}
-
 void script_dump() {
     const int number = ++script.dumps_written;
     if (script.dump_path.empty()) return;

@@ -28,8 +28,7 @@ void term_open() {
 void term_close() {
     const back_end was = active;
     active = back_end::none;
-    if (was == back_end::scripted) script_close();
-    if (was == back_end::curses) curses_close();
+    if (was == back_end::curses) curses_close();  // the scripted one holds nothing to let go
 }
 
 bool term_is_open() { return active != back_end::none; }

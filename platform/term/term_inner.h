@@ -64,7 +64,6 @@ parsed_script parse_key_script(std::string_view text);
 std::string format_dump(int number);
 
 void script_open(const char* keys_path);
-void script_close();
 void script_dump();
 std::uint16_t script_getkey();
 bool script_key_ready();

@@ -167,7 +167,7 @@ struct failure_case {
     bool table_blanked;
 };
 
-TEST(RadioRead, FailuresShowOneMessageAndLeaveTheSpecifiedTable) {
+TEST(RadioRead, FailuresShowOneMessageAndKeepTheTableOrBlankItAfterAFailedRecord) {
     const failure_case cases[] = {
         {"unplugged", 1024, "unplugged", -1, "The Unit is Not Responding", false},
         {"block 5 silent", 2048, "blocks=346", -1, "Read Operation Failed; Channel 40", true},
@@ -334,7 +334,7 @@ struct cable_case {
     const char* message;
 };
 
-TEST(RadioRead, ACablePulledMidwayEndsWithTheSpecifiedMessageAndTable) {
+TEST(RadioRead, ACablePulledMidwayNamesWhereItStoppedAndKeepsOrBlanksTheTable) {
     const cable_case cases[] = {
         {"during the information block", 10, "The Unit is Not Responding"},
         {"during channel 5", 42 + 5 * 17 + 8, "Read Operation Failed; Channel 5"},
@@ -367,7 +367,7 @@ TEST(RadioRead, ACablePulledMidwayEndsWithTheSpecifiedMessageAndTable) {
     }
 }
 
-TEST(RadioWrite, ACablePulledMidwayEndsWithTheSpecifiedMessageLosingNothing) {
+TEST(RadioWrite, ACablePulledMidwayNamesWhereItStoppedAndChangesNothingPastThePull) {
     struct Case {
         cable_case c;
         int written;  // records complete before the pull; the next may be part written

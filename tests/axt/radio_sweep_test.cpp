@@ -1,7 +1,7 @@
 // A fault at every transaction of a whole Read and a whole Write: the simulated radio
 // leaves every Nth transaction unacknowledged, for each N up to the length of a clean run.
-// Every run must end with one of the specified messages (or none) and the state that
-// goes with it.
+// Every run must end with one of the radio commands' failure messages (or none) and the
+// state that goes with it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

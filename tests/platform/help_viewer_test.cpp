@@ -82,7 +82,7 @@ child_result run_help(const help_fixture& f, const std::string& link, const std:
                       const std::string& help_path = "", bool monochrome = false) {
     const std::string path = help_path.empty() ? f.file : help_path;
     return run_kit(keys, [&](std::string& log) {
-        if (monochrome) init_pcua(0, 0);
+        if (monochrome) init_pcua(0);
         log = hex(color_data.help_text_color) + " " + hex(color_data.help_link_color) + " " +
               hex(color_data.dialog_title_color) + " " + hex(color_data.field_color);
         help_file = path;

@@ -42,15 +42,13 @@ TEST(KitKeys, ToaltTurnsLettersAndDigitsIntoTheirAltWords) {
     for (auto [key, alt] : cases) EXPECT_EQ(hex(toalt(key)), hex(alt)) << hex(key);
 }
 
-TEST(KitKeys, MembershipAndLetterTests) {
+TEST(KitKeys, Membership) {
     const std::uint16_t list[] = {key_f1, key_enter, key_esc};
     EXPECT_EQ(is_member(key_f1, list, 3), 1);
     EXPECT_EQ(is_member(key_esc, list, 3), 3);
     EXPECT_EQ(is_member(key_esc, list, 2), 0);
     EXPECT_EQ(is_member(key_up, list, 3), 0);
     EXPECT_EQ(is_member(key_f1, nullptr, 3), 0);
-    for (int c : {'a', 'z', 'A', 'Z'}) EXPECT_TRUE(my_isalpha(c)) << c;
-    for (int c : {int{'0'}, int{'@'}, int{'['}, int{'`'}, int{'{'}, int{' '}, 0x82}) EXPECT_FALSE(my_isalpha(c)) << c;
 }
 
 TEST(KitButton, PressesArrowsCriticalKeysAndLettersAsAltKeys) {
@@ -330,8 +328,8 @@ TEST(KitFatal, AssertFailRestoresTheTerminalReportsAndFails) {
 TEST(KitFatal, AssertFailOnTheRealTerminalPutsTheTerminalBack) {
     if (std::getenv("AXT_KIT_DRIVER")) {
         unsetenv("AXT_KEYS");
-        init_pcua(2, 0);
-        window_handle w = create_window(5, 10, 5, 30, 0x1F, 0x1F, 0x17, "KIT DRIVER", 1, 2, 1, 0, 1);
+        init_pcua(2);
+        window_handle w = create_window(5, 10, 5, 30, 0x1F, 0x1F, 0x17, "KIT DRIVER", 1, 2, 0, 1);
         my_getch();
         pcua_assertfail("Screen Library", "CHANNEL", 217);
     }

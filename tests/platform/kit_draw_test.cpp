@@ -174,7 +174,7 @@ std::vector<std::uint8_t> attributes_of(const color_table& t) {
 color_table table_for(int adapter, bool* has_color = nullptr) {
     color_table table{};
     auto r = run_kit("", [adapter](std::string& log) {
-        init_pcua(adapter, 0);
+        init_pcua(adapter);
         log.assign(reinterpret_cast<const char*>(&color_data), sizeof color_data);
         log += term_has_color() ? 'c' : 'm';
     });

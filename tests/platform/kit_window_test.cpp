@@ -41,7 +41,7 @@ TEST(KitWindow, DrawsFrameFillTitleAndShadowAndPutsAllBack) {
     auto r = run_kit("", [](std::string&) {
         paint_pattern();
         term_dump();
-        window_handle w = create_window(3, 10, 5, 20, 0x1F, 0x1E, 0x17, "Title", 1, 2, 1, 0, 1);
+        window_handle w = create_window(3, 10, 5, 20, 0x1F, 0x1E, 0x17, "Title", 1, 2, 0, 1);
         term_dump();
         remove_window(w);
     });
@@ -69,7 +69,7 @@ TEST(KitWindow, DrawsFrameFillTitleAndShadowAndPutsAllBack) {
 TEST(KitWindow, KeptWindowStaysAndUntitledWindowHasAPlainFrame) {
     auto r = run_kit("", [](std::string&) {
         clear_screen();
-        window_handle w = create_window(0, 0, 3, 6, 0x70, 0x70, 0x70, "", 0, 1, 1, 1, 0);
+        window_handle w = create_window(0, 0, 3, 6, 0x70, 0x70, 0x70, "", 0, 1, 1, 0);
         remove_window(w);
     });
     ASSERT_EQ(r.status, 0) << r.err;
@@ -82,7 +82,7 @@ TEST(KitWindow, WindowAtTheScreenEdgeIsClippedAndStillRestored) {
     auto r = run_kit("", [](std::string&) {
         paint_pattern();
         term_dump();
-        window_handle w = create_window(20, 70, 8, 15, 0x1F, 0x1F, 0x17, "Edge", 0, 1, 1, 0, 1);
+        window_handle w = create_window(20, 70, 8, 15, 0x1F, 0x1F, 0x17, "Edge", 0, 1, 0, 1);
         term_dump();
         remove_window(w);
     });

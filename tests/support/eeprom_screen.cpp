@@ -28,8 +28,7 @@ void start_inprocess_screen() {
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
     term_open();
-    init_pcua(2, 0);
-    exploding_boxes = 0;
+    init_pcua(2);
 }
 
 std::vector<screen_dump> take_new_dumps() {

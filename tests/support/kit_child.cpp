@@ -34,7 +34,7 @@ constexpr unsigned child_seconds = 30;  // a kit loop that never ends is a failu
     dup2(in, 0);
     setenv("AXT_KEYS", (dir + "/keys").c_str(), 1);
     setenv("AXT_DUMP", (dir + "/dump").c_str(), 1);
-    init_pcua(1, 0);
+    init_pcua(1);
     write_file(dir + "/colours", std::string(reinterpret_cast<const char*>(&color_data), sizeof color_data));
     std::string log;
     body(log);
