@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
     const std::string table = bench_app::channel_file(100);
     testing_support::write_file(dir + "/T100.TXT", table);
     const std::string radio = dir + "/radio.bin";
-    // The backups Write saves stay in the scratch folder.
-    const std::map<std::string, std::string> env{{"AXT_LPT1", "sim:" + radio},
-                                                 {"XDG_DATA_HOME", dir}};
+    const std::map<std::string, std::string> env{{"AXT_LPT1", "sim:" + radio}};
 
     std::vector<double> writes, reads;
     for (int r = 0; r < runs; ++r) {
