@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/main_shell.h"
 #include "tests/support/script_run.h"
@@ -121,20 +122,31 @@ TEST(MainScreen, TheTerminalShowsTheSameStartScreen) {
     testing_support::tmux_session t(program_dir + "axt", testing_support::make_temp_dir(),
                                     {{"AXT_LPT1", "none"}, {"AXT_LPT2", "none"},
                                      {"AXT_LPT3", "none"}, {"AXT_TEST_CLOCK", "1"}});
-    ASSERT_TRUE(t.wait_for("Tone  ")) << t.screen();
-    // One refresh draws the whole screen; let the terminal finish taking it in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string shown = t.screen();
-    std::size_t at = 0;
-    for (int row = 0; row < 25; ++row) {
-        const std::size_t end = shown.find('\n', at);
-        std::string line = shown.substr(at, end == std::string::npos ? end : end - at);
-        at = end == std::string::npos ? shown.size() : end + 1;
-        std::string want = r.dumps[0].row(row);
-        want.erase(want.find_last_not_of(' ') + 1);
-        line.erase(line.find_last_not_of(' ') + 1);
-        EXPECT_EQ(line, want) << "row " << row;
-    }
+    // Rows without their trailing blanks, as the pane gives them.
+    const auto rows_of = [](const std::string& screen) {
+        std::vector<std::string> rows;
+        std::size_t at = 0;
+        for (int row = 0; row < 25; ++row) {
+            const std::size_t end = screen.find('\n', at);
+            std::string line = screen.substr(at, end == std::string::npos ? end : end - at);
+            at = end == std::string::npos ? screen.size() : end + 1;
+            line.erase(line.find_last_not_of(' ') + 1);
+            rows.push_back(line);
+        }
+        return rows;
+    };
+    std::string dumped;
+    for (int row = 0; row < 25; ++row) dumped += r.dumps[0].row(row) + "\n";
+    const std::vector<std::string> want = rows_of(dumped);
+    // The terminal may still be taking in the first refresh: wait for the whole screen.
+    std::vector<std::string> shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        shown = rows_of(t.screen());
+        if (shown == want) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(shown[row], want[row]) << "row " << row;
     t.send({"M-x"});
     EXPECT_TRUE(t.wait_exit());
 }

@@ -273,10 +273,13 @@ TEST_F(E2eRadioFails, StoppedByTheOperator) {
     ASSERT_TRUE(s->shows("Writing Channel 00", 10000));
     s->key("Enter");  // in the main list it would open the edit panel
     ASSERT_TRUE(e2e::at_main_list(*s, 3000));
-    // A key that leaked to the main list would open the edit panel a moment later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_TRUE(e2e::at_main_list(*s, 0));
-    EXPECT_EQ(s->screen().find("Channel Number:"), std::string::npos);
+    // A key that leaked to the main list would be taken before the next one: once the Help
+    // menu has opened and closed again, a leaked Enter has had its edit panel drawn.
+    s->key("M-h");
+    ASSERT_TRUE(s->shows("Table of Contents"));
+    s->esc();
+    ASSERT_TRUE(e2e::at_main_list(*s));
+    EXPECT_EQ(s->drawn().find("Channel Number:"), std::string::npos);
     EXPECT_EQ(s->screen().find("Resetting Radio"), std::string::npos);
     s->key("M-x");
     ASSERT_TRUE(s->ended());

@@ -129,9 +129,22 @@ session::session(const install& where, const session_options& o) {
 
 void session::keys(const std::vector<std::string>& names) {
     for (const auto& n : names) {
+        if (n != "Escape") {
+            term_->send({n});
+            continue;
+        }
+        // Whatever the load, the program has read the Escape on its own once it draws its
+        // answer: every Escape the tests send closes something.
+        const std::size_t before = term_->output().size();
         term_->send({n});
-        if (n == "Escape")
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (term_->output().size() == before) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the program drew nothing after Escape:\n" << screen();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 }
 
@@ -154,12 +167,14 @@ bool session::hides(const std::string& text, int timeout_ms) const {
 bool session::showed(const std::string& text, int timeout_ms) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     do {
-        if (drawn_text(term_->output()).find(text) != std::string::npos) return true;
+        if (drawn().find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
     ADD_FAILURE() << "the program never drew \"" << text << "\"; the screen now:\n" << screen();
     return false;
 }
+
+std::string session::drawn() const { return drawn_text(term_->output()); }
 
 bool session::shows_exactly(const std::string& whole, int timeout_ms) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

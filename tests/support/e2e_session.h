@@ -40,8 +40,8 @@ class session {
 public:
     session(const install& where, const session_options& options = {});
 
-    // tmux key names; after Escape (or a key sent as Escape) waits so the next key is not
-    // taken for its Alt form.
+    // tmux key names. After Escape, waits for the program to answer it on the screen, so the
+    // next key is never taken for the second half of an Alt key.
     void keys(const std::vector<std::string>& names);
     void key(const std::string& name) { keys({name}); }
     void esc();
@@ -53,6 +53,8 @@ public:
     // Waits for the text to have been drawn at any time since the start, even when it is
     // gone again: for a window that may close before a look at the screen catches it.
     bool showed(const std::string& text, int timeout_ms = 5000) const;
+    // Everything the program has drawn so far, its escape sequences taken out.
+    std::string drawn() const;
     // Waits until the whole screen is the given one.
     bool shows_exactly(const std::string& whole, int timeout_ms = 5000) const;
     std::string screen() const { return term_->screen(); }
