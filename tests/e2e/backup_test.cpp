@@ -58,7 +58,7 @@ TEST_F(E2eBackup, AWriteFirstSavesWhatTheRadioHeld) {
     auto s = start();
     ASSERT_TRUE(e2e::at_main_list(*s));
     s->keys({"M-r", "w"});
-    EXPECT_TRUE(s->shows("Saving Radio Backup ..."));
+    EXPECT_TRUE(s->showed("Saving Radio Backup ..."));  // gone once the first channel is written
     ASSERT_TRUE(e2e::at_main_list(*s, 20000));
     s->key("M-x");
     ASSERT_TRUE(s->ended());

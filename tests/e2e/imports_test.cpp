@@ -46,7 +46,7 @@ TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
     ASSERT_TRUE(s.shows("\u2500CLUB.TXT\u2500"));
     ASSERT_TRUE(e2e::at_main_list(s));
     s.keys({"M-r", "w"});
-    ASSERT_TRUE(s.shows("WRITE"));
+    ASSERT_TRUE(s.showed("WRITE"));  // the writing window may be gone before a look
     ASSERT_TRUE(e2e::at_main_list(s, 20000));
     const std::string written = read_file(in.path("radio.bin"));
 

@@ -128,8 +128,8 @@ TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
         EXPECT_TRUE(s.shows("Protect: No "));
 
         s.keys({"M-r", "w"});
-        EXPECT_TRUE(s.shows("WRITE"));
-        EXPECT_TRUE(s.shows("Writing Channel"));
+        EXPECT_TRUE(s.showed("WRITE"));  // the writing window may be gone before a look
+        EXPECT_TRUE(s.showed("Writing Channel"));
         ASSERT_TRUE(e2e::at_main_list(s, 20000));
 
         s.keys({"M-f", "n"});  // the opened table is saved: no question

@@ -204,7 +204,7 @@ protected:
         auto s = start("sim:" + path, {"CLUB.TXT"});
         EXPECT_TRUE(e2e::at_main_list(*s));
         s->keys({"M-r", "w"});
-        EXPECT_TRUE(s->shows("WRITE"));
+        EXPECT_TRUE(s->showed("WRITE"));  // the window may be gone before a look
         EXPECT_TRUE(e2e::at_main_list(*s, 20000));
         return read_file(path);
     }
@@ -336,7 +336,7 @@ protected:
         auto s = start(path, file, true);
         EXPECT_TRUE(e2e::at_main_list(*s));
         s->keys({"M-r", "w"});
-        EXPECT_TRUE(s->shows("WRITE"));
+        EXPECT_TRUE(s->showed("WRITE"));  // the window may be gone before a look
         EXPECT_TRUE(e2e::at_main_list(*s, 20000));
         s->key("M-x");
         EXPECT_TRUE(s->ended());
@@ -437,7 +437,7 @@ TEST_F(E2eRadioFails, UnpluggedOrFlaky) {
     auto s = start("sim:" + in_.path("radio.bin") + ",flaky=97", {"CLUB.TXT"});
     ASSERT_TRUE(e2e::at_main_list(*s));
     s->keys({"M-r", "w"});
-    ASSERT_TRUE(s->shows("WRITE"));
+    ASSERT_TRUE(s->showed("WRITE"));  // the window may be gone before a look
     ASSERT_TRUE(e2e::at_main_list(*s, 20000));
     EXPECT_EQ(s->screen().find("Failed"), std::string::npos);
     EXPECT_EQ(read_file(in_.path("radio.bin")), healthy);
