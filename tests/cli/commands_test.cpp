@@ -305,10 +305,11 @@ TEST(CliBackupBeforeWrite, KeepsTheImageFromBeforeTheWriteInAPrivateFolder) {
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
 
-    // Names for this second and the next few are taken already, so the new one gets a number.
+    // Names for this second and the next two minutes are taken already, so the new one gets
+    // a number however long a loaded machine takes to reach the backup.
     const std::string written = b.image();
     const std::time_t now = std::time(nullptr);
-    for (int i = 0; i < 5; ++i) write_file(b.backups() + "/" + stamp(now + i) + ".bin", "taken");
+    for (int i = 0; i < 120; ++i) write_file(b.backups() + "/" + stamp(now + i) + ".bin", "taken");
     const run_result second = b.cli({"write", file});
     ASSERT_EQ(second.status, 0) << second.err;
     std::vector<std::string> made;
