@@ -107,6 +107,45 @@ TEST(TermCurses, ShowsTheBufferInCodePage437Glyphs) {
     EXPECT_TRUE(s.tmux.wait_for("probe done"));
 }
 
+// Refreshes send the difference: nothing for a screen that did not change, however often
+// the program polls, and a few bytes for one changed cell.
+TEST(TermCurses, RefreshSendsOnlyWhatChanged) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* echo;  // the key word the probe shows for the key
+        int mark_row;
+        const char* mark;
+        std::size_t most;  // bytes between the echo and the mark
+    };
+    // Between the two come the attributes ncurses resets after the echo and the cursor
+    // moves and colours of what is placed, some 40 bytes for each place: anything sent
+    // again at every poll would add thousands, the screen sent again two thousand.
+    const Case cases[] = {
+        {"a thousand polls, nothing changed", "n", "316E", 16, "quiet done", 64},
+        {"one cell changed", "c", "2E63", 18, "one done", 128},
+    };
+    probe_session s;
+    ASSERT_TRUE(row_becomes(s, 13, "shape 0607  colour")) << s.tmux.screen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = s.log().size();
+        s.tmux.type(c.key);
+        ASSERT_TRUE(row_becomes(s, c.mark_row, c.mark)) << s.tmux.screen();
+        std::string log;
+        for (int i = 0; i < 200 && (log = s.log()).find(c.mark, before) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::size_t echo = log.find(c.echo, before);
+        ASSERT_NE(echo, std::string::npos);
+        const std::size_t mark = log.find(c.mark, echo);
+        ASSERT_NE(mark, std::string::npos);
+        const std::string between = log.substr(echo + 4, mark - echo - 4);
+        EXPECT_LE(between.size(), c.most) << testing::PrintToString(between);
+    }
+    s.tmux.type("q");
+    expect_terminal_restored(s);
+}
+
 TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
     struct colour_case {
         const char* term;

@@ -5,7 +5,9 @@
 // the busy loop's progress, rows 20..23 the key words read, 16 a row.
 // Keys: q closes and ends (status 0), x calls exit(0) without closing, s raises SIGSEGV,
 // a aborts, p writes to a read-only page (a fault the processor raises), i/o/h set the underline, block and hidden cursor, b runs a busy loop of five
-// keyboard polls that stops on a waiting key, m moves the cursor to row 5, column 7.
+// keyboard polls that stops on a waiting key, m moves the cursor to row 5, column 7; n polls
+// the keyboard a thousand times over an unchanged screen and c changes one cell between two
+// polls, each then drawing a mark ("quiet done" on row 16, "one done" on row 18).
 #include <sys/mman.h>
 
 #include <csignal>
@@ -62,6 +64,15 @@ void busy_loop() {
     put(15, 8, "ran out", 0x07);
 }
 
+// The key's echo goes out at the first poll; what follows it up to the mark is what the
+// back end sent for the work between.
+void polls_then_mark(bool change_one_cell, int mark_row, const std::string& mark) {
+    bios_key_waiting();
+    if (change_one_cell) put(17, 40, "#", 0x07);
+    for (int i = 0; i < 1000; ++i) bios_key_waiting();
+    put(mark_row, 0, mark, 0x07);
+}
+
 }  // namespace
 
 int main() {
@@ -89,6 +100,8 @@ int main() {
             case 'h': bios_set_cursor_shape(cursor_hidden); break;
             case 'm': bios_set_cursor_pos(5, 7); break;
             case 'b': busy_loop(); break;
+            case 'n': polls_then_mark(false, 16, "quiet done"); break;
+            case 'c': polls_then_mark(true, 18, "one done"); break;
             default: break;
         }
         show_shape();
