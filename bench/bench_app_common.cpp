@@ -65,7 +65,7 @@ struct size_seen {
     long long size;
 };
 
-// The names of the files whose closes the watch has queued.
+// The names of the files the watch saw closed after writing or moved into the folder.
 std::vector<std::string> closed_files(int watch) {
     std::vector<std::string> names;
     alignas(inotify_event) std::array<char, 8192> buffer;
@@ -102,13 +102,14 @@ outcome run(const std::string& dir, const std::string& program,
     spec.stderr_path = dir + "/stderr";
     spec.timeout_seconds = timeout_seconds;
 
-    // The folder is watched, so the closes of the dump file and of calibra's report are
-    // seen as they happen; the dump file exists before the program starts.
+    // The folder is watched, so the dump file's closes and calibra's report are seen as they
+    // happen: the report is saved whole, through a temporary file moved into its place. The
+    // dump file exists before the program starts.
     fd_guard watch(-1);
     if (!dump_path.empty()) {
         testing_support::write_file(dump_path, "");
         watch.fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (watch.fd < 0 || inotify_add_watch(watch.fd, dir.c_str(), IN_CLOSE_WRITE) < 0)
+        if (watch.fd < 0 || inotify_add_watch(watch.fd, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
             fail("cannot watch " + dir + ": " + std::strerror(errno));
     }
     const std::string dump_name = std::filesystem::path(dump_path).filename();
