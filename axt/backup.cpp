@@ -1,14 +1,11 @@
 // Radio memory images and the backups saved before a Write.
 #include "axt/backup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -16,63 +13,13 @@
 #include "axt/config.h"
 #include "axt/eeprom.h"
 #include "platform/kit/kit.h"
+#include "platform/os/files.h"
 
 namespace axt {
 
 namespace {
 
 constexpr int most_backups_in_one_second = 1000;
-
-// Closes the descriptor and removes the temporary file unless it was kept.
-struct temp_file {
-    std::string path;
-    int fd = -1;
-    bool kept = false;
-    temp_file() = default;
-    temp_file(const temp_file&) = delete;
-    temp_file& operator=(const temp_file&) = delete;
-    ~temp_file() {
-        if (fd >= 0) ::close(fd);
-        if (!kept && !path.empty()) ::unlink(path.c_str());
-    }
-    bool close_file() {
-        const int f = fd;
-        fd = -1;
-        return ::close(f) == 0;
-    }
-};
-
-std::string folder_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool write_fully(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The bytes in a new temporary file of the folder, flushed to the disk.
-bool write_temp(temp_file& t, const std::string& folder, const std::vector<std::uint8_t>& bytes) {
-    std::string pattern = folder + "/.axt-image-XXXXXX";
-    t.fd = ::mkstemp(pattern.data());
-    if (t.fd < 0) return false;
-    t.path = pattern;
-    return write_fully(t.fd, bytes) && ::fsync(t.fd) == 0 && t.close_file();
-}
-
-mode_t file_mode_for_umask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}
 
 std::string backup_stem() {
     const std::time_t now = std::time(nullptr);
@@ -128,13 +75,13 @@ std::string backup_folder() {
 std::string save_backup(const std::vector<std::uint8_t>& bytes) {
     const std::string folder = backup_folder();
     if (!make_private_folders(folder)) return {};
-    temp_file t;
-    if (!write_temp(t, folder, bytes)) return {};
     const std::string stem = folder + "/" + backup_stem();
+    temporary_file t;
+    if (!t.create_beside(stem + ".bin") || !t.write_durably(bytes)) return {};
     // A link never replaces a file, so two backups in one second both stay.
     for (int n = 1; n <= most_backups_in_one_second; ++n) {
         const std::string name = n == 1 ? stem + ".bin" : stem + "-" + std::to_string(n) + ".bin";
-        if (::link(t.path.c_str(), name.c_str()) == 0) return name;
+        if (t.link_to(name)) return name;
         if (errno != EEXIST) return {};
     }
     return {};
@@ -172,12 +119,9 @@ bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
 }
 
 bool write_image_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    temp_file t;
-    if (!write_temp(t, folder_of(path), bytes)) return false;
-    if (::chmod(t.path.c_str(), file_mode_for_umask()) != 0) return false;
-    if (::rename(t.path.c_str(), path.c_str()) != 0) return false;
-    t.kept = true;
-    return true;
+    temporary_file t;
+    return t.create_beside(path) && t.write_durably(bytes) &&
+           ::fchmod(t.fd(), new_file_mode()) == 0 && t.rename_to(path);
 }
 
 }  // namespace axt

@@ -12,6 +12,7 @@
 
 #include "platform/lpt/lpt_lock.h"
 #include "platform/lpt/radio_image.h"
+#include "platform/os/files.h"
 #include "platform/os/monotonic.h"
 
 namespace {
@@ -237,17 +238,6 @@ std::string system_error(const std::string& what, const std::string& path) {
     return what + " simulated radio image " + path + ": " + std::strerror(errno);
 }
 
-bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -260,19 +250,25 @@ bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// The new image takes its name only once it is whole, and never replaces a file that took
+// the name meanwhile; the lock that holds it is that of its temporary file.
 bool create_factory_image(sim_radio& r, std::string& error) {
-    unique_fd fd(::open(r.image_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd.valid()) {
+    temporary_file image;
+    if (!image.create_beside(r.image_path)) {
         error = system_error("cannot create", r.image_path);
         return false;
     }
-    if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
+    if (!lpt_hold_exclusively(image.fd(), r.image_path, error)) return false;
     r.memory = factory_radio_image();
-    if (!write_all(fd.get(), r.memory)) {
+    if (::fchmod(image.fd(), 0644 & new_file_mode()) != 0 || !write_all(image.fd(), r.memory)) {
         error = system_error("cannot write", r.image_path);
         return false;
     }
-    r.image = std::move(fd);
+    if (!image.link_to(r.image_path)) {
+        error = system_error("cannot create", r.image_path);
+        return false;
+    }
+    r.image = image.release_fd();
     return true;
 }
 

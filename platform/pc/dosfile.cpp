@@ -5,9 +5,7 @@
 // goes through dos_resolve, which finds the existing file whatever the case on disk.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,9 @@
 
 #include "platform/pc/pc.h"
 
+#include "platform/os/files.h"
+#include "platform/os/unique_fd.h"
+
 namespace {
 
 constexpr char ctrl_z = 0x1A;
@@ -26,20 +27,6 @@ constexpr char ctrl_z = 0x1A;
 // it whole would only exhaust memory.
 constexpr std::size_t max_text_file = 16u << 20;
 constexpr std::size_t write_chunk = 4096;
-
-class unique_fd {
-public:
-    explicit unique_fd(int fd) : fd_(fd) {}
-    unique_fd(const unique_fd&) = delete;
-    unique_fd& operator=(const unique_fd&) = delete;
-    ~unique_fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 class dir_handle {
 public:
@@ -79,30 +66,6 @@ std::string find_in_folder(const std::string& folder, const std::string& compone
     if (hits.empty()) return {};
     // Two names differing only in case: take a stable choice rather than the directory order.
     return *std::min_element(hits.begin(), hits.end());
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-std::string folder_of(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return path.substr(0, slash + 1);
-}
-
-mode_t new_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 bool read_whole_file(int fd, std::string& out) {
@@ -156,72 +119,11 @@ bool read_all_at_start(int fd, std::string& out) {
     return ::lseek(fd, 0, SEEK_SET) == 0 && read_whole_file(fd, out);
 }
 
-// Temporary files of a save are named after the program that writes them, so that a later
-// save can tell those whose writer is gone. ".axt-save-PID-XXXXXX".
-constexpr std::string_view temp_prefix = ".axt-save-";
 // The copy of the old contents kept while a file is rewritten in place. A killed rewrite
 // leaves it for the user; nothing removes it but the rewrite that made it.
 constexpr std::string_view keep_prefix = ".axt-keep-";
 
-std::string temp_pattern(const std::string& folder) {
-    return folder + std::string(temp_prefix) + std::to_string(::getpid()) + "-XXXXXX";
-}
-
-int make_temporary(const std::string& pattern, std::string& path) {
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd >= 0) path = buf.data();
-    return fd;
-}
-
-// The writer's process of a temporary file's name; 0 when the name is none of ours.
-pid_t writer_of(std::string_view name) {
-    if (!name.starts_with(temp_prefix)) return 0;
-    name.remove_prefix(temp_prefix.size());
-    pid_t pid = 0;
-    std::size_t i = 0;
-    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 10000000; ++i)
-        pid = pid * 10 + (name[i] - '0');
-    return i > 0 && i < name.size() && name[i] == '-' ? pid : 0;
-}
-
-// A stale temporary file: ours, its writer gone (no such process, and no lock on it, which
-// a writer in another process namespace still holds).
-void remove_if_stale(const std::string& path, pid_t writer) {
-    if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) return;
-    unique_fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid())
-        return;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-}
-
-// A new temporary file in the folder, locked for as long as this process holds it open, which
-// tells other processes' clean-up that its writer is alive.
-int make_marked_temporary(const std::string& folder, std::string& path) {
-    const int fd = make_temporary(temp_pattern(folder), path);
-    if (fd >= 0) ::flock(fd, LOCK_EX);
-    return fd;
-}
-
-void remove_stale_temporaries(const std::string& folder) {
-    dir_handle dir(folder.empty() ? "." : folder);
-    if (!dir.get()) return;
-    std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(dir.get()))
-        if (writer_of(entry->d_name) > 0) stale.emplace_back(entry->d_name);
-    for (const std::string& name : stale) remove_if_stale(folder + name, writer_of(name));
-}
-
 }  // namespace
-
-int dos_temporary_beside(const std::string& name, std::string& path) {
-    const std::string folder = folder_of(name);
-    remove_stale_temporaries(folder);
-    return make_marked_temporary(folder, path);
-}
 
 std::optional<dos_file_identity> dos_identity(const std::string& name) {
     struct stat st {};
@@ -292,14 +194,12 @@ int dos_text_reader::read(char* buf, int size) {
 dos_text_writer::~dos_text_writer() { discard(); }
 
 void dos_text_writer::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
+    temp_.remove();
+    in_place_fd_.reset();
 }
 
 bool dos_text_writer::open(const std::string& name) {
-    if (fd_ >= 0 || !temp_.empty()) return false;
+    if (fd() >= 0 || temp_.exists()) return false;
     failed_ = false;
     in_place_ = false;
     pending_.clear();
@@ -320,46 +220,45 @@ bool dos_text_writer::open(const std::string& name) {
     if (replacing && !S_ISREG(old.st_mode)) return false;
     // The rename would replace a write-protected file too; refuse it as an open would.
     if (replacing && ::access(target_.c_str(), W_OK) != 0) return false;
-    remove_stale_temporaries(folder_of(target_));
     // Other names of the same file would keep the old contents after a rename.
-    if (replacing && old.st_nlink > 1) return open_in_place();
+    if (replacing && old.st_nlink > 1) {
+        remove_stale_temporaries(folder_of(target_));
+        return open_in_place();
+    }
     return open_temporary(replacing, old.st_uid, old.st_gid,
                           replacing ? (old.st_mode & 07777) : new_file_mode());
 }
 
 bool dos_text_writer::open_temporary(bool replacing, unsigned owner, unsigned group,
                                      unsigned mode) {
-    fd_ = make_marked_temporary(folder_of(target_), temp_);
-    if (fd_ < 0) {
+    // Making it removes the temporary files that killed saves left in the folder.
+    if (!temp_.create_beside(target_)) {
         // A folder the user cannot write, holding a file the user can.
         return replacing && (errno == EACCES || errno == EPERM) && open_in_place();
     }
-    if (replacing && ::fchown(fd_, owner, group) != 0) {
+    if (replacing && ::fchown(temp_.fd(), owner, group) != 0) {
         // An owner or group the program cannot give away: the file itself is rewritten.
         discard();
         return open_in_place();
     }
-    ::fchmod(fd_, mode);
+    ::fchmod(temp_.fd(), mode);
     return true;
 }
 
 bool dos_text_writer::open_in_place() {
-    const int fd = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    unique_fd fd(::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    fd_ = fd;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    in_place_fd_ = std::move(fd);
     in_place_ = true;
     return true;
 }
 
 void dos_text_writer::write(std::string_view text) {
-    if (fd_ < 0 || failed_) return;
+    if (fd() < 0 || failed_) return;
     for (char c : text) {
         if (c == '\n') pending_.push_back('\r');
         pending_.push_back(c);
@@ -368,7 +267,7 @@ void dos_text_writer::write(std::string_view text) {
 }
 
 void dos_text_writer::write_bytes(std::string_view bytes) {
-    if (fd_ < 0 || failed_) return;
+    if (fd() < 0 || failed_) return;
     pending_.append(bytes);
     flush_chunk();
 }
@@ -376,12 +275,12 @@ void dos_text_writer::write_bytes(std::string_view bytes) {
 void dos_text_writer::flush_chunk() {
     // Rewritten in place, the file is only touched once the whole text is there.
     if (in_place_ || pending_.size() < write_chunk) return;
-    if (!write_all(fd_, pending_)) failed_ = true;
+    if (!write_all(fd(), pending_)) failed_ = true;
     pending_.clear();
 }
 
 bool dos_text_writer::commit() {
-    if (fd_ < 0) return false;
+    if (fd() < 0) return false;
     const bool ok = !failed_ && (in_place_ ? commit_in_place() : commit_by_rename());
     pending_.clear();
     discard();
@@ -389,36 +288,34 @@ bool dos_text_writer::commit() {
 }
 
 bool dos_text_writer::commit_by_rename() {
-    if (!write_all(fd_, pending_) || ::fsync(fd_) != 0) return false;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
-    temp_.clear();
-    identity_ = identity_of_fd(fd_);
+    if (!temp_.write_durably(pending_) || !temp_.rename_to(target_)) return false;
+    identity_ = identity_of_fd(temp_.fd());
     return true;
 }
 
 bool dos_text_writer::commit_in_place() {
+    const int fd = in_place_fd_.get();
     std::string old;
-    if (!read_all_at_start(fd_, old)) return false;
+    if (!read_all_at_start(fd, old)) return false;
     // A complete copy of the old contents first, beside the file or else in the temporary
     // folder, so that no moment exists in which neither version is whole on disk.
     std::string copy;
     const std::string name = std::string(keep_prefix) + "XXXXXX";
-    int kept_fd = make_temporary(folder_of(target_) + name, copy);
-    if (kept_fd < 0) {
+    unique_fd kept = make_unique_file(folder_of(target_) + name, copy);
+    if (!kept.valid()) {
         const char* tmp = std::getenv("TMPDIR");
-        kept_fd = make_temporary(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name, copy);
+        kept = make_unique_file(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name, copy);
     }
-    const unique_fd kept(kept_fd);
-    if (kept.get() < 0) return false;
+    if (!kept.valid()) return false;
     ::fchmod(kept.get(), 0600);
     if (!write_all(kept.get(), old) || ::fsync(kept.get()) != 0) {
         ::unlink(copy.c_str());
         return false;
     }
-    const bool written = write_all_at(fd_, pending_);
+    const bool written = write_all_at(fd, pending_);
     // After a failure the old contents go back; the copy stays if even that fails.
-    if (written || write_all_at(fd_, old)) ::unlink(copy.c_str());
-    if (written) identity_ = identity_of_fd(fd_);
+    if (written || write_all_at(fd, old)) ::unlink(copy.c_str());
+    if (written) identity_ = identity_of_fd(fd);
     return written;
 }
 

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/files.h"
+#include "platform/os/unique_fd.h"
+
 // ---- BIOS: keyboard and cursor --------------------------------------------------------
 std::uint16_t bios_read_key();      // interrupt 16h function 10h: waits for a key word
 bool bios_key_waiting();            // keyboard poll
@@ -57,12 +60,6 @@ struct dos_file_identity {
 // none when there is no such file.
 std::optional<dos_file_identity> dos_identity(const std::string& name);
 
-// A new, empty file (mode 0600) in the folder of `name`, to take that name once it is whole;
-// named and locked so that, should this process die first, a later save into the folder
-// removes it (which this call does for the temporary files of processes that have ended).
-// The open descriptor, or -1 with errno when the folder takes no new file.
-int dos_temporary_beside(const std::string& name, std::string& path);
-
 // A text file read as DOS reads it: every CR dropped, a Ctrl-Z byte ends the file.
 class dos_text_reader {
 public:
@@ -95,8 +92,8 @@ private:
 //   (or in the temporary folder), then truncates and writes the file, flushes it, and removes
 //   the copy only after success (after a failure it writes the old contents back).
 // Only a regular file is ever replaced: a folder, FIFO, device or socket of the name is
-// refused at open(). Temporary files that a killed save left in the folder (their writer
-// gone) are removed when the next save there opens.
+// refused at open(). The temporary file is a temporary_file of platform/os/files.h, so those
+// that a killed save left in the folder are removed when the next save there opens.
 class dos_text_writer {
 public:
     dos_text_writer() = default;
@@ -120,9 +117,11 @@ private:
     void flush_chunk();
     void discard();
 
+    int fd() const { return in_place_ ? in_place_fd_.get() : temp_.fd(); }
+
     std::string target_;
-    std::string temp_;
-    int fd_ = -1;
+    temporary_file temp_;
+    unique_fd in_place_fd_;
     bool in_place_ = false;
     bool failed_ = false;
     std::string pending_;

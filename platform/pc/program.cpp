@@ -12,6 +12,7 @@
 
 #include "platform/pc/signal_hold.h"
 
+#include "platform/os/files.h"
 #include "platform/os/unique_fd.h"
 
 namespace {
@@ -38,33 +39,13 @@ int wait_for(pid_t pid) {
     return 128 + WTERMSIG(status);
 }
 
-// A new file in the folder of name, with the mode a redirection gives a new file; -1 when
-// the folder cannot take one.
-int new_file_beside(const std::string& name, std::string& temp) {
-    const int fd = dos_temporary_beside(name, temp);
-    if (fd < 0) return -1;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return fd;
+// A new file in the folder of name, with the mode a redirection gives a new file; false
+// when the folder cannot take one.
+bool new_file_beside(const std::string& name, temporary_file& file) {
+    if (!file.create_beside(name)) return false;
+    ::fchmod(file.fd(), new_file_mode());
+    return true;
 }
-
-// The new file's name until it takes the report's: removed on every way out before that.
-struct pending_name {
-    std::string path;
-    pending_name() = default;
-    pending_name(const pending_name&) = delete;
-    pending_name& operator=(const pending_name&) = delete;
-    ~pending_name() {
-        if (!path.empty()) ::unlink(path.c_str());
-    }
-    bool take(const std::string& name) {
-        if (path.empty()) return true;
-        if (::rename(path.c_str(), name.c_str()) != 0) return false;
-        path.clear();
-        return true;
-    }
-};
 
 // A folder that takes no new file: the existing file itself, emptied, if it is a regular
 // file and no link.
@@ -97,9 +78,11 @@ int dos_run_to_file(const std::string& program, const std::string& outfile) {
     // The file is made first, as the redirection makes it, whether or not the program runs:
     // a new file that takes the name when the program has ended, so that a link (or a FIFO,
     // or a device) of that name is replaced, never written through.
-    pending_name temp;
-    unique_fd out(new_file_beside(outfile, temp.path));
-    if (out.get() < 0) out.reset(existing_plain_file(outfile));
+    // The new file's name is removed on every way out before it takes the report's.
+    temporary_file temp;
+    unique_fd out;
+    if (new_file_beside(outfile, temp)) out = temp.release_fd();
+    else out.reset(existing_plain_file(outfile));
     if (out.get() < 0) return -1;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return -1;
@@ -116,6 +99,6 @@ int dos_run_to_file(const std::string& program, const std::string& outfile) {
     do got = ::read(report_read.get(), &exec_errno, sizeof exec_errno);
     while (got < 0 && errno == EINTR);
     const int status = wait_for(pid);
-    if (!temp.take(outfile)) return -1;
+    if (temp.exists() && !temp.rename_to(outfile)) return -1;
     return got > 0 ? -1 : status;
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/os/files.h"
 #include "platform/term/term_inner.h"
 
 namespace {
@@ -79,16 +80,6 @@ std::string without_padding(std::string text) {
         text.erase(at, end + 1 - at);
     }
     return text;
-}
-
-void write_all(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
 }
 
 // Async-signal-safe: only write() and tcsetattr().

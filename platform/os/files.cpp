@@ -1,0 +1,125 @@
+#include "platform/os/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+unique_fd make_unique_file(const std::string& pattern, std::string& path) {
+    std::string name = pattern;
+    unique_fd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.valid()) path = name;
+    return fd;
+}
+
+namespace {
+
+// Named after the process that writes them, so that a later writer can tell those whose
+// writer is gone.
+constexpr std::string_view temp_prefix = ".axt-save-";
+
+std::string temp_pattern(const std::string& folder) {
+    return folder + std::string(temp_prefix) + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+// The writer's process of a temporary file's name; 0 when the name is none of ours.
+pid_t writer_of(std::string_view name) {
+    if (!name.starts_with(temp_prefix)) return 0;
+    name.remove_prefix(temp_prefix.size());
+    pid_t pid = 0;
+    std::size_t i = 0;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 10000000; ++i)
+        pid = pid * 10 + (name[i] - '0');
+    return i > 0 && i < name.size() && name[i] == '-' ? pid : 0;
+}
+
+// A stale temporary file: ours, its writer gone (no such process, and no lock on it, which
+// a writer in another process namespace still holds).
+void remove_if_stale(const std::string& path, pid_t writer) {
+    if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) return;
+    const unique_fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+}
+
+struct dir_closer {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+void remove_stale_temporaries(const std::string& folder) {
+    const std::unique_ptr<DIR, dir_closer> dir(::opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir) return;
+    std::vector<std::string> ours;
+    while (dirent* entry = ::readdir(dir.get()))
+        if (writer_of(entry->d_name) > 0) ours.emplace_back(entry->d_name);
+    for (const std::string& name : ours) remove_if_stale(folder + name, writer_of(name));
+}
+
+bool temporary_file::create_beside(const std::string& name) {
+    remove();
+    const std::string folder = folder_of(name);
+    remove_stale_temporaries(folder);
+    fd_ = make_unique_file(temp_pattern(folder), path_);
+    // The lock lasts as long as the file is open, and tells other processes' clean-up that
+    // its writer is alive.
+    if (fd_.valid()) ::flock(fd_.get(), LOCK_EX);
+    return fd_.valid();
+}
+
+bool temporary_file::write_durably(std::string_view bytes) {
+    return write_all(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
+}
+
+bool temporary_file::write_durably(const std::vector<std::uint8_t>& bytes) {
+    return write_all(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
+}
+
+bool temporary_file::rename_to(const std::string& name) {
+    if (path_.empty() || ::rename(path_.c_str(), name.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+}
+
+bool temporary_file::link_to(const std::string& name) {
+    return !path_.empty() && ::link(path_.c_str(), name.c_str()) == 0;
+}
+
+void temporary_file::remove() {
+    // Removed while still locked, so that no clean-up ever meets it unlocked.
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+    fd_.reset();
+}
