@@ -279,6 +279,50 @@ TEST(CliRestore, RefusesAnImageOfAWrongSize) {
     EXPECT_TRUE(b.image() == before);
 }
 
+// A writer killed before its file took its name leaves a temporary file named after its
+// process; the next file made in that folder removes it once that process is gone, and keeps
+// one whose writer still runs.
+TEST(CliBackup, TheNextFileMadeInAFolderRemovesTheTemporaryFilesOfKilledWriters) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "TABLE" the channel file, "FOLDER" the folder
+        const char* folder;
+        bool with_port;
+        std::size_t size;  // of the file made: the radio's image, or a new radio's
+    };
+    const Case cases[] = {
+        {"the backup before a write", {"write", "TABLE"}, "data/axt/backups", true, 1024},
+        {"the backup command's image", {"backup", "-o", "FOLDER/copy.bin"}, "images", true, 1024},
+        {"a new simulated radio", {"--port", "sim:FOLDER/new.bin", "info"}, "radios", false, 2048},
+    };
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".axt-save-" + std::to_string(gone) + "-Ab12Cd";
+    const std::string live = ".axt-save-" + std::to_string(::getpid()) + "-Ef34Gh";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(fresh_radio_image(1024));
+        const std::string folder = b.s.path(c.folder);
+        fs::create_directories(folder);
+        for (const auto& name : {dead, live}) write_file(folder + "/" + name, "half an image");
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", twenty_channel_file());
+            if (const auto at = a.find("FOLDER"); at != std::string::npos) a.replace(at, 6, folder);
+        }
+        const run_result r = b.cli(args, c.with_port);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
+        if (left.size() != 2) continue;
+        EXPECT_EQ(left[0], live);
+        EXPECT_EQ(read_file(folder + "/" + left[1]).size(), c.size) << left[1];
+    }
+}
+
 // ---- backups before a Write -------------------------------------------------------------------
 
 std::string stamp(std::time_t t) {
