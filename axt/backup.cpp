@@ -1,6 +1,7 @@
 // Radio memory images and the backups saved before a Write.
 #include "axt/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "axt/eeprom.h"
 #include "platform/kit/kit.h"
 #include "platform/os/files.h"
+#include "platform/os/unique_fd.h"
 
 namespace axt {
 
@@ -96,26 +98,21 @@ int backup_radio(radio_memory& m) {
 
 bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
                      std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
     struct stat st {};
-    if (f == nullptr || ::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const unique_fd file = open_regular_file(path, O_RDONLY, st);
+    if (!file.valid()) {
         error = "cannot open radio image " + path + ": " +
-                (f == nullptr ? std::strerror(errno) : "not a regular file");
-        if (f != nullptr) std::fclose(f);
+                (st.st_mode != 0 ? "not a regular file" : std::strerror(errno));
         return false;
     }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (!is_radio_image_size(size)) {
-        std::fclose(f);
-        error = "radio image " + path + " has " + std::to_string(st.st_size) +
-                " bytes, not 1024..2048 in steps of 256";
+    if (!is_radio_image_size(static_cast<std::size_t>(st.st_size))) {
+        error = radio_image_size_error(path, st.st_size);
         return false;
     }
-    bytes.assign(size, 0xFF);
-    const bool whole = std::fread(bytes.data(), 1, size, f) == size;
-    std::fclose(f);
-    if (!whole) error = "cannot read radio image " + path;
-    return whole;
+    bytes.assign(static_cast<std::size_t>(st.st_size), 0xFF);
+    if (read_fully(file.get(), bytes)) return true;
+    error = "cannot read radio image " + path;
+    return false;
 }
 
 bool write_image_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {

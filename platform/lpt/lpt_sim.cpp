@@ -238,18 +238,6 @@ std::string system_error(const std::string& what, const std::string& path) {
     return what + " simulated radio image " + path + ": " + std::strerror(errno);
 }
 
-bool read_all(int fd, std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                                  static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The new image takes its name only once it is whole, and never replaces a file that took
 // the name meanwhile; the lock that holds it is that of its temporary file.
 bool create_factory_image(sim_radio& r, std::string& error) {
@@ -260,7 +248,7 @@ bool create_factory_image(sim_radio& r, std::string& error) {
     }
     if (!lpt_hold_exclusively(image.fd(), r.image_path, error)) return false;
     r.memory = factory_radio_image();
-    if (::fchmod(image.fd(), 0644 & new_file_mode()) != 0 || !write_all(image.fd(), r.memory)) {
+    if (::fchmod(image.fd(), 0644 & new_file_mode()) != 0 || !write_fully(image.fd(), r.memory)) {
         error = system_error("cannot write", r.image_path);
         return false;
     }
@@ -283,12 +271,11 @@ bool load_image(sim_radio& r, std::string& error) {
     if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
     const auto size = static_cast<std::size_t>(st.st_size);
     if (!S_ISREG(st.st_mode) || !is_radio_image_size(size)) {
-        error = "radio image " + r.image_path + " has " + std::to_string(st.st_size) +
-                " bytes, not 1024..2048 in steps of 256";
+        error = radio_image_size_error(r.image_path, st.st_size);
         return false;
     }
     r.memory.assign(size, 0xFF);
-    if (!read_all(fd.get(), r.memory)) {
+    if (!read_fully(fd.get(), r.memory)) {
         error = system_error("cannot read", r.image_path);
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr std::size_t radio_image_block = 256;
@@ -14,6 +15,12 @@ constexpr std::size_t radio_image_largest = 2048;
 constexpr bool is_radio_image_size(std::size_t size) {
     return size >= radio_image_smallest && size <= radio_image_largest &&
            size % radio_image_block == 0;
+}
+
+// What is wrong with a file of that many bytes offered as a radio image.
+inline std::string radio_image_size_error(const std::string& path, long long bytes) {
+    return "radio image " + path + " has " + std::to_string(bytes) +
+           " bytes, not 1024..2048 in steps of 256";
 }
 
 // A factory-fresh radio of size bytes (a valid image size): information block A5 00 96

@@ -1,16 +1,13 @@
 #include "platform/os/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
-bool write_all(int fd, const void* data, std::size_t size) {
+bool write_fully(int fd, const void* data, std::size_t size) {
     const auto* at = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, at, size);
@@ -20,6 +17,28 @@ bool write_all(int fd, const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool read_fully(int fd, std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+unique_fd open_regular_file(const std::string& path, int flags, struct stat& st) {
+    st = {};
+    unique_fd fd(::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) return fd;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
+    return fd;
 }
 
 std::string folder_of(const std::string& path) {
@@ -73,15 +92,11 @@ void remove_if_stale(const std::string& path, pid_t writer) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
 }
 
-struct dir_closer {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 }  // namespace
 
 void remove_stale_temporaries(const std::string& folder) {
-    const std::unique_ptr<DIR, dir_closer> dir(::opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir) return;
+    const dir_handle dir(folder.empty() ? "." : folder);
+    if (!dir.get()) return;
     std::vector<std::string> ours;
     while (dirent* entry = ::readdir(dir.get()))
         if (writer_of(entry->d_name) > 0) ours.emplace_back(entry->d_name);
@@ -100,11 +115,11 @@ bool temporary_file::create_beside(const std::string& name) {
 }
 
 bool temporary_file::write_durably(std::string_view bytes) {
-    return write_all(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
+    return write_fully(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
 }
 
 bool temporary_file::write_durably(const std::vector<std::uint8_t>& bytes) {
-    return write_all(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
+    return write_fully(fd_.get(), bytes) && ::fsync(fd_.get()) == 0;
 }
 
 bool temporary_file::rename_to(const std::string& name) {

@@ -1,7 +1,10 @@
-// Writing files: the whole of a buffer into a descriptor, and new files that take their
-// names only once they are whole. Every writer of the program goes through these.
+// Files at the level of the system: the whole of a buffer written or read, regular files
+// opened without waiting on a FIFO, folders listed, and new files that take their names only
+// once they are whole. Every writer of a new file in the program goes through these.
 #pragma once
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -14,13 +17,38 @@
 
 // Writes every byte, again after a signal interrupted the write; false at the first error
 // (errno set) or when nothing more goes in. Async-signal-safe: only write() is called.
-bool write_all(int fd, const void* data, std::size_t size);
-inline bool write_all(int fd, std::string_view bytes) {
-    return write_all(fd, bytes.data(), bytes.size());
+bool write_fully(int fd, const void* data, std::size_t size);
+inline bool write_fully(int fd, std::string_view bytes) {
+    return write_fully(fd, bytes.data(), bytes.size());
 }
-inline bool write_all(int fd, const std::vector<std::uint8_t>& bytes) {
-    return write_all(fd, bytes.data(), bytes.size());
+inline bool write_fully(int fd, const std::vector<std::uint8_t>& bytes) {
+    return write_fully(fd, bytes.data(), bytes.size());
 }
+
+// Reads bytes.size() bytes from the start of the file, again after a signal interrupted a
+// read; false at an error or an early end.
+bool read_fully(int fd, std::vector<std::uint8_t>& bytes);
+
+// Opens a regular file with the flags (O_RDONLY, O_RDWR, O_NOFOLLOW, ...), closed on exec,
+// never waiting on a FIFO or device on the way, and leaves it in blocking mode; st is what
+// fstat told. Not valid when the open failed (errno set, st zero) or the file is no regular
+// file (st.st_mode tells what it is).
+unique_fd open_regular_file(const std::string& path, int flags, struct stat& st);
+
+// A folder open for reading its entries; get() is null when it could not be opened.
+class dir_handle {
+public:
+    explicit dir_handle(const std::string& path) : dir_(::opendir(path.c_str())) {}
+    dir_handle(const dir_handle&) = delete;
+    dir_handle& operator=(const dir_handle&) = delete;
+    ~dir_handle() {
+        if (dir_) ::closedir(dir_);
+    }
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
 
 // The folder part of a path with its closing slash ("dir/" of "dir/file"); empty for a
 // name in the current folder.

@@ -28,20 +28,6 @@ constexpr char ctrl_z = 0x1A;
 constexpr std::size_t max_text_file = 16u << 20;
 constexpr std::size_t write_chunk = 4096;
 
-class dir_handle {
-public:
-    explicit dir_handle(const std::string& path) : dir_(::opendir(path.c_str())) {}
-    dir_handle(const dir_handle&) = delete;
-    dir_handle& operator=(const dir_handle&) = delete;
-    ~dir_handle() {
-        if (dir_) ::closedir(dir_);
-    }
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
-
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -111,7 +97,7 @@ std::optional<dos_file_identity> identity_of_fd(int fd) {
 }
 
 bool write_all_at(int fd, std::string_view bytes) {
-    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes) &&
+    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && write_fully(fd, bytes) &&
            ::fsync(fd) == 0;
 }
 
@@ -138,16 +124,12 @@ namespace {
 // The bytes of a plain file and the identity of the file they came from.
 bool read_plain_file(const std::string& name, std::string& bytes,
                      std::optional<dos_file_identity>& identity) {
-    // Non-blocking so that a FIFO or device never stalls the open; only plain files are read.
-    int fd = ::open(dos_resolve(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    unique_fd file(fd);
+    // Only plain files are read: a FIFO or device never stalls the open.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const unique_fd file = open_regular_file(dos_resolve(name), O_RDONLY, st);
+    if (!file.valid()) return false;
     identity = identity_of(st);
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return read_whole_file(fd, bytes);
+    return read_whole_file(file.get(), bytes);
 }
 
 }  // namespace
@@ -246,12 +228,9 @@ bool dos_text_writer::open_temporary(bool replacing, unsigned owner, unsigned gr
 }
 
 bool dos_text_writer::open_in_place() {
-    unique_fd fd(::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid()) return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    unique_fd fd = open_regular_file(target_, O_RDWR | O_NOFOLLOW, st);
+    if (!fd.valid()) return false;
     in_place_fd_ = std::move(fd);
     in_place_ = true;
     return true;
@@ -275,7 +254,7 @@ void dos_text_writer::write_bytes(std::string_view bytes) {
 void dos_text_writer::flush_chunk() {
     // Rewritten in place, the file is only touched once the whole text is there.
     if (in_place_ || pending_.size() < write_chunk) return;
-    if (!write_all(fd(), pending_)) failed_ = true;
+    if (!write_fully(fd(), pending_)) failed_ = true;
     pending_.clear();
 }
 
@@ -308,7 +287,7 @@ bool dos_text_writer::commit_in_place() {
     }
     if (!kept.valid()) return false;
     ::fchmod(kept.get(), 0600);
-    if (!write_all(kept.get(), old) || ::fsync(kept.get()) != 0) {
+    if (!write_fully(kept.get(), old) || ::fsync(kept.get()) != 0) {
         ::unlink(copy.c_str());
         return false;
     }

@@ -49,14 +49,10 @@ bool new_file_beside(const std::string& name, temporary_file& file) {
 
 // A folder that takes no new file: the existing file itself, emptied, if it is a regular
 // file and no link.
-int existing_plain_file(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+unique_fd existing_plain_file(const std::string& name) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    unique_fd fd = open_regular_file(name, O_WRONLY | O_NOFOLLOW, st);
+    if (fd.valid() && ::ftruncate(fd.get(), 0) != 0) fd.reset();
     return fd;
 }
 
@@ -82,7 +78,7 @@ int dos_run_to_file(const std::string& program, const std::string& outfile) {
     temporary_file temp;
     unique_fd out;
     if (new_file_beside(outfile, temp)) out = temp.release_fd();
-    else out.reset(existing_plain_file(outfile));
+    else out = existing_plain_file(outfile);
     if (out.get() < 0) return -1;
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return -1;

@@ -86,7 +86,7 @@ std::string without_padding(std::string text) {
 void restore_from_signal() {
     if (!program_mode) return;
     program_mode = 0;
-    write_all(restore.fd, restore.bytes.data(), restore.length);
+    write_fully(restore.fd, restore.bytes.data(), restore.length);
     if (restore.have_tty) tcsetattr(STDIN_FILENO, TCSANOW, &restore.tty);
 }
 
@@ -235,7 +235,7 @@ void send_cursor_style(int style) {
     if (style == cs.shown_style) return;
     cs.shown_style = style;
     const std::string seq = cursor_style_sequence(style);
-    write_all(cs.out_fd, seq.data(), seq.size());
+    write_fully(cs.out_fd, seq.data(), seq.size());
 }
 
 void show_cursor() {
@@ -398,7 +398,7 @@ void curses_open() {
     // The keypad in application mode, so its Enter can be told from the main one.
     const std::string keypad_on = capability("smkx");
     std::fflush(out);
-    write_all(cs.out_fd, keypad_on.data(), keypad_on.size());
+    write_fully(cs.out_fd, keypad_on.data(), keypad_on.size());
 
     if (resize_pipe[0] < 0 && pipe2(resize_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         resize_pipe[0] = resize_pipe[1] = -1;
@@ -422,14 +422,14 @@ void curses_close() {
     if (!cs.screen) return;
     signal(SIGWINCH, SIG_DFL);
     const std::string before_end = capability("rmkx") + cursor_style_sequence(0);
-    write_all(cs.out_fd, before_end.data(), before_end.size());
+    write_fully(cs.out_fd, before_end.data(), before_end.size());
     program_mode = 0;
     endwin();
     // Without an alternate screen the program's screen would stay behind the farewell: only
     // what follows it remains.
     if (capability("rmcup").empty()) {
         const std::string clear = without_padding(capability("clear"));
-        write_all(cs.out_fd, clear.data(), clear.size());
+        write_fully(cs.out_fd, clear.data(), clear.size());
     }
     delscreen(cs.screen);
     cs.screen = nullptr;

@@ -470,6 +470,8 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
     std::vector<std::string> bad_frequency = {row(0, "146.5200", "+00.6000", "Tone", "100.0")};
     std::string bad = channel_file(true, false, bad_frequency);
     bad.replace(bad.find("146.5200"), 8, "005.0000");
+    const std::string fifo = b.s.path("fifo.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct case_t {
         const char* name;
         std::vector<std::string> args;
@@ -486,6 +488,12 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
          "axt-cli: File Is Not An AXT Type File\n"},
         {"output cannot be written", {"read", "-o", b.s.path("no/such/folder/x.txt")}, true, 3,
          "axt-cli: Cannot Open File For Output\n"},
+        {"missing image", {"restore", b.s.path("none.bin")}, true, 3,
+         "axt-cli: cannot open radio image " + b.s.path("none.bin") +
+             ": No such file or directory\n"},
+        // never waited on for a writer that may not come
+        {"image that is a FIFO", {"restore", fifo}, true, 3,
+         "axt-cli: cannot open radio image " + fifo + ": not a regular file\n"},
         {"no port", {"info"}, false, 4,
          "axt-cli: Printer Port LPT1 Is Not Available\naxt-cli: AXT_LPT1 is none: no such port\n"},
     };
