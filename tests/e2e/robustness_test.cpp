@@ -259,14 +259,14 @@ TEST_F(E2eRadioFails, InTheMiddleOfARead) {
 }
 
 // The operator stops a Write with a key: the key goes no further than the Write, the radio
-// keeps what was written so far and nothing after it.
+// keeps what was written so far and nothing after it. The radio has 100 channels, so that
+// at the real clock its Write lasts about ten seconds: the key comes in the middle of it even
+// when the test's side of the terminal stalls for a few seconds on a loaded machine.
 TEST_F(E2eRadioFails, StoppedByTheOperator) {
-    const std::string small = fresh_radio_image(1024);
-    write_file(in_.path("radio.bin"), small);
     write_file(in_.path("LAST.TXT"),
                channel_file(false, false,
                             {channel_row_text(0, "145.5000", " 00.0000", "None ", "None "),
-                             channel_row_text(19, "145.6250", "-00.6000", "Tone ", " 88.5")}));
+                             channel_row_text(99, "145.6250", "-00.6000", "Tone ", " 88.5")}));
     auto s = start("sim:" + in_.path("radio.bin"), {"LAST.TXT"}, false);
     ASSERT_TRUE(e2e::at_main_list(*s));
     s->keys({"M-r", "w"});
@@ -285,11 +285,12 @@ TEST_F(E2eRadioFails, StoppedByTheOperator) {
     ASSERT_TRUE(s->ended());
 
     const std::string image = read_file(in_.path("radio.bin"));
-    ASSERT_EQ(image.size(), small.size());
+    ASSERT_EQ(image.size(), fresh_.size());
+    const auto last = static_cast<std::size_t>(testing_support::record_address(99));
     EXPECT_EQ(image.substr(0x300, 3), std::string("\xA5\x00\x00", 3));
-    EXPECT_NE(image.substr(0x330, 8), small.substr(0x330, 8));  // channel 0 written
-    EXPECT_EQ(image.substr(0x3C8), small.substr(0x3C8));       // channel 19 never reached
-    EXPECT_EQ(image.substr(0, 0x300), small.substr(0, 0x300));
+    EXPECT_NE(image.substr(0x330, 8), fresh_.substr(0x330, 8));  // channel 0 written
+    EXPECT_EQ(image.substr(last), fresh_.substr(last));         // channel 99 never reached
+    EXPECT_EQ(image.substr(0, 0x300), fresh_.substr(0, 0x300));
 }
 
 // A signal that would end the program, sent while a Write is moving the bytes of one
