@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "axt/axt.h"
+#include "platform/os/unique_fd.h"
 #include "tests/support/process.h"
 #include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
@@ -20,16 +21,6 @@
 namespace bench_app {
 
 namespace {
-
-struct fd_guard {
-    int fd = -1;
-    explicit fd_guard(int f) : fd(f) {}
-    fd_guard(const fd_guard&) = delete;
-    fd_guard& operator=(const fd_guard&) = delete;
-    ~fd_guard() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 std::string program_path(const std::string& name) { return std::string(AXT_PROGRAM_DIR) + name; }
 
@@ -105,19 +96,20 @@ outcome run(const std::string& dir, const std::string& program,
     // The folder is watched, so the dump file's closes and calibra's report are seen as they
     // happen: the report is saved whole, through a temporary file moved into its place. The
     // dump file exists before the program starts.
-    fd_guard watch(-1);
+    unique_fd watch;
     if (!dump_path.empty()) {
         testing_support::write_file(dump_path, "");
-        watch.fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (watch.fd < 0 || inotify_add_watch(watch.fd, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+        watch.reset(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        if (!watch.valid() ||
+            inotify_add_watch(watch.get(), dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
             fail("cannot watch " + dir + ": " + std::strerror(errno));
     }
     const std::string dump_name = std::filesystem::path(dump_path).filename();
     std::vector<size_seen> seen;
     outcome o;
-    spec.wake_fd = watch.fd;
+    spec.wake_fd = watch.get();
     spec.on_wake = [&](double at) {
-        for (const std::string& name : closed_files(watch.fd)) {
+        for (const std::string& name : closed_files(watch.get())) {
             if (name == dump_name) seen.push_back({at, file_size(dump_path)});
             if (name == "clock.dat" && seen.empty()) o.report_ms = at;
         }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/os/unique_fd.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -25,16 +27,6 @@ using clock_type = std::chrono::steady_clock;
 double ms_since(clock_type::time_point t0) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
-
-struct fd_guard {
-    int fd = -1;
-    explicit fd_guard(int f) : fd(f) {}
-    fd_guard(const fd_guard&) = delete;
-    fd_guard& operator=(const fd_guard&) = delete;
-    ~fd_guard() {
-        if (fd >= 0) close(fd);
-    }
-};
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> p;
@@ -87,15 +79,15 @@ process_end run_process(const process_spec& spec) {
     // A process file descriptor wakes the loop when the program ends; without one the loop
     // looks every few milliseconds.
 #ifdef SYS_pidfd_open
-    fd_guard ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    unique_fd ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
 #else
-    fd_guard ended(-1);
+    unique_fd ended;
 #endif
     process_end end;
     int wstatus = 0;
     for (;;) {
-        std::array<pollfd, 2> fds{pollfd{spec.wake_fd, POLLIN, 0}, pollfd{ended.fd, POLLIN, 0}};
-        poll(fds.data(), fds.size(), ended.fd >= 0 ? 1000 : 5);
+        std::array<pollfd, 2> fds{pollfd{spec.wake_fd, POLLIN, 0}, pollfd{ended.get(), POLLIN, 0}};
+        poll(fds.data(), fds.size(), ended.valid() ? 1000 : 5);
         if ((fds[0].revents & POLLIN) && spec.on_wake) spec.on_wake(ms_since(t0));
         if (wait4(pid, &wstatus, WNOHANG, &end.usage) == pid) break;
         if (ms_since(t0) > 1000.0 * spec.timeout_seconds) {
