@@ -38,6 +38,26 @@ std::vector<std::string> folder_names(const std::string& dir) {
     return names;
 }
 
+// Saves 5000 bytes over path from a child process whose files may not grow past 1000 bytes,
+// so the writes fail part way; the commit has to say so.
+void expect_commit_past_size_limit_fails(const std::string& path) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        dos_text_writer w;
+        if (!w.open(path)) std::_Exit(2);
+        w.write(std::string(5000, 'y'));
+        std::_Exit(w.commit() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "commit must report the failed write";
+}
+
 }  // namespace
 
 TEST(DosTextReader, DropsCarriageReturnsAndStopsAtCtrlZ) {
@@ -179,21 +199,7 @@ TEST(DosTextWriter, RefusesAWriteProtectedFileOrFolderAsAPlainOpenWould) {
 TEST(DosTextWriter, AFileSizeLimitFailsTheCommitAndKeepsTheOldFile) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/keep.txt", "old\r\n");
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1000, 1000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        dos_text_writer w;
-        if (!w.open(dir + "/keep.txt")) std::_Exit(2);
-        w.write(std::string(5000, 'y'));
-        std::_Exit(w.commit() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "commit must report the failed write";
+    ASSERT_NO_FATAL_FAILURE(expect_commit_past_size_limit_fails(dir + "/keep.txt"));
     EXPECT_EQ(read_file(dir + "/keep.txt"), "old\r\n");
     EXPECT_EQ(folder_names(dir), std::vector<std::string>{"keep.txt"});
 }
@@ -204,21 +210,7 @@ TEST(DosTextWriter, AFailedRewriteInPlaceBringsTheOldContentsBack) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/keep.txt", "old\r\n");
     ASSERT_EQ(::link((dir + "/keep.txt").c_str(), (dir + "/other.txt").c_str()), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{1000, 1000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        dos_text_writer w;
-        if (!w.open(dir + "/keep.txt")) std::_Exit(2);
-        w.write(std::string(5000, 'y'));
-        std::_Exit(w.commit() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "commit must report the failed write";
+    ASSERT_NO_FATAL_FAILURE(expect_commit_past_size_limit_fails(dir + "/keep.txt"));
     EXPECT_EQ(read_file(dir + "/keep.txt"), "old\r\n");
     EXPECT_EQ(read_file(dir + "/other.txt"), "old\r\n");
     EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"keep.txt", "other.txt"}));
