@@ -30,6 +30,12 @@ const std::string row3 = channel_row_text(3, "146.5200", "+00.6000", "Tone ", "1
 const std::string row7 = channel_row_text(7, "145.6125", "-00.6000", "T/TSQ", " 67.0");
 const std::string row8 = channel_row_text(8, "999.9950", " 00.0000", "None ", "None ");
 
+// Every file brought in here holds the same three rows; the main list shows each on its line.
+void expect_plan_rows_listed(session& s) {
+    for (const auto& [channel, row] : {std::pair{3, row3}, std::pair{7, row7}, std::pair{8, row8}})
+        EXPECT_EQ(s.list_row(screen_row_of(channel)), e2e::as_shown(row)) << channel;
+}
+
 TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
     const e2e::install in = e2e::make_install();
     const std::string table = channel_file(false, false, {row3, row7, row8});
@@ -76,8 +82,7 @@ TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
     open_named(s, shown, "radio.bin");
     ASSERT_TRUE(s.shows("\u2500UNTITLED\u2500"));
     ASSERT_TRUE(e2e::at_main_list(s));
-    for (const auto& [channel, row] : {std::pair{3, row3}, std::pair{7, row7}, std::pair{8, row8}})
-        EXPECT_EQ(s.list_row(screen_row_of(channel)), e2e::as_shown(row)) << channel;
+    expect_plan_rows_listed(s);
     EXPECT_TRUE(s.shows("LCD Display: Frequency"));
     EXPECT_TRUE(s.shows("Protect: No "));
 
@@ -114,8 +119,7 @@ TEST(E2eImports, AnImageMadeFromATableOpensToThatTable) {
     session s(in, o);
     ASSERT_TRUE(s.shows("\u2500UNTITLED\u2500"));
     ASSERT_TRUE(e2e::at_main_list(s));
-    for (const auto& [channel, row] : {std::pair{3, row3}, std::pair{7, row7}, std::pair{8, row8}})
-        EXPECT_EQ(s.list_row(screen_row_of(channel)), e2e::as_shown(row)) << channel;
+    expect_plan_rows_listed(s);
     EXPECT_TRUE(s.shows("LCD Display: Frequency"));
     EXPECT_TRUE(s.shows("Protect: Yes"));
 }
@@ -150,8 +154,7 @@ TEST(E2eImports, ACsvFileComesInUntitledAndAFaultyOneChangesNothing) {
     session s(in, o);
     ASSERT_TRUE(s.shows("\u2500UNTITLED\u2500"));
     ASSERT_TRUE(e2e::at_main_list(s));
-    for (const auto& [channel, row] : {std::pair{3, row3}, std::pair{7, row7}, std::pair{8, row8}})
-        EXPECT_EQ(s.list_row(screen_row_of(channel)), e2e::as_shown(row)) << channel;
+    expect_plan_rows_listed(s);
     // A CSV file holds no options: those of a new table stay.
     EXPECT_TRUE(s.shows("LCD Display: Channel"));
     EXPECT_TRUE(s.shows("Protect: Yes"));
