@@ -182,15 +182,19 @@ bool record_matches_row(const axt::channel_block& block, int number) {
     return row == axt::channel_list[static_cast<std::size_t>(number)];
 }
 
+// The two options as the radio's information block holds them, the table's left alone.
+struct radio_options {
+    int lcd = 0, protect = 0;
+};
+radio_options options_in_info_block() {
+    radio_options radio;
+    axt::options_from_info_block(axt::info_block, radio.lcd, radio.protect);
+    return radio;
+}
+
 bool options_match_info_block() {
-    const int lcd = axt::lcd_display, protect = axt::write_protect;
-    const auto saved = axt::info_block;
-    axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
-    const bool same = axt::lcd_display == lcd && axt::write_protect == protect;
-    axt::lcd_display = lcd;
-    axt::write_protect = protect;
-    axt::info_block = saved;
-    return same;
+    const radio_options radio = options_in_info_block();
+    return radio.lcd == axt::lcd_display && radio.protect == axt::write_protect;
 }
 
 int read_record(int number, axt::channel_block& block) {
@@ -323,14 +327,9 @@ int command_verify(const arguments& args) {
     std::vector<axt::channel_block> records;
     if (const int status = read_records(records); status != 0) return status;
     std::string differences;
-    if (!options_match_info_block()) {
-        const int lcd = axt::lcd_display, protect = axt::write_protect;
-        axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
-        if (axt::lcd_display != lcd) differences += "LCD Display\n";
-        if (axt::write_protect != protect) differences += "Protect\n";
-        axt::lcd_display = lcd;
-        axt::write_protect = protect;
-    }
+    const radio_options radio = options_in_info_block();
+    if (radio.lcd != axt::lcd_display) differences += "LCD Display\n";
+    if (radio.protect != axt::write_protect) differences += "Protect\n";
     for (int i = 0; i < axt::channel_count; ++i) {
         const bool same = i < axt::max_channel
                               ? record_matches_row(records[static_cast<std::size_t>(i)], i)
