@@ -169,6 +169,17 @@ bool choose_port(const arguments& args) {
     return true;
 }
 
+// The capacity line of the radio's dialog without the blanks that pad it there.
+std::string capacity_line() {
+    char capacity[64];
+    std::snprintf(capacity, sizeof capacity, axt::capacity_format,
+                  static_cast<int>(axt::max_channel));
+    std::string_view line(capacity);
+    while (line.starts_with(' ')) line.remove_prefix(1);
+    while (line.ends_with(' ')) line.remove_suffix(1);
+    return std::string(line);
+}
+
 int find_radio() { return axt::radio_found() == 1 ? exit_ok : exit_no_radio; }
 
 // Whether the radio's record holds what row `number` of the table holds, by decoded value.
@@ -251,11 +262,6 @@ int read_memory(axt::radio_memory& memory) {
 
 int command_info(const arguments&) {
     if (const int status = find_radio(); status != 0) return status;
-    char capacity[64];
-    std::snprintf(capacity, sizeof capacity, axt::capacity_format, static_cast<int>(axt::max_channel));
-    std::string_view line(capacity);
-    while (line.starts_with(' ')) line.remove_prefix(1);
-    while (line.ends_with(' ')) line.remove_suffix(1);
     axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
     std::string hex;
     for (const std::uint8_t b : axt::info_block) {
@@ -263,7 +269,7 @@ int command_info(const arguments&) {
         std::snprintf(two, sizeof two, "%s%02X", hex.empty() ? "" : " ", b);
         hex += two;
     }
-    print(std::string(line) + "\n" + axt::option_lines() + "Information Block: " + hex + "\n");
+    print(capacity_line() + "\n" + axt::option_lines() + "Information Block: " + hex + "\n");
     return exit_ok;
 }
 
@@ -288,10 +294,7 @@ int command_write(const arguments& args) {
     if (const int status = find_radio(); status != 0) return status;
     if (axt::first_channel_beyond_capacity() >= 0) {
         message(axt::capacity_message());
-        char capacity[64];
-        std::snprintf(capacity, sizeof capacity, axt::capacity_format,
-                      static_cast<int>(axt::max_channel));
-        message(std::string_view(capacity).substr(2, std::strlen(capacity) - 4));
+        message(capacity_line());
         return exit_capacity;
     }
     const bool backed_up = !args.has("--no-backup");
