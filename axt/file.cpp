@@ -378,8 +378,12 @@ int read_channel_file_from(const std::string& name, std::optional<dos_file_ident
     return 1;
 }
 
-// The table into a channel file, and the identity of the file as the save left it.
-int write_channel_file_to(const std::string& name, std::optional<dos_file_identity>& identity) {
+enum class file_form { text, bytes };
+
+// A file of these contents, whole or not at all, and its identity as the write left it;
+// text turns each "\n" into CR LF. 0 after the message.
+int write_file_whole(const std::string& name, std::string_view contents, file_form form,
+                     std::optional<dos_file_identity>& identity) {
     // A signal waits until the file is whole, old or new.
     const signal_hold_scope file_whole;
     dos_text_writer fp;
@@ -387,7 +391,10 @@ int write_channel_file_to(const std::string& name, std::optional<dos_file_identi
         error_panel("Cannot Open File For Output");
         return 0;
     }
-    fp.write(file_contents());
+    if (form == file_form::text)
+        fp.write(contents);
+    else
+        fp.write_bytes(contents);
     if (!fp.commit()) {
         // The writer has kept the previous file.
         error_panel("Error Writing File; File Not Saved");
@@ -395,6 +402,11 @@ int write_channel_file_to(const std::string& name, std::optional<dos_file_identi
     }
     identity = fp.identity();
     return 1;
+}
+
+// The table into a channel file, and the identity of the file as the save left it.
+int write_channel_file_to(const std::string& name, std::optional<dos_file_identity>& identity) {
+    return write_file_whole(name, file_contents(), file_form::text, identity);
 }
 
 void load_file(const name_choice& choice, int was_saved) {
@@ -435,6 +447,11 @@ std::string option_lines() {
 int write_channel_file(const std::string& name) {
     std::optional<dos_file_identity> identity;
     return write_channel_file_to(name, identity);
+}
+
+int write_whole_file(const std::string& name, std::string_view bytes) {
+    std::optional<dos_file_identity> identity;
+    return write_file_whole(name, bytes, file_form::bytes, identity);
 }
 
 int read_channel_file(const std::string& name) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
@@ -21,6 +22,9 @@ int read_channel_file(const std::string& name);
 // The table and the two options as a channel file, through a temporary file and a rename;
 // 0 after the message was shown.
 int write_channel_file(const std::string& name);
+// These bytes as a file, as a channel file is written (temporary file, rename, a signal held
+// until it is whole); 0 after the message.
+int write_whole_file(const std::string& name, std::string_view bytes);
 int parse_header(dos_text_reader& fp);
 int diagnostic_error(const char* msg, int value);
 void open_file(const char* file);

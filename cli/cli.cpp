@@ -89,23 +89,6 @@ bool load_table(const std::string& name) {
     return import_table(kind, name, bytes);
 }
 
-// A file of these bytes, whole or not at all (a temporary file and a rename, a signal held
-// until it is one or the other); false after the message.
-bool write_whole_file(const std::string& name, std::string_view bytes) {
-    const signal_hold_scope file_whole;
-    dos_text_writer out;
-    if (!out.open(name)) {
-        error_panel("Cannot Open File For Output");
-        return false;
-    }
-    out.write_bytes(bytes);
-    if (!out.commit()) {
-        error_panel("Error Writing File; File Not Saved");
-        return false;
-    }
-    return true;
-}
-
 // ---- progress ------------------------------------------------------------------------------
 
 // The dialog's working line, bar and percentage as one line on standard error, redrawn in
@@ -432,8 +415,8 @@ int command_list(const arguments& args) {
 
 int command_export(const arguments& args) {
     if (!load_table(args.files[0])) return exit_file;
-    return write_whole_file(args.value("-o"), axt::chirp_csv(axt::current_plan())) ? exit_ok
-                                                                                    : exit_file;
+    const std::string csv = axt::chirp_csv(axt::current_plan());
+    return axt::write_whole_file(args.value("-o"), csv) == 1 ? exit_ok : exit_file;
 }
 
 int command_import(const arguments& args) {
@@ -492,7 +475,8 @@ int command_image(const arguments& args) {
         return exit_capacity;
     }
     const std::string& out = args.value("-o");
-    return write_whole_file(out, axt::image_file_bytes(out, image)) ? exit_ok : exit_file;
+    const std::string bytes = axt::image_file_bytes(out, image);
+    return axt::write_whole_file(out, bytes) == 1 ? exit_ok : exit_file;
 }
 
 // ---- the command table ---------------------------------------------------------------------
