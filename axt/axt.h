@@ -9,6 +9,8 @@ namespace axt {
 constexpr int channel_count = 200;
 constexpr int row_length = 46;  // characters of a row, without the terminating NUL
 using channel_row = std::array<char, row_length + 1>;
+// A row holds a channel when its frequency begins (position 10); a blank row has none.
+constexpr bool holds_channel(const channel_row& row) { return row[10] != ' '; }
 
 // ---- the channel table and its values -------------------------------------------------
 extern std::array<channel_row, channel_count> channel_list;

@@ -137,14 +137,11 @@ void new_channel_list() {
 }
 
 int is_filled_row(int number) {
-    return number >= 0 && number < channel_count && channel_list[number][10] != ' ' ? 1 : 0;
+    return number >= 0 && number < channel_count && holds_channel(channel_list[number]) ? 1 : 0;
 }
 
 int is_blank_channel_list() {
-    return std::all_of(channel_list.begin(), channel_list.end(),
-                       [](const channel_row& row) { return row[10] == ' '; })
-               ? 1
-               : 0;
+    return std::none_of(channel_list.begin(), channel_list.end(), holds_channel) ? 1 : 0;
 }
 
 void split_channel(const char* channel, char* frequency, int& frequency_select, char* offset,
@@ -455,7 +452,7 @@ void edit_channel(int number) {
 }
 
 void blank_channel(int number) {
-    if (!is_channel_number(number) || row_of(number)[10] == ' ') return;
+    if (!is_channel_number(number) || !holds_channel(row_of(number))) return;
     if (!confirmation_panel(8, "Blank Channel?")) return;
     write_blank_row(number);
     is_saved = 0;

@@ -437,7 +437,7 @@ std::string chirp_csv(const channel_plan& plan) {
     }
     text += "\r\n";
     for (const channel_row& row : plan.rows)
-        if (row[10] != ' ') text += export_line(row);
+        if (holds_channel(row)) text += export_line(row);
     return text;
 }
 

@@ -238,7 +238,7 @@ std::string file_contents() {
     text += heading_line;
     text += "\n";
     for (const channel_row& row : channel_list) {
-        if (row[10] == ' ') continue;
+        if (!holds_channel(row)) continue;
         text.append(row.data(), strnlen(row.data(), row_length));
         text += "\n";
     }

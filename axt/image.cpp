@@ -201,7 +201,7 @@ bool decode_image(const radio_image& image, channel_plan& plan, std::string& err
 bool encode_image(const channel_plan& plan, radio_image& image, std::string& error) {
     const int capacity = image_capacity(image.size());
     for (int number = capacity; number < channel_count; ++number) {
-        if (plan.rows[static_cast<std::size_t>(number)][10] == ' ') continue;
+        if (!holds_channel(plan.rows[static_cast<std::size_t>(number)])) continue;
         error = "Channel " + std::to_string(number) + " Lies Beyond The " +
                 std::to_string(capacity) + " Channels Of A " + std::to_string(image.size()) +
                 "-Byte Image";
