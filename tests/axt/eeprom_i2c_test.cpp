@@ -28,6 +28,7 @@
 #include "platform/lpt/lpt.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"
+#include "platform/os/unique_fd.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/eeprom_screen.h"
 #include "tests/support/script_run.h"
@@ -432,12 +433,12 @@ TEST_F(I2cLink, OpeningErrorsSayWhatToDo) {
 
 TEST_F(I2cLink, AnAdapterInUseOrNotAllowedIsRefused) {
     {
-        const int holder = ::open(device_.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(holder, 0);
-        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        unique_fd holder(::open(device_.c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(holder.valid());
+        ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
         EXPECT_FALSE(connect());
         EXPECT_EQ(lpt_error(1), device_ + " is in use by another program");
-        ::close(holder);
+        holder.reset();
         EXPECT_TRUE(connect()) << "free again once the other program lets go";
         lpt_close_all();
     }
