@@ -18,7 +18,6 @@ struct lpt_port {
     void close() {
         ppdev_close(ppdev);
         i2c_close(i2c);
-        is_i2c = false;
         sim.reset();
         is_open = false;
         error.clear();
@@ -27,8 +26,8 @@ struct lpt_port {
     bool is_open = false;
     std::string error;  // why the last open failed
     ppdev_port ppdev;
-    i2c_port i2c;
-    bool is_i2c = false;
+    i2c_port i2c;  // open only while the port is an I2C adapter
+    bool is_i2c() const { return i2c.fd.valid(); }
     std::optional<sim_radio> sim;
 };
 
@@ -60,15 +59,14 @@ bool open_backend(lpt_port& p, int n) {
         return false;
     }
     if (spec.starts_with(i2c_prefix)) {
-        p.is_i2c = i2c_open(p.i2c, i2c_device_path(spec.substr(i2c_prefix.size())), p.error);
-        return p.is_i2c;
+        return i2c_open(p.i2c, i2c_device_path(spec.substr(i2c_prefix.size())), p.error);
     }
     return ppdev_open(p.ppdev, spec, p.error);
 }
 
 i2c_port* open_i2c_port(int n) {
     lpt_port* p = port_of(n);
-    return p != nullptr && p->is_open && p->is_i2c ? &p->i2c : nullptr;
+    return p != nullptr && p->is_open && p->is_i2c() ? &p->i2c : nullptr;
 }
 
 }  // namespace
@@ -95,7 +93,7 @@ std::string lpt_error(int n) {
 
 std::uint8_t lpt_read_data(int n) {
     const lpt_port* p = port_of(n);
-    if (p == nullptr || !p->is_open || p->is_i2c) return 0xFF;
+    if (p == nullptr || !p->is_open || p->is_i2c()) return 0xFF;
     const std::uint8_t value = p->sim ? p->sim->data_register : ppdev_read_data(p->ppdev);
     record(lpt_trace_event::read_data, value);
     return value;
@@ -103,7 +101,7 @@ std::uint8_t lpt_read_data(int n) {
 
 void lpt_write_data(int n, std::uint8_t value) {
     lpt_port* p = port_of(n);
-    if (p == nullptr || !p->is_open || p->is_i2c) return;
+    if (p == nullptr || !p->is_open || p->is_i2c()) return;
     record(lpt_trace_event::write_data, value);
     if (p->sim) sim_write_data(*p->sim, value);
     else ppdev_write_data(p->ppdev, value);
@@ -111,7 +109,7 @@ void lpt_write_data(int n, std::uint8_t value) {
 
 std::uint8_t lpt_read_status(int n) {
     const lpt_port* p = port_of(n);
-    if (p == nullptr || !p->is_open || p->is_i2c) return 0xFF;
+    if (p == nullptr || !p->is_open || p->is_i2c()) return 0xFF;
     const std::uint8_t value = p->sim ? sim_read_status(*p->sim) : ppdev_read_status(p->ppdev);
     record(lpt_trace_event::read_status, value);
     return value;
