@@ -1,7 +1,6 @@
 #include "platform/lpt/lpt_i2c.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,6 +17,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
+#include "platform/lpt/lpt_lock.h"
 #include "platform/lpt/lpt_reason.h"
 
 namespace {
@@ -114,10 +114,7 @@ bool learn_functionality(i2c_port& p, std::string& error) {
 }
 
 bool lock_adapter(i2c_port& p, std::string& error) {
-    if (::flock(p.fd.get(), LOCK_EX | LOCK_NB) == 0) return true;
-    error = errno == EWOULDBLOCK ? p.path + " is in use by another program"
-                                 : "cannot lock " + p.path + ": " + std::strerror(errno);
-    return false;
+    return lpt_hold_exclusively(p.fd.get(), p.path, p.path + " is in use by another program", error);
 }
 
 bool smbus_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {

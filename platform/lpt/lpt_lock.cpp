@@ -8,11 +8,15 @@
 std::string lpt_in_use_reason(const std::string& path) { return path + ": in use by another program"; }
 
 bool lpt_hold_exclusively(int fd, const std::string& path, std::string& error) {
+    return lpt_hold_exclusively(fd, path, lpt_in_use_reason(path), error);
+}
+
+bool lpt_hold_exclusively(int fd, const std::string& path, const std::string& in_use,
+                          std::string& error) {
     int result;
     do result = ::flock(fd, LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     if (result == 0) return true;
-    error = errno == EWOULDBLOCK ? lpt_in_use_reason(path)
-                                 : "cannot lock " + path + ": " + std::strerror(errno);
+    error = errno == EWOULDBLOCK ? in_use : "cannot lock " + path + ": " + std::strerror(errno);
     return false;
 }

@@ -8,6 +8,9 @@
 // lock the other instances of the program respect; the kernel drops it when the program
 // ends). False, with error "PATH: in use by another program", when another program holds it.
 bool lpt_hold_exclusively(int fd, const std::string& path, std::string& error);
+// The same, with error in_use when another program holds it.
+bool lpt_hold_exclusively(int fd, const std::string& path, const std::string& in_use,
+                          std::string& error);
 
 // The reason given when another program holds the port.
 std::string lpt_in_use_reason(const std::string& path);
