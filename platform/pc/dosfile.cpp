@@ -286,7 +286,6 @@ bool dos_text_writer::commit_in_place() {
         kept = make_unique_file(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name, copy);
     }
     if (!kept.valid()) return false;
-    ::fchmod(kept.get(), 0600);
     if (!write_fully(kept.get(), old) || ::fsync(kept.get()) != 0) {
         ::unlink(copy.c_str());
         return false;
