@@ -46,7 +46,6 @@ constexpr unsigned probe_pause_ms = 1;
 constexpr unsigned poll_interval_ms = 1;
 constexpr unsigned poll_limit_ms = 25;
 constexpr unsigned poll_pause_us = 200;
-constexpr int piece_limit = 16;  // the smallest page of a 24Cxx
 
 // How the chosen port reaches the radio; set_port decides it for each command.
 enum class link_kind { bus_lines, i2c_adapter };

@@ -33,6 +33,7 @@ int eeprom_size_check(std::uint8_t slave);
 // read. Where the link cannot move a piece at once they go byte by byte, as block_write and
 // block_read do.
 constexpr int piece_bytes = 8;
+constexpr int piece_limit = 16;  // the smallest page of a 24Cxx
 int piece_read(std::uint8_t* buf, std::uint16_t addr, int len);
 int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 // When set, records and the information block travel as pieces (a piece that does not
