@@ -18,15 +18,6 @@ constexpr std::string_view hex_end_record = ":00000001FF";
 constexpr unsigned hex_data = 0x00, hex_end = 0x01, hex_segment = 0x02, hex_start_segment = 0x03,
                    hex_linear = 0x04, hex_start_linear = 0x05;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    const std::string_view tail = name.substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(),
-                      [](char a, char b) { return lower(a) == lower(b); });
-}
-
 std::string hex2(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02X", value & 0xFF);
@@ -35,8 +26,8 @@ std::string hex2(unsigned value) {
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    c = lower(c);
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 

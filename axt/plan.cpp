@@ -1,6 +1,8 @@
 // Channel plans apart from the program's table, and what kind of file holds one.
 #include "axt/plan.h"
 
+#include <algorithm>
+
 #include "axt/channel.h"
 #include "axt/chirp.h"
 #include "axt/image.h"
@@ -62,6 +64,23 @@ std::vector<plan_fault> import_plan(plan_kind kind, std::string_view name,
 std::string fault_line(std::string_view name, const plan_fault& fault) {
     if (fault.line <= 0) return fault.message;
     return base_name(name) + ": " + fault_text(fault);
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() &&
+           same_ignoring_case(name.substr(name.size() - suffix.size()), suffix);
 }
 
 std::string base_name(std::string_view name) {

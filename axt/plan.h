@@ -50,4 +50,9 @@ std::string fault_line(std::string_view name, const plan_fault& fault);
 // A file name without its folders, for messages that must fit one line.
 std::string base_name(std::string_view name);
 
+// Whether two texts are equal, or name ends in suffix, with A-Z and a-z alike: how names
+// and the words inside files are matched.
+bool same_ignoring_case(std::string_view a, std::string_view b);
+bool ends_with_ignoring_case(std::string_view name, std::string_view suffix);
+
 }  // namespace axt
