@@ -79,6 +79,13 @@ bool import_table(axt::plan_kind kind, const std::string& name, std::string_view
     return true;
 }
 
+// The bytes of a file a command reads; false after the message naming it.
+bool read_input(const std::string& name, std::string& bytes) {
+    if (dos_read_bytes(name, bytes)) return true;
+    message(name + ": File Not Found or Cannot Open File");
+    return false;
+}
+
 // The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
 // as axt's Open tells them; false after the messages.
 bool load_table(const std::string& name) {
@@ -422,10 +429,7 @@ int command_export(const arguments& args) {
 int command_import(const arguments& args) {
     const std::string& name = args.files[0];
     std::string bytes;
-    if (!dos_read_bytes(name, bytes)) {
-        message(name + ": File Not Found or Cannot Open File");
-        return exit_file;
-    }
+    if (!read_input(name, bytes)) return exit_file;
     // Named as a CSV file, it is read as one even when its header does not begin the line
     // with Location: its columns are found by name.
     const axt::plan_kind kind =
@@ -441,10 +445,7 @@ int starting_image(const arguments& args, axt::radio_image& image) {
         if (args.has("--size")) return usage_error("image takes --from or --size, not both");
         const std::string& from = args.value("--from");
         std::string bytes, error;
-        if (!dos_read_bytes(from, bytes)) {
-            message(from + ": File Not Found or Cannot Open File");
-            return exit_file;
-        }
+        if (!read_input(from, bytes)) return exit_file;
         if (!axt::image_from_file_bytes(from, bytes, image, error)) {
             message(error);
             return exit_file;
