@@ -127,6 +127,20 @@ struct progress_line {
 constexpr const char* reading_format = "     Reading Channel %3.3d ...     ";
 constexpr const char* writing_format = "     Writing Channel %3.3d ...     ";
 
+// One step for each channel the radio holds, with the progress line around it; stops at the
+// first step that fails (its status) or at a held signal.
+template <typename step_fn>
+int each_channel(const char* format, step_fn step) {
+    progress_line progress;
+    for (int i = 0; i < axt::max_channel; ++i) {
+        if (interrupted()) return exit_interrupted;
+        progress.show(format, i, i);
+        if (const int status = step(i); status != exit_ok) return status;
+        progress.show(format, i, i + 1);
+    }
+    return exit_ok;
+}
+
 // ---- the radio -----------------------------------------------------------------------------
 
 // The bus is paced from calibra's report as axt paces it; the report lives in a private
@@ -206,16 +220,10 @@ int read_record(int number, axt::channel_block& block) {
 
 // The records of every channel the radio holds, as it holds them.
 int read_records(std::vector<axt::channel_block>& records) {
-    progress_line progress;
     records.assign(axt::max_channel, {});
-    for (int i = 0; i < axt::max_channel; ++i) {
-        if (interrupted()) return exit_interrupted;
-        progress.show(reading_format, i, i);
-        if (const int status = read_record(i, records[static_cast<std::size_t>(i)]); status != 0)
-            return status;
-        progress.show(reading_format, i, i + 1);
-    }
-    return exit_ok;
+    return each_channel(reading_format, [&records](int i) {
+        return read_record(i, records[static_cast<std::size_t>(i)]);
+    });
 }
 
 // The records of every channel the radio holds, as a memory read found them.
@@ -266,15 +274,9 @@ int command_info(const arguments&) {
 int command_read(const arguments& args) {
     if (const int status = find_radio(); status != 0) return status;
     axt::new_channel_list();
-    {
-        progress_line progress;
-        for (int i = 0; i < axt::max_channel; ++i) {
-            if (interrupted()) return exit_interrupted;
-            progress.show(reading_format, i, i);
-            if (axt::read_channel(i) == 0) return exit_transfer;
-            progress.show(reading_format, i, i + 1);
-        }
-    }
+    const int status = each_channel(
+        reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
+    if (status != exit_ok) return status;
     axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
     return axt::write_channel_file(args.value("-o")) == 1 ? exit_ok : exit_file;
 }
@@ -302,16 +304,11 @@ int command_write(const arguments& args) {
         axt::options_into_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
         if (axt::write_info_block() == 0) return exit_transfer;
     }
-    progress_line progress;
-    for (int i = 0; i < axt::max_channel; ++i) {
-        if (interrupted()) return exit_interrupted;
-        progress.show(writing_format, i, i);
+    return each_channel(writing_format, [&](int i) {
         const bool unchanged =
             changed_only && record_matches_row(records[static_cast<std::size_t>(i)], i);
-        if (!unchanged && axt::write_channel(i) == 0) return exit_transfer;
-        progress.show(writing_format, i, i + 1);
-    }
-    return exit_ok;
+        return !unchanged && axt::write_channel(i) == 0 ? exit_transfer : exit_ok;
+    });
 }
 
 int command_verify(const arguments& args) {
