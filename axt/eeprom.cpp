@@ -663,7 +663,7 @@ record_kind decode_channel_row(const channel_block& block, int number, channel_r
 }
 
 channel_block encode_channel_row(const channel_row& row) {
-    if (row[10] == ' ') return channel_block{};  // an empty channel: used 0, every other bit 0
+    if (!holds_channel(row)) return channel_block{};  // an empty channel: used 0, every other bit 0
     // A column split_channel does not recognise keeps these, a plain simplex channel.
     char frequency[9] = "000.0000";
     char offset[9] = " 00.0000";

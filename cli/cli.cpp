@@ -551,9 +551,15 @@ const command* find_command(std::string_view name) {
 std::string help_text() {
     std::string text = "usage: axt-cli [--port PORT] COMMAND [ARGUMENTS]\n";
     for (const auto& c : commands()) {
-        std::string line = "  " + std::string(c.name);
-        if (!c.synopsis.empty()) line += " " + std::string(c.synopsis);
-        text += line + "\n      " + std::string(c.summary) + "\n";
+        text += "  ";
+        text += c.name;
+        if (!c.synopsis.empty()) {
+            text += ' ';
+            text += c.synopsis;
+        }
+        text += "\n      ";
+        text += c.summary;
+        text += '\n';
     }
     text +=
         "  axt-cli --help | --version\n"
