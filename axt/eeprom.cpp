@@ -240,11 +240,16 @@ std::uint8_t digit_of(std::string_view text, std::size_t i) {
 }
 
 // The whole megahertz of an offset text: the number that begins at character 1, read as
-// the runtime's string-to-long conversion reads it, modulo 16.
-std::uint8_t offset_megahertz(std::string_view offset) {
+// the runtime's string-to-long conversion reads it.
+long offset_whole_megahertz(std::string_view offset) {
     std::string rest = offset.size() > 1 ? std::string(offset.substr(1)) : std::string();
-    const long value = std::strtol(rest.c_str(), nullptr, 10);
-    return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0x0F);
+    return std::strtol(rest.c_str(), nullptr, 10);
+}
+
+// The record's four bits of offset megahertz: the whole megahertz modulo 16.
+std::uint8_t offset_megahertz(std::string_view offset) {
+    return static_cast<std::uint8_t>(static_cast<unsigned long>(offset_whole_megahertz(offset)) &
+                                     0x0F);
 }
 
 unsigned fraction_units(unsigned hundreds, unsigned tens, unsigned select) {
@@ -675,6 +680,60 @@ channel_block encode_channel_row(const channel_row& row) {
                                 tone_select);
 }
 
+bool same_record(const channel_block& a, const channel_block& b) {
+    constexpr std::uint8_t used = 0x80;
+    return a == b || ((a[0] & used) == 0 && (b[0] & used) == 0);
+}
+
+namespace {
+
+// Whether a row and the row its record gives back hold the same in columns [first, last).
+bool same_columns(const channel_row& a, const channel_row& b, std::size_t first,
+                  std::size_t last) {
+    return std::equal(a.begin() + static_cast<std::ptrdiff_t>(first),
+                      a.begin() + static_cast<std::ptrdiff_t>(last),
+                      b.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+}  // namespace
+
+// The record is decoded again as a Read would, so "held" means exactly what a Read of the
+// written radio gives back. The record's four bits of offset megahertz make an offset of
+// 16 MHz or more the case an operator meets; the rest are rows no reader of this program
+// makes, refused all the same.
+const char* unheld_row_message(const channel_row& row) {
+    if (!holds_channel(row)) return nullptr;
+    constexpr std::size_t offset_first = 22, offset_length = 8;
+    constexpr std::size_t values_first = 10;  // the number before it is no part of the record
+    channel_row back{};
+    if (decode_channel_row(encode_channel_row(row), 0, back) == record_kind::channel &&
+        same_columns(row, back, values_first, row_length))
+        return nullptr;
+    const std::string_view offset(row.data() + offset_first, offset_length);
+    if (!same_columns(row, back, offset_first, offset_first + offset_length) &&
+        offset_whole_megahertz(offset) > 15)
+        return offset_too_large_message;
+    return unheld_value_message;
+}
+
+int first_unheld_channel(const std::array<channel_row, channel_count>& rows) {
+    for (int i = 0; i < channel_count; ++i)
+        if (unheld_row_message(rows[static_cast<std::size_t>(i)]) != nullptr) return i;
+    return -1;
+}
+
+std::string unheld_channel_text(const std::array<channel_row, channel_count>& rows) {
+    const int number = first_unheld_channel(rows);
+    if (number < 0) return "";
+    char text[80];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, unheld_row_message(rows[static_cast<std::size_t>(number)]),
+                  number);
+#pragma GCC diagnostic pop
+    return text;
+}
+
 void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd,
                              int& protect) {
     lcd = block[2] == 0x96 ? 1 : 2;
@@ -756,6 +815,13 @@ void write_all() {
     const port_for_one_command port_held;
     const precise_sleeps timing;  // the command's millisecond waits end on time
     dialog_handle d = open_progress_dialog("WRITE");
+    // A channel no record holds exactly would be altered on its way in: refused before the
+    // radio is touched.
+    if (const int unheld = first_unheld_channel(channel_list); unheld >= 0) {
+        diagnostic_error(unheld_row_message(channel_list[static_cast<std::size_t>(unheld)]), unheld);
+        remove_dialog(d);
+        return;
+    }
     if (!radio_found() || range_error() == 1) {
         remove_dialog(d);
         return;

@@ -74,6 +74,22 @@ record_kind decode_channel_row(const channel_block& block, int number, channel_r
 // The record a Write puts into the radio for a row: a blank row gives an empty record.
 channel_block encode_channel_row(const channel_row& row);
 constexpr const char* invalid_data_message = "Invalid Data; Channel %d";
+// Whether two records say the same to the radio: equal bytes, or both empty (used 0), since
+// nothing reads further into an empty record.
+bool same_record(const channel_block& a, const channel_block& b);
+
+// Whether the record a Write makes of a filled row gives that row back exactly: nullptr when
+// it does (and for a blank row), else why not, as a message with the channel number as its
+// one argument. Every command that puts a table into a radio or an image asks this first, so
+// no channel is ever altered on its way in.
+const char* unheld_row_message(const channel_row& row);
+constexpr const char* offset_too_large_message = "Offset Too Large For The Radio; Channel %d";
+constexpr const char* unheld_value_message = "Value Cannot Be Held By The Radio; Channel %d";
+// The first filled row of a table that no record holds exactly; -1 when every one is held.
+int first_unheld_channel(const std::array<channel_row, channel_count>& rows);
+// unheld_row_message of that row with its number ("Offset Too Large For The Radio; Channel
+// 12"); empty when every row is held.
+std::string unheld_channel_text(const std::array<channel_row, channel_count>& rows);
 
 // The LCD display and protect options as the information block's bytes 2 and 1 hold them.
 void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd, int& protect);

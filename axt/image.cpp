@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "axt/eeprom.h"
 #include "platform/lpt/radio_image.h"
@@ -53,13 +54,13 @@ std::array<std::uint8_t, info_length> info_of(const radio_image& image) {
     return info;
 }
 
+}  // namespace
+
 channel_block record_of(const radio_image& image, int number) {
     channel_block block{};
     std::copy_n(image.begin() + calc_addr(number), block.size(), block.begin());
     return block;
 }
-
-}  // namespace
 
 bool is_image_name(std::string_view name) {
     return ends_with_ignoring_case(name, ".bin") || is_hex_name(name);
@@ -71,6 +72,12 @@ int image_capacity(std::size_t size) {
     constexpr std::size_t first_channel_block = 3, last_block = 7;
     const std::size_t blocks = std::min(size / radio_image_block, last_block + 1);
     return blocks > first_channel_block ? 20 * static_cast<int>(blocks - first_channel_block) : 0;
+}
+
+radio_image image_for_capacity(int channels) {
+    constexpr std::size_t first_channel_block = 3;
+    const std::size_t blocks = first_channel_block + static_cast<std::size_t>(std::max(channels, 0) / 20);
+    return radio_image(std::max(blocks * radio_image_block, std::size_t{info_address} + info_length), 0xFF);
 }
 
 std::string intel_hex(const radio_image& image) {
@@ -190,6 +197,10 @@ bool decode_image(const radio_image& image, channel_plan& plan, std::string& err
 }
 
 bool encode_image(const channel_plan& plan, radio_image& image, std::string& error) {
+    if (std::string unheld = unheld_channel_text(plan.rows); !unheld.empty()) {
+        error = std::move(unheld);
+        return false;
+    }
     const int capacity = image_capacity(image.size());
     for (int number = capacity; number < channel_count; ++number) {
         if (!holds_channel(plan.rows[static_cast<std::size_t>(number)])) continue;
@@ -206,6 +217,16 @@ bool encode_image(const channel_plan& plan, radio_image& image, std::string& err
         std::copy(block.begin(), block.end(), image.begin() + calc_addr(number));
     }
     return true;
+}
+
+image_differences compare_images(const radio_image& radio, const radio_image& written) {
+    image_differences found;
+    found.lcd_display = radio[info_address + 2] != written[info_address + 2];
+    found.write_protect = radio[info_address + 1] != written[info_address + 1];
+    for (int number = 0; number < image_capacity(radio.size()); ++number)
+        if (!same_record(record_of(radio, number), record_of(written, number)))
+            found.channels.push_back(number);
+    return found;
 }
 
 }  // namespace axt

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "axt/eeprom.h"
 #include "axt/plan.h"
 
 namespace axt {
@@ -20,6 +21,9 @@ bool is_hex_name(std::string_view name);
 
 // The channels a radio with an image of this size holds: 20 for each of its blocks 3..7.
 int image_capacity(std::size_t size);
+// An image of the size a radio of that many channels has (blocks 0 to 2 and one for each 20;
+// with none, up to the end of the information block), every byte FF.
+radio_image image_for_capacity(int channels);
 
 // The image a file's bytes hold (Intel HEX when the name says so), checked as a Read checks
 // a radio: false with the message, naming the file, in error.
@@ -41,8 +45,23 @@ std::string image_fault(const std::string& name, const radio_image& image);
 // false with the Read's message ("Invalid Data; Channel 5") in error.
 bool decode_image(const radio_image& image, channel_plan& plan, std::string& error);
 // Puts the plan into the image (image_fault empty) as a Write would, keeping every byte a
-// Write keeps; false, the image untouched, with the message in error when a filled channel
-// lies beyond the image's capacity.
+// Write keeps; false, the image untouched, with the message in error when a channel cannot be
+// held exactly (unheld_channel_text) or a filled channel lies beyond the image's capacity.
+// The one routine that says which bytes a Write leaves: the radio commands compare and write
+// what it gives.
 bool encode_image(const channel_plan& plan, radio_image& image, std::string& error);
+
+// Channel number's record in an image of its capacity.
+channel_block record_of(const radio_image& image, int number);
+
+// Where a radio's image differs from the image a Write would leave (the same size): the
+// information block's option bytes, and the channels whose records say different things
+// (same_record), in ascending order.
+struct image_differences {
+    bool lcd_display = false;    // byte 2 of the information block
+    bool write_protect = false;  // byte 1
+    std::vector<int> channels;
+};
+image_differences compare_images(const radio_image& radio, const radio_image& written);
 
 }  // namespace axt

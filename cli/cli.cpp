@@ -186,30 +186,22 @@ std::string capacity_line() {
 
 int find_radio() { return axt::radio_found() == 1 ? exit_ok : exit_no_radio; }
 
-// Whether the radio's record holds what row `number` of the table holds, by decoded value.
-bool record_matches_row(const axt::channel_block& block, int number) {
-    axt::channel_row row{};
-    switch (axt::decode_channel_row(block, number, row)) {
-    case axt::record_kind::empty: return axt::is_filled_row(number) == 0;
-    case axt::record_kind::invalid: return false;
-    case axt::record_kind::channel: break;
-    }
-    return row == axt::channel_list[static_cast<std::size_t>(number)];
+// A table that no record holds exactly is refused before the radio is touched, naming the
+// file and the first channel a Write would alter; false after the message.
+bool table_held_exactly(const std::string& file) {
+    const std::string unheld = axt::unheld_channel_text(axt::channel_list);
+    if (unheld.empty()) return true;
+    message(file + ": " + unheld);
+    return false;
 }
 
-// The two options as the radio's information block holds them, the table's left alone.
-struct radio_options {
-    int lcd = 0, protect = 0;
-};
-radio_options options_in_info_block() {
-    radio_options radio;
-    axt::options_from_info_block(axt::info_block, radio.lcd, radio.protect);
-    return radio;
-}
-
-bool options_match_info_block() {
-    const radio_options radio = options_in_info_block();
-    return radio.lcd == axt::lcd_display && radio.protect == axt::write_protect;
+// A filled row at or beyond the radio's capacity: the capacity check's explanation and the
+// capacity; false after them.
+bool table_fits_radio() {
+    if (axt::first_channel_beyond_capacity() < 0) return true;
+    message(axt::capacity_message());
+    message(capacity_line());
+    return false;
 }
 
 int read_record(int number, axt::channel_block& block) {
@@ -236,9 +228,31 @@ std::vector<axt::channel_block> records_in(const axt::radio_memory& memory) {
             std::copy_n(memory.bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(),
                         record.begin());
         else
-            record.fill(0xFF);  // beyond what answered: matches no row, so it is written
+            record.fill(0xFF);  // beyond what answered: no Write leaves it, so it is written
     }
     return records;
+}
+
+// The radio as a command read it: its information block and the records of its channels, in
+// an image of its capacity; a record not read is FF.
+axt::radio_image radio_as_read(const std::vector<axt::channel_block>& records) {
+    axt::radio_image image = axt::image_for_capacity(axt::max_channel);
+    std::copy(axt::info_block.begin(), axt::info_block.end(),
+              image.begin() + axt::info_address);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        std::copy(records[i].begin(), records[i].end(),
+                  image.begin() + axt::calc_addr(static_cast<int>(i)));
+    return image;
+}
+
+// What a Write of the table leaves on that radio, from the encoder image --from uses: 0, or
+// the status after the message.
+int written_over(const axt::radio_image& radio, axt::radio_image& written) {
+    written = radio;
+    std::string error;
+    if (axt::encode_image(axt::current_plan(), written, error)) return exit_ok;
+    message(error);
+    return exit_capacity;
 }
 
 // The whole memory; a radio with a damaged information block can still be saved and mended.
@@ -282,13 +296,11 @@ int command_read(const arguments& args) {
 }
 
 int command_write(const arguments& args) {
-    if (!load_table(args.files[0])) return exit_file;
+    const std::string& file = args.files[0];
+    if (!load_table(file)) return exit_file;
+    if (!table_held_exactly(file)) return exit_capacity;
     if (const int status = find_radio(); status != 0) return status;
-    if (axt::first_channel_beyond_capacity() >= 0) {
-        message(axt::capacity_message());
-        message(capacity_line());
-        return exit_capacity;
-    }
+    if (!table_fits_radio()) return exit_capacity;
     const bool backed_up = !args.has("--no-backup");
     axt::radio_memory memory;
     if (backed_up && axt::backup_radio(memory) == 0) return exit_file;
@@ -300,35 +312,45 @@ int command_write(const arguments& args) {
     if (changed_only && backed_up) records = records_in(memory);
     if (changed_only && !backed_up)
         if (const int status = read_records(records); status != 0) return status;
-    if (!changed_only || !options_match_info_block()) {
-        axt::options_into_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
+    const axt::radio_image radio = radio_as_read(records);
+    axt::radio_image written;
+    if (const int status = written_over(radio, written); status != 0) return status;
+    const axt::image_differences differ = axt::compare_images(radio, written);
+    const auto differs = [&differ](int i) {
+        return std::binary_search(differ.channels.begin(), differ.channels.end(), i);
+    };
+    if (!changed_only || differ.lcd_display || differ.write_protect) {
+        std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
+                    axt::info_block.begin());
         if (axt::write_info_block() == 0) return exit_transfer;
     }
     return each_channel(writing_format, [&](int i) {
-        const bool unchanged =
-            changed_only && record_matches_row(records[static_cast<std::size_t>(i)], i);
-        return !unchanged && axt::write_channel(i) == 0 ? exit_transfer : exit_ok;
+        if (changed_only && !differs(i)) return exit_ok;
+        return axt::store_channel_block(i, axt::record_of(written, i)) == 0 ? exit_transfer
+                                                                             : exit_ok;
     });
 }
 
+// The radio's bytes against those a Write of the table would leave there.
 int command_verify(const arguments& args) {
-    if (!load_table(args.files[0])) return exit_file;
+    const std::string& file = args.files[0];
+    if (!load_table(file)) return exit_file;
+    if (!table_held_exactly(file)) return exit_capacity;
     if (const int status = find_radio(); status != 0) return status;
+    if (!table_fits_radio()) return exit_capacity;
     std::vector<axt::channel_block> records;
     if (const int status = read_records(records); status != 0) return status;
+    const axt::radio_image radio = radio_as_read(records);
+    axt::radio_image written;
+    if (const int status = written_over(radio, written); status != 0) return status;
+    const axt::image_differences differ = axt::compare_images(radio, written);
     std::string differences;
-    const radio_options radio = options_in_info_block();
-    if (radio.lcd != axt::lcd_display) differences += "LCD Display\n";
-    if (radio.protect != axt::write_protect) differences += "Protect\n";
-    for (int i = 0; i < axt::channel_count; ++i) {
-        const bool same = i < axt::max_channel
-                              ? record_matches_row(records[static_cast<std::size_t>(i)], i)
-                              : axt::is_filled_row(i) == 0;
-        if (!same) {
-            char number[8];
-            std::snprintf(number, sizeof number, "%3.3d\n", i);
-            differences += number;
-        }
+    if (differ.lcd_display) differences += "LCD Display\n";
+    if (differ.write_protect) differences += "Protect\n";
+    for (const int i : differ.channels) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%3.3d\n", i);
+        differences += number;
     }
     print(differences);
     return differences.empty() ? exit_ok : exit_differs;
@@ -467,6 +489,7 @@ int command_image(const arguments& args) {
     axt::radio_image image;
     if (const int status = starting_image(args, image); status != exit_ok) return status;
     if (!load_table(args.files[0])) return exit_file;
+    if (!table_held_exactly(args.files[0])) return exit_capacity;
     std::string error;
     if (!axt::encode_image(axt::current_plan(), image, error)) {
         message(error);

@@ -160,7 +160,8 @@ TEST(CliVerify, ExitsZeroWhenEqualAndListsWhatDiffers) {
     EXPECT_EQ(same.out, "");
 
     // The radio's channel 3 becomes another, channel 5 gains one, channel 7's record becomes
-    // invalid, and the display option flips; the work bits of channel 0 mean nothing.
+    // invalid, channel 0 gains a mark in the byte a Write leaves 0, and the display option
+    // flips.
     std::string image = b.image();
     put_record(image, 3, record_146_52);
     put_record(image, 5, record_145_6125);
@@ -173,17 +174,18 @@ TEST(CliVerify, ExitsZeroWhenEqualAndListsWhatDiffers) {
         if (fast) args.push_back("--fast");
         const run_result differs = b.cli(args);
         EXPECT_EQ(differs.status, 1) << differs.err;
-        EXPECT_EQ(differs.out, "LCD Display\n003\n005\n007\n");
+        EXPECT_EQ(differs.out, "LCD Display\n000\n003\n005\n007\n");
     }
     EXPECT_TRUE(b.image() == image);  // verify never writes
 }
 
 // ---- changed-only -----------------------------------------------------------------------------
 
-TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseValuesDiffer) {
+TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseBytesDiffer) {
     bench b(fresh_radio_image(1024));
     ASSERT_EQ(b.cli({"write", b.put("t.txt", twenty_channel_file()), "--no-backup"}).status, 0);
-    // Marks in the bits no decoder reads, in two records that stay as they are.
+    // A mark in the byte a Write leaves 0, in a channel the table keeps; marks no Write
+    // touches, in an empty record and in the information block.
     std::string image = b.image();
     const auto mark_at = [](int channel) { return static_cast<std::size_t>(record_address(channel) + 3); };
     image[mark_at(0)] = '\x5C';
@@ -207,16 +209,16 @@ TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseValuesDiffer) {
         const run_result r = b.cli(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string after = b.image();
-        EXPECT_EQ(after[mark_at(0)], '\x5C');
+        EXPECT_EQ(get_record(after, 0), record_146_52);
         EXPECT_EQ(after[mark_at(2)], '\x5C');
         EXPECT_EQ(after[0x30F], '\x33');
         EXPECT_EQ(get_record(after, 19), empty_record);
         EXPECT_EQ(b.cli({"verify", changed}).status, 0);
-        // Nothing else moved: the image differs only in the three records.
+        // Nothing else moved: the image differs only in the four records.
         std::size_t differing = 0;
         for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != image[i];
-        EXPECT_LE(differing, 3u * 8u);
-        EXPECT_GE(differing, 3u);
+        EXPECT_LE(differing, 4u * 8u);
+        EXPECT_GE(differing, 4u);
     }
 }
 
