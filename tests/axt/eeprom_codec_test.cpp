@@ -4,7 +4,9 @@
 #include <string>
 
 #include "axt/axt.h"
+#include "axt/channel.h"
 #include "axt/eeprom.h"
+#include "tests/support/radio_files.h"
 
 namespace {
 
@@ -138,6 +140,58 @@ TEST(ChannelRecord, EncodingShortOrOddTextsStaysInBounds) {
     const auto r = axt::encode_channel_block("14", 1, "", 1, 2, 1);
     EXPECT_EQ(r[0] & 0x8F, 0x81);
     EXPECT_EQ(r[6] & 0x03, 0);
+}
+
+axt::channel_row table_row(int number, const char* frequency, const char* offset,
+                          const char* mode, const char* tone) {
+    const std::string text =
+        testing_support::channel_row_text(number, frequency, offset, mode, tone);
+    axt::channel_row row{};
+    text.copy(row.data(), axt::row_length);
+    return row;
+}
+
+// A row is held when the record a Write makes of it reads back as the same row; an offset
+// past the record's four megahertz bits has a message of its own.
+TEST(ChannelRecord, SaysWhichRowsNoRecordHoldsExactly) {
+    const char* const too_large = axt::offset_too_large_message;
+    const char* const unheld = axt::unheld_value_message;
+    struct Case {
+        const char* offset;
+        const char* mode;
+        const char* tone;
+        const char* message;  // nullptr: held
+    };
+    const Case cases[] = {
+        {"+15.9950", "Tone", "100.0", nullptr},
+        {"-15.9950", "T/TSQ", " 88.5", nullptr},
+        {" 00.6000", "None", "None ", nullptr},  // a blank sign keeps its offset
+        {"-00.0000", "None", "None ", nullptr},  // a minus keeps a zero offset
+        {"-16.0000", "None", "None ", too_large},
+        {"+20.0000", "Tone", "100.0", too_large},
+        {"+99.9950", "None", "None ", too_large},
+        {"+00.60??", "None", "None ", unheld},   // no step code for the last two digits
+        {"+00.6000", "Tone", "?????", unheld},   // no tone of the list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.offset) + " " + c.tone);
+        EXPECT_EQ(axt::unheld_row_message(table_row(7, "146.5200", c.offset, c.mode, c.tone)),
+                  c.message);
+    }
+
+    // A table: blank rows are held; the first row that is not is named.
+    std::array<axt::channel_row, axt::channel_count> rows{};
+    for (int n = 0; n < axt::channel_count; ++n)
+        axt::format_blank_row(rows[static_cast<std::size_t>(n)].data(), n);
+    EXPECT_EQ(axt::first_unheld_channel(rows), -1);
+    EXPECT_EQ(axt::unheld_channel_text(rows), "");
+    rows[3] = table_row(3, "146.5200", "+15.9950", "None", "None ");
+    rows[15] = table_row(15, "146.5200", "+20.0000", "None", "None ");
+    rows[150] = table_row(150, "146.5200", "+00.60??", "None", "None ");
+    EXPECT_EQ(axt::unheld_channel_text(rows), "Offset Too Large For The Radio; Channel 15");
+    rows[12] = table_row(12, "146.5200", "-16.0000", "None", "None ");
+    EXPECT_EQ(axt::first_unheld_channel(rows), 12);
+    EXPECT_EQ(axt::unheld_channel_text(rows), "Offset Too Large For The Radio; Channel 12");
 }
 
 }  // namespace

@@ -274,6 +274,27 @@ TEST(RadioWrite, RefusesARowBeyondTheCapacity) {
     EXPECT_EQ(s.image_after, s.image) << "nothing written";
 }
 
+// A channel file may hold an offset of 16 MHz or more, which the record's four bits would
+// alter: the Write names the first such channel and touches nothing.
+TEST(RadioWrite, RefusesAChannelTheRadioCannotHoldBeforeTouchingIt) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    s.table = channel_file(true, true, {row(5, "146.5200", "+00.6000", "Tone", "100.0"),
+                                        row(12, "146.5200", "-16.0000", "None", "None "),
+                                        row(15, "146.5200", "+20.0000", "Tone", "100.0")});
+    s.keys = "{dump} A-r w {dump} Enter {dump} A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    ASSERT_GE(s.result.dumps.size(), 3u);
+    EXPECT_TRUE(s.result.dumps[0].contains("T.TXT")) << "the table loads";
+    EXPECT_TRUE(s.result.dumps[0].contains("  005   │ 146.5200  │ +00.6000"));
+    EXPECT_TRUE(s.result.dumps[1].contains("Offset Too Large For The Radio; Channel 12"))
+        << s.result.dumps[1].all();
+    EXPECT_FALSE(s.result.dumps[2].contains("Channels Complete")) << "dialog removed";
+    EXPECT_EQ(s.image_after, s.image) << "nothing written";
+    EXPECT_EQ(s.table_after, s.table);
+}
+
 TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
     radio_session s;
     s.image = fresh_radio_image(1024);

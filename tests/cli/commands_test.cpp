@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cli_bench.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/script_run.h"
 #include "tests/support/tmux.h"
@@ -28,64 +29,6 @@ namespace {
 const record_bytes record_146_52 = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
 const record_bytes record_145_6125 = {0xD1, 0x45, 0x61, 0x00, 0x60, 0x80, 0x0D, 0x08};
 const record_bytes empty_record = {0x00, 0, 0, 0, 0, 0, 0, 0};
-
-// A folder of its own for one test, removed with everything in it at the end.
-struct scratch {
-    std::string dir = make_temp_dir();
-    ~scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-};
-
-// One workshop bench: a simulated radio, a channel file, and axt-cli run against them with
-// its backups, temporary files and current folder all inside the scratch folder.
-struct bench {
-    scratch s;
-    std::string sim_options;
-
-    bench(const std::string& image, const std::string& options = "") : sim_options(options) {
-        write_file(radio(), image);
-        fs::create_directory(s.path("tmp"));
-        fs::create_directory(s.path("work"));
-    }
-    std::string radio() const { return s.path("radio.bin"); }
-    std::string image() const { return read_file(radio()); }
-    std::string port() const {
-        return "sim:" + radio() + (sim_options.empty() ? "" : "," + sim_options);
-    }
-    std::string backups() const { return s.path("data/axt/backups"); }
-    std::string put(const std::string& name, const std::string& bytes) const {
-        write_file(s.path(name), bytes);
-        return s.path(name);
-    }
-
-    run_result cli(std::vector<std::string> args, bool with_port = true,
-                   const std::map<std::string, std::string>& env = {}) const {
-        run_options o;
-        o.program = "axt-cli";
-        if (with_port) args.insert(args.begin(), {"--port", port()});
-        o.args = args;
-        o.cwd = s.path("work");
-        o.env["AXT_TEST_CLOCK"] = "1";
-        o.env["AXT_LPT1"] = "none";
-        o.env["AXT_LPT2"] = "none";
-        o.env["AXT_LPT3"] = "none";
-        o.env["XDG_DATA_HOME"] = s.path("data");
-        o.env["XDG_CONFIG_HOME"] = s.path("config");
-        o.env["TMPDIR"] = s.path("tmp");
-        for (const auto& [k, v] : env) o.env[k] = v;
-        return run_program(o);
-    }
-    std::vector<std::string> backup_files() const {
-        std::vector<std::string> names;
-        if (!fs::exists(backups())) return names;
-        for (const auto& e : fs::directory_iterator(backups())) names.push_back(e.path().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 std::string row(int n, const char* f, const char* o, const char* mode, const char* tone) {
     return channel_row_text(n, f, o, mode, tone);
