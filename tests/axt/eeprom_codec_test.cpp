@@ -173,10 +173,12 @@ TEST(ChannelRecord, SaysWhichRowsNoRecordHoldsExactly) {
         {"+00.60??", "None", "None ", unheld},   // no step code for the last two digits
         {"+00.6000", "Tone", "?????", unheld},   // no tone of the list
     };
+    // the texts, not their addresses: a literal may have one in each program part
+    const auto text = [](const char* message) { return std::string(message ? message : "held"); };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.offset) + " " + c.tone);
-        EXPECT_EQ(axt::unheld_row_message(table_row(7, "146.5200", c.offset, c.mode, c.tone)),
-                  c.message);
+        EXPECT_EQ(text(axt::unheld_row_message(table_row(7, "146.5200", c.offset, c.mode, c.tone))),
+                  text(c.message));
     }
 
     // A table: blank rows are held; the first row that is not is named.
