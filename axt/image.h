@@ -21,8 +21,12 @@ bool is_hex_name(std::string_view name);
 // The channels a radio with an image of this size holds: 20 for each of its blocks 3..7.
 int image_capacity(std::size_t size);
 
-// The image a file's bytes hold (Intel HEX when the name says so), checked as a Read checks
-// a radio: false with the message, naming the file, in error.
+// The image a file's bytes hold: Intel HEX when the name says so, else the raw bytes; not
+// checked further. False with the HEX fault ("Line 3: Bad Checksum") in error.
+bool image_of_file_bytes(std::string_view name, std::string_view bytes, radio_image& image,
+                         std::string& error);
+// The image a file's bytes hold (as image_of_file_bytes), checked as a Read checks a radio:
+// false with the message, naming the file, in error.
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error);
 // The bytes of the file for an image: raw, or Intel HEX when the name says so.

@@ -487,7 +487,8 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
         {"not a channel file", {"list", b.put("junk.txt", "hello\r\n")}, true, 3,
          "axt-cli: File Is Not An AXT Type File\n"},
         {"output cannot be written", {"read", "-o", b.s.path("no/such/folder/x.txt")}, true, 3,
-         "axt-cli: Cannot Open File For Output\n"},
+         "axt-cli: " + b.s.path("no/such/folder/x.txt") +
+             ": Cannot Open File For Output (No such file or directory)\n"},
         {"missing image", {"restore", b.s.path("none.bin")}, true, 3,
          "axt-cli: cannot open radio image " + b.s.path("none.bin") +
              ": No such file or directory\n"},
