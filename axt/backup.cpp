@@ -13,6 +13,7 @@
 #include "axt/axt.h"
 #include "axt/config.h"
 #include "axt/eeprom.h"
+#include "axt/image.h"
 #include "platform/kit/kit.h"
 #include "platform/os/files.h"
 #include "platform/os/unique_fd.h"
@@ -22,6 +23,9 @@ namespace axt {
 namespace {
 
 constexpr int most_backups_in_one_second = 1000;
+// Far more than the Intel HEX of the largest image takes even at one byte a record; a
+// larger file is no image of ours, and is not read into memory.
+constexpr std::size_t largest_hex_file = 1u << 20;
 
 std::string backup_stem() {
     const std::time_t now = std::time(nullptr);
@@ -105,20 +109,33 @@ bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
                 (st.st_mode != 0 ? "not a regular file" : std::strerror(errno));
         return false;
     }
-    if (!is_radio_image_size(static_cast<std::size_t>(st.st_size))) {
+    const bool hex = is_hex_name(path);
+    const auto file_size = static_cast<std::size_t>(st.st_size);
+    if (hex && file_size > largest_hex_file) {
+        error = "radio image " + path + " is too large: " + std::to_string(file_size) + " bytes";
+        return false;
+    }
+    if (!hex && !is_radio_image_size(file_size)) {
         error = radio_image_size_error(path, st.st_size);
         return false;
     }
-    bytes.assign(static_cast<std::size_t>(st.st_size), 0xFF);
-    if (read_fully(file.get(), bytes)) return true;
-    error = "cannot read radio image " + path;
+    std::vector<std::uint8_t> contents(file_size);
+    if (!read_fully(file.get(), contents)) {
+        error = "cannot read radio image " + path;
+        return false;
+    }
+    if (!hex) {
+        bytes = std::move(contents);
+        return true;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(contents.data()), contents.size());
+    if (!image_of_file_bytes(path, text, bytes, error)) {
+        error = "radio image " + path + ": " + error;
+        return false;
+    }
+    if (is_radio_image_size(bytes.size())) return true;
+    error = radio_image_size_error(path, static_cast<long long>(bytes.size()));
     return false;
-}
-
-bool write_image_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    temporary_file t;
-    return t.create_beside(path) && t.write_durably(bytes) &&
-           ::fchmod(t.fd(), new_file_mode()) == 0 && t.rename_to(path);
 }
 
 }  // namespace axt

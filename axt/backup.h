@@ -40,10 +40,9 @@ int backup_radio(radio_memory& read);
 constexpr const char* backup_failed_message = "Cannot Save Radio Backup; Radio Not Written";
 
 // A radio image's sizes: is_radio_image_size of platform/lpt/radio_image.h.
-// Reads an image file; false with a message naming the file.
+// Reads an image file, Intel HEX when its name ends in .hex (any case), else raw bytes, of
+// a radio image's size; false with a message naming the file.
 bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
                      std::string& error);
-// Writes an image file through a temporary file in its folder and a rename.
-bool write_image_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace axt

@@ -232,19 +232,6 @@ bool read_channel_lines(dos_text_reader& fp) {
 
 // ---- writing ------------------------------------------------------------------------------
 
-std::string file_contents() {
-    std::string text = option_lines();
-    text += "\n";
-    text += heading_line;
-    text += "\n";
-    for (const channel_row& row : channel_list) {
-        if (!holds_channel(row)) continue;
-        text.append(row.data(), strnlen(row.data(), row_length));
-        text += "\n";
-    }
-    return text;
-}
-
 // The file on disk that `filename` stands for, and what that file was when the program last
 // read or saved it, to tell when another program has saved over it since.
 struct current_file {
@@ -378,35 +365,18 @@ int read_channel_file_from(const std::string& name, std::optional<dos_file_ident
     return 1;
 }
 
-enum class file_form { text, bytes };
-
-// A file of these contents, whole or not at all, and its identity as the write left it;
-// text turns each "\n" into CR LF. 0 after the message.
+// A file of these contents as save_whole_file writes it; 0 after the error box.
 int write_file_whole(const std::string& name, std::string_view contents, file_form form,
                      std::optional<dos_file_identity>& identity) {
-    // A signal waits until the file is whole, old or new.
-    const signal_hold_scope file_whole;
-    dos_text_writer fp;
-    if (!fp.open(name)) {
-        error_panel("Cannot Open File For Output");
-        return 0;
-    }
-    if (form == file_form::text)
-        fp.write(contents);
-    else
-        fp.write_bytes(contents);
-    if (!fp.commit()) {
-        // The writer has kept the previous file.
-        error_panel("Error Writing File; File Not Saved");
-        return 0;
-    }
-    identity = fp.identity();
-    return 1;
+    save_fault fault;
+    if (save_whole_file(name, contents, form, fault, &identity)) return 1;
+    error_panel(fault.message);
+    return 0;
 }
 
 // The table into a channel file, and the identity of the file as the save left it.
 int write_channel_file_to(const std::string& name, std::optional<dos_file_identity>& identity) {
-    return write_file_whole(name, file_contents(), file_form::text, identity);
+    return write_file_whole(name, channel_file_text(), file_form::text, identity);
 }
 
 void load_file(const name_choice& choice, int was_saved) {
@@ -444,14 +414,39 @@ std::string option_lines() {
     return text;
 }
 
-int write_channel_file(const std::string& name) {
-    std::optional<dos_file_identity> identity;
-    return write_channel_file_to(name, identity);
+std::string channel_file_text() {
+    std::string text = option_lines();
+    text += "\n";
+    text += heading_line;
+    text += "\n";
+    for (const channel_row& row : channel_list) {
+        if (!holds_channel(row)) continue;
+        text.append(row.data(), strnlen(row.data(), row_length));
+        text += "\n";
+    }
+    return text;
 }
 
-int write_whole_file(const std::string& name, std::string_view bytes) {
-    std::optional<dos_file_identity> identity;
-    return write_file_whole(name, bytes, file_form::bytes, identity);
+bool save_whole_file(const std::string& name, std::string_view contents, file_form form,
+                     save_fault& fault, std::optional<dos_file_identity>* identity) {
+    // A signal waits until the file is whole, old or new.
+    const signal_hold_scope file_whole;
+    dos_text_writer fp;
+    if (!fp.open(name)) {
+        fault = {"Cannot Open File For Output", fp.failure()};
+        return false;
+    }
+    if (form == file_form::text)
+        fp.write(contents);
+    else
+        fp.write_bytes(contents);
+    if (!fp.commit()) {
+        // The writer has kept the previous file.
+        fault = {"Error Writing File; File Not Saved", fp.failure()};
+        return false;
+    }
+    if (identity) *identity = fp.identity();
+    return true;
 }
 
 int read_channel_file(const std::string& name) {

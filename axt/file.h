@@ -1,6 +1,7 @@
 // Channel files and the file commands.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,12 +20,24 @@ std::string option_lines();
 // The table and the two options from a channel file, all or nothing: on any fault the
 // table is blank, the message shown, and 0 returned. Nothing on the screen changes.
 int read_channel_file(const std::string& name);
-// The table and the two options as a channel file, through a temporary file and a rename;
-// 0 after the message was shown.
-int write_channel_file(const std::string& name);
-// These bytes as a file, as a channel file is written (temporary file, rename, a signal held
-// until it is whole); 0 after the message.
-int write_whole_file(const std::string& name, std::string_view bytes);
+// The table and the two options as a channel file holds them, "\n" ending each line.
+std::string channel_file_text();
+
+// How a file is put on disk: text turns each "\n" into CR LF, bytes go as they are.
+enum class file_form { text, bytes };
+// Why a save did not happen: the text of the error box Save shows, and the reason the
+// system gave ("Permission denied", "a FIFO, not a regular file").
+struct save_fault {
+    const char* message = "";
+    std::string reason;
+};
+// These contents as the file `name`, whole or not at all, as Save writes a channel file:
+// only a regular file is replaced, a link is followed and kept, the file keeps its mode,
+// owner and links, a file the user may not write is refused, and a signal waits until the
+// file is whole. False with the fault, nothing shown; identity, when given, is the file's
+// as the save left it.
+bool save_whole_file(const std::string& name, std::string_view contents, file_form form,
+                     save_fault& fault, std::optional<dos_file_identity>* identity = nullptr);
 int parse_header(dos_text_reader& fp);
 int diagnostic_error(const char* msg, int value);
 void open_file(const char* file);

@@ -160,15 +160,18 @@ std::string image_fault(const std::string& name, const radio_image& image) {
     return "";
 }
 
+bool image_of_file_bytes(std::string_view name, std::string_view bytes, radio_image& image,
+                         std::string& error) {
+    if (is_hex_name(name)) return parse_intel_hex(bytes, image, error);
+    image.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error) {
-    if (is_hex_name(name)) {
-        if (!parse_intel_hex(bytes, image, error)) {
-            error = base_name(name) + ": " + error;
-            return false;
-        }
-    } else {
-        image.assign(bytes.begin(), bytes.end());
+    if (!image_of_file_bytes(name, bytes, image, error)) {
+        error = base_name(name) + ": " + error;
+        return false;
     }
     error = image_fault(name, image);
     return error.empty();

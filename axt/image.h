@@ -25,8 +25,12 @@ int image_capacity(std::size_t size);
 // with none, up to the end of the information block), every byte FF.
 radio_image image_for_capacity(int channels);
 
-// The image a file's bytes hold (Intel HEX when the name says so), checked as a Read checks
-// a radio: false with the message, naming the file, in error.
+// The image a file's bytes hold: Intel HEX when the name says so, else the raw bytes; not
+// checked further. False with the HEX fault ("Line 3: Bad Checksum") in error.
+bool image_of_file_bytes(std::string_view name, std::string_view bytes, radio_image& image,
+                         std::string& error);
+// The image a file's bytes hold (as image_of_file_bytes), checked as a Read checks a radio:
+// false with the message, naming the file, in error.
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error);
 // The bytes of the file for an image: raw, or Intel HEX when the name says so.

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <algorithm>
 #include <string_view>
 
@@ -24,6 +23,7 @@
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
 #include "platform/lpt/radio_image.h"
+#include "platform/os/files.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -96,6 +96,17 @@ bool load_table(const std::string& name) {
     return import_table(kind, name, bytes);
 }
 
+// A file a command writes, through the routine axt's Save writes with; false after the
+// message naming the file, the text of Save's error box and the reason.
+bool save_output(const std::string& path, std::string_view contents, axt::file_form form) {
+    axt::save_fault fault;
+    if (axt::save_whole_file(path, contents, form, fault)) return true;
+    std::string text = path + ": " + fault.message;
+    if (!fault.reason.empty()) text += " (" + fault.reason + ")";
+    message(text);
+    return false;
+}
+
 // ---- progress ------------------------------------------------------------------------------
 
 // The dialog's working line, bar and percentage as one line on standard error, redrawn in
@@ -143,11 +154,28 @@ int each_channel(const char* format, step_fn step) {
 
 // ---- the radio -----------------------------------------------------------------------------
 
+// A private folder of a unique name in `parent`; empty with errno when none could be made.
+std::string private_folder_in(const std::string& parent) {
+    std::string folder = parent + "/axt-cli-XXXXXX";
+    return ::mkdtemp(folder.data()) != nullptr ? folder : std::string();
+}
+
 // The bus is paced from calibra's report as axt paces it; the report lives in a private
-// folder that is removed again, so no clock.dat is left anywhere.
+// folder that is removed again, so no clock.dat is left anywhere. A temporary folder that
+// cannot take it is said, and /tmp tried instead; without either, the command goes on
+// without the report, as when calibra cannot run.
 void calibrate_bus() {
-    std::string folder = std::filesystem::temp_directory_path().string() + "/axt-cli-XXXXXX";
-    if (::mkdtemp(folder.data()) == nullptr) return;
+    const std::string wanted = temporary_folder();
+    std::string folder = private_folder_in(wanted);
+    if (folder.empty()) {
+        const std::string reason = std::strerror(errno);
+        const std::string fallback = "/tmp";
+        if (wanted != fallback) folder = private_folder_in(fallback);
+        message("temporary folder " + wanted + ": " + reason + "; " +
+                (folder.empty() ? "calibra's report is not made"
+                                : "calibra's report is made in " + fallback + " instead"));
+        if (folder.empty()) return;
+    }
     const std::string report = folder + "/clock.dat";
     if (dos_run_to_file(dos_program_dir() + "calibra", report) >= 0)
         axt::calibrate_from_report(report);
@@ -292,7 +320,9 @@ int command_read(const arguments& args) {
         reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
     if (status != exit_ok) return status;
     axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
-    return axt::write_channel_file(args.value("-o")) == 1 ? exit_ok : exit_file;
+    return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
+               ? exit_ok
+               : exit_file;
 }
 
 int command_write(const arguments& args) {
@@ -360,11 +390,10 @@ int command_backup(const arguments& args) {
     axt::radio_memory memory;
     if (const int status = read_memory(memory); status != 0) return status;
     if (interrupted()) return exit_interrupted;
-    if (!axt::write_image_file(args.value("-o"), memory.bytes)) {
-        error_panel("Cannot Open File For Output");
-        return exit_file;
-    }
-    return exit_ok;
+    const std::string& out = args.value("-o");
+    return save_output(out, axt::image_file_bytes(out, memory.bytes), axt::file_form::bytes)
+               ? exit_ok
+               : exit_file;
 }
 
 // The message for a byte that would not go in: the channel whose record holds it, else the
@@ -442,7 +471,7 @@ int command_list(const arguments& args) {
 int command_export(const arguments& args) {
     if (!load_table(args.files[0])) return exit_file;
     const std::string csv = axt::chirp_csv(axt::current_plan());
-    return axt::write_whole_file(args.value("-o"), csv) == 1 ? exit_ok : exit_file;
+    return save_output(args.value("-o"), csv, axt::file_form::bytes) ? exit_ok : exit_file;
 }
 
 int command_import(const arguments& args) {
@@ -454,7 +483,9 @@ int command_import(const arguments& args) {
     const axt::plan_kind kind =
         axt::is_image_name(name) ? axt::plan_kind::radio_image : axt::plan_kind::chirp_csv;
     if (!import_table(kind, name, bytes)) return exit_file;
-    return axt::write_channel_file(args.value("-o")) == 1 ? exit_ok : exit_file;
+    return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
+               ? exit_ok
+               : exit_file;
 }
 
 // The image a table goes into: the one --from names, or a factory-fresh radio of --size bytes
@@ -496,8 +527,8 @@ int command_image(const arguments& args) {
         return exit_capacity;
     }
     const std::string& out = args.value("-o");
-    const std::string bytes = axt::image_file_bytes(out, image);
-    return axt::write_whole_file(out, bytes) == 1 ? exit_ok : exit_file;
+    return save_output(out, axt::image_file_bytes(out, image), axt::file_form::bytes) ? exit_ok
+                                                                                    : exit_file;
 }
 
 // ---- the command table ---------------------------------------------------------------------
@@ -524,7 +555,7 @@ const std::vector<command>& commands() {
          {"--fast", "--changed-only", "--no-backup"}, {}, true, command_write},
         {"verify", "FILE [--fast]", "compare the radio with the file; list the channels that differ",
          1, {"--fast"}, {}, true, command_verify},
-        {"backup", "-o IMAGE [--fast]", "the radio's whole memory as a raw image", 0,
+        {"backup", "-o IMAGE [--fast]", "the radio's whole memory as an image (.hex: Intel HEX)", 0,
          {"-o", "--fast"}, {"-o"}, true, command_backup},
         {"restore", "IMAGE [--fast] [--no-backup]",
          "write back the bytes of an image that differ, verified", 1,

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 bool write_fully(int fd, const void* data, std::size_t size) {
     const auto* at = static_cast<const char*>(data);
@@ -39,6 +41,45 @@ unique_fd open_regular_file(const std::string& path, int flags, struct stat& st)
     const int status = ::fcntl(fd.get(), F_GETFL);
     if (status >= 0) ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
     return fd;
+}
+
+std::string not_regular_file_reason(mode_t mode) {
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "a special file";
+    return std::string(kind) + ", not a regular file";
+}
+
+bool follow_links(std::string& path) {
+    // As many as the system itself follows before it gives up with ELOOP.
+    constexpr int most_links = 40;
+    std::string at = path;
+    for (int followed = 0; followed <= most_links; ++followed) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            path = at;
+            return true;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) >= target.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        at = target.starts_with('/') ? target : folder_of(at) + target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+std::string temporary_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
 std::string folder_of(const std::string& path) {

@@ -50,6 +50,17 @@ private:
     DIR* dir_;
 };
 
+// Why a file of this mode is no regular file to write: "a FIFO, not a regular file", ...
+std::string not_regular_file_reason(mode_t mode);
+
+// Follows the links of the path's last part, each in turn (a relative one from the link's
+// own folder), to the file they lead to or to the name of one not made yet; false with errno
+// ELOOP after too many. The path stays as it was when it is no link.
+bool follow_links(std::string& path);
+
+// The folder for temporary files: $TMPDIR when it is set and not empty, else /tmp.
+std::string temporary_folder();
+
 // The folder part of a path with its closing slash ("dir/" of "dir/file"); empty for a
 // name in the current folder.
 std::string folder_of(const std::string& path);

@@ -180,28 +180,32 @@ void dos_text_writer::discard() {
     in_place_fd_.reset();
 }
 
+bool dos_text_writer::refuse(std::string reason) {
+    failure_ = std::move(reason);
+    return false;
+}
+
+bool dos_text_writer::refuse_with_errno() { return refuse(std::strerror(errno)); }
+
 bool dos_text_writer::open(const std::string& name) {
-    if (fd() >= 0 || temp_.exists()) return false;
+    if (fd() >= 0 || temp_.exists()) return refuse("already open");
     failed_ = false;
     in_place_ = false;
     pending_.clear();
     identity_.reset();
+    failure_.clear();
     target_ = dos_resolve(name);
-    // Saving through a link replaces the file it points to, not the link.
-    struct stat link {};
-    if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = ::realpath(target_.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    }
-    if (target_.empty() || target_.back() == '/') return false;
+    // Saving through a link replaces the file it leads to, not the link; a link to a name
+    // not made yet makes that file.
+    if (!follow_links(target_)) return refuse_with_errno();
+    if (target_.empty()) return refuse(std::strerror(ENOENT));
+    if (target_.back() == '/') return refuse(std::strerror(EISDIR));
     struct stat old {};
     const bool replacing = ::stat(target_.c_str(), &old) == 0;
     // Only a regular file is a channel file: a FIFO, a device or a folder stays what it is.
-    if (replacing && !S_ISREG(old.st_mode)) return false;
+    if (replacing && !S_ISREG(old.st_mode)) return refuse(not_regular_file_reason(old.st_mode));
     // The rename would replace a write-protected file too; refuse it as an open would.
-    if (replacing && ::access(target_.c_str(), W_OK) != 0) return false;
+    if (replacing && ::access(target_.c_str(), W_OK) != 0) return refuse_with_errno();
     // Other names of the same file would keep the old contents after a rename.
     if (replacing && old.st_nlink > 1) {
         remove_stale_temporaries(folder_of(target_));
@@ -216,7 +220,8 @@ bool dos_text_writer::open_temporary(bool replacing, unsigned owner, unsigned gr
     // Making it removes the temporary files that killed saves left in the folder.
     if (!temp_.create_beside(target_)) {
         // A folder the user cannot write, holding a file the user can.
-        return replacing && (errno == EACCES || errno == EPERM) && open_in_place();
+        if (replacing && (errno == EACCES || errno == EPERM)) return open_in_place();
+        return refuse_with_errno();
     }
     if (replacing && ::fchown(temp_.fd(), owner, group) != 0) {
         // An owner or group the program cannot give away: the file itself is rewritten.
@@ -230,7 +235,8 @@ bool dos_text_writer::open_temporary(bool replacing, unsigned owner, unsigned gr
 bool dos_text_writer::open_in_place() {
     struct stat st {};
     unique_fd fd = open_regular_file(target_, O_RDWR | O_NOFOLLOW, st);
-    if (!fd.valid()) return false;
+    if (!fd.valid())
+        return st.st_mode != 0 ? refuse(not_regular_file_reason(st.st_mode)) : refuse_with_errno();
     in_place_fd_ = std::move(fd);
     in_place_ = true;
     return true;
@@ -254,13 +260,17 @@ void dos_text_writer::write_bytes(std::string_view bytes) {
 void dos_text_writer::flush_chunk() {
     // Rewritten in place, the file is only touched once the whole text is there.
     if (in_place_ || pending_.size() < write_chunk) return;
-    if (!write_fully(fd(), pending_)) failed_ = true;
+    if (!write_fully(fd(), pending_)) {
+        failed_ = true;
+        failure_ = std::strerror(errno);
+    }
     pending_.clear();
 }
 
 bool dos_text_writer::commit() {
-    if (fd() < 0) return false;
+    if (fd() < 0) return failure_.empty() ? refuse("not open") : false;
     const bool ok = !failed_ && (in_place_ ? commit_in_place() : commit_by_rename());
+    if (!ok && failure_.empty()) failure_ = std::strerror(errno);
     pending_.clear();
     discard();
     return ok;
@@ -281,18 +291,20 @@ bool dos_text_writer::commit_in_place() {
     std::string copy;
     const std::string name = std::string(keep_prefix) + "XXXXXX";
     unique_fd kept = make_unique_file(folder_of(target_) + name, copy);
-    if (!kept.valid()) {
-        const char* tmp = std::getenv("TMPDIR");
-        kept = make_unique_file(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name, copy);
-    }
-    if (!kept.valid()) return false;
+    const std::string elsewhere = temporary_folder();
+    if (!kept.valid()) kept = make_unique_file(elsewhere + "/" + name, copy);
+    if (!kept.valid())
+        return refuse("no copy of the old contents could be kept beside it or in " + elsewhere +
+                      ": " + std::strerror(errno));
     if (!write_fully(kept.get(), old) || ::fsync(kept.get()) != 0) {
         ::unlink(copy.c_str());
         return false;
     }
     const bool written = write_all_at(fd, pending_);
+    const int write_error = errno;
     // After a failure the old contents go back; the copy stays if even that fails.
     if (written || write_all_at(fd, old)) ::unlink(copy.c_str());
+    errno = write_error;  // the failure told is that of the new contents
     if (written) identity_ = identity_of_fd(fd);
     return written;
 }

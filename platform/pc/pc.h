@@ -92,7 +92,9 @@ private:
 //   (or in the temporary folder), then truncates and writes the file, flushes it, and removes
 //   the copy only after success (after a failure it writes the old contents back).
 // Only a regular file is ever replaced: a folder, FIFO, device or socket of the name is
-// refused at open(). The temporary file is a temporary_file of platform/os/files.h, so those
+// refused at open(), and so is a file the user may not write although its folder would let a
+// rename replace it. A link is followed and kept: the file it leads to is written (made, when
+// there is none yet). The temporary file is a temporary_file of platform/os/files.h, so those
 // that a killed save left in the folder are removed when the next save there opens.
 class dos_text_writer {
 public:
@@ -108,8 +110,13 @@ public:
     bool commit();
     // The identity of the file as commit() left it; none before a successful commit.
     std::optional<dos_file_identity> identity() const { return identity_; }
+    // Why open() or commit() failed, as the system said it ("Permission denied", "a FIFO,
+    // not a regular file"); empty while neither has.
+    const std::string& failure() const { return failure_; }
 
 private:
+    bool refuse(std::string reason);  // false, the reason kept
+    bool refuse_with_errno();
     bool open_temporary(bool replacing, unsigned owner, unsigned group, unsigned mode);
     bool open_in_place();
     bool commit_by_rename();
@@ -126,6 +133,7 @@ private:
     bool failed_ = false;
     std::string pending_;
     std::optional<dos_file_identity> identity_;
+    std::string failure_;
 };
 
 // ---- DOS: names and directories -------------------------------------------------------

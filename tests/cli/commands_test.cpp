@@ -1,12 +1,17 @@
 // axt-cli as a script runs it: the real binary against simulated radios, judged by the
 // bytes of the radio's image, its standard output, standard error and exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -432,7 +437,8 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
         {"not a channel file", {"list", b.put("junk.txt", "hello\r\n")}, true, 3,
          "axt-cli: File Is Not An AXT Type File\n"},
         {"output cannot be written", {"read", "-o", b.s.path("no/such/folder/x.txt")}, true, 3,
-         "axt-cli: Cannot Open File For Output\n"},
+         "axt-cli: " + b.s.path("no/such/folder/x.txt") +
+             ": Cannot Open File For Output (No such file or directory)\n"},
         {"missing image", {"restore", b.s.path("none.bin")}, true, 3,
          "axt-cli: cannot open radio image " + b.s.path("none.bin") +
              ": No such file or directory\n"},
@@ -795,6 +801,345 @@ TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
     }
     EXPECT_FALSE(file_exists(b.s.path("t2.txt")));
     EXPECT_FALSE(file_exists(b.s.path("x.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- files the commands write -----------------------------------------------------------------
+
+// Each command that writes a file; OUT stands for the file.
+struct output_command {
+    const char* name;
+    std::vector<std::string> args;
+    bool with_port;
+};
+
+std::vector<output_command> output_commands(const bench& b) {
+    const std::string table = b.put("t.txt", twenty_channel_file());
+    return {
+        {"backup", {"backup", "-o", "OUT"}, true},
+        {"read", {"read", "-o", "OUT"}, true},
+        {"export", {"export", table, "-o", "OUT"}, false},
+        {"import", {"import", b.radio(), "-o", "OUT"}, false},
+        {"image", {"image", table, "-o", "OUT", "--size", "1024"}, false},
+    };
+}
+
+std::vector<std::string> with_output(std::vector<std::string> args, const std::string& out) {
+    for (auto& a : args)
+        if (a == "OUT") a = out;
+    return args;
+}
+
+struct stat lstat_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A socket bound at the path, closed when it goes.
+struct bound_socket {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit bound_socket(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~bound_socket() { ::close(fd); }
+    bool bound = false;
+};
+
+constexpr unsigned nobody = 65534;
+
+// The bytes an Intel HEX text holds, read as its format says: CR LF lines of ":", a count,
+// a 16-bit address, a type and a checksum that brings the sum of the record's bytes to 0;
+// data records (type 00) one after the other, then the end record. A test failure at the
+// first line that is not so.
+std::string bytes_of_intel_hex(const std::string& text) {
+    std::string bytes;
+    std::size_t at = 0;
+    for (int line = 1;; ++line) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "line " << line << " does not end in CR LF";
+            return bytes;
+        }
+        const std::string record = text.substr(at, end - at);
+        at = end + 2;
+        std::vector<unsigned> fields;
+        bool sound = record.size() >= 11 && record.size() % 2 == 1 && record[0] == ':';
+        for (std::size_t i = 1; sound && i < record.size(); i += 2) {
+            const std::string pair = record.substr(i, 2);
+            sound = std::isxdigit(static_cast<unsigned char>(pair[0])) &&
+                    std::isxdigit(static_cast<unsigned char>(pair[1]));
+            if (sound) fields.push_back(static_cast<unsigned>(std::stoul(pair, nullptr, 16)));
+        }
+        unsigned sum = 0;
+        for (const unsigned f : fields) sum += f;
+        if (!sound || fields[0] != fields.size() - 5 || (sum & 0xFF) != 0) {
+            ADD_FAILURE() << "line " << line << " is no sound record: " << record;
+            return bytes;
+        }
+        if (fields[3] == 0x01) {
+            EXPECT_EQ(record, ":00000001FF");
+            EXPECT_EQ(at, text.size()) << "something after the end record";
+            return bytes;
+        }
+        EXPECT_EQ(fields[3], 0x00u) << "line " << line;
+        EXPECT_EQ((fields[1] << 8) | fields[2], bytes.size()) << "line " << line;
+        for (std::size_t i = 4; i + 1 < fields.size(); ++i) bytes.push_back(static_cast<char>(fields[i]));
+    }
+}
+
+// A device, a FIFO, a socket or a folder where a command's file would go: refused with the
+// reason, and each stays what it was, with nothing written into it and no command waiting.
+TEST(CliOutputs, ADeviceAFifoASocketOrAFolderIsRefusedAndStaysWhatItWas) {
+    bench b(fresh_radio_image(1024));
+    // A device node of the test's own where it may make one (as the superuser), else the
+    // system's, which a plain user's command must leave alone all the same.
+    std::string device = b.s.path("null");
+    if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) device = "/dev/null";
+    const std::string fifo = b.s.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for reading, so that no open for writing waits and whatever went in stays.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const bound_socket socket(b.s.path("sock"));
+    ASSERT_TRUE(socket.bound);
+    const std::string folder = b.s.path("folder");
+    fs::create_directory(folder);
+    struct target {
+        const char* kind;
+        std::string path;
+    };
+    const target targets[] = {
+        {"a character device", device},
+        {"a FIFO", fifo},
+        {"a socket", b.s.path("sock")},
+        {"a folder", folder},
+    };
+    for (const output_command& c : output_commands(b)) {
+        for (const target& t : targets) {
+            SCOPED_TRACE(std::string(c.name) + " onto " + t.kind);
+            const struct stat before = lstat_of(t.path);
+            const run_result r = b.cli(with_output(c.args, t.path), c.with_port);
+            EXPECT_FALSE(r.timed_out);
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "axt-cli: " + t.path + ": Cannot Open File For Output (" + t.kind +
+                                 ", not a regular file)\n");
+            const struct stat after = lstat_of(t.path);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
+        }
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "something was written into the FIFO";
+    ::close(reader);
+    EXPECT_TRUE(fs::is_empty(folder));
+    for (const std::string& name : names_in(b.s.dir))
+        EXPECT_FALSE(name.starts_with(".axt-")) << name << " left behind";
+}
+
+// A link is kept and the file it leads to written, a link to a name not made yet makes that
+// file, and a file replaced keeps its mode, its owner and its other names.
+TEST(CliOutputs, ALinkIsWrittenThroughAndTheFileKeepsItsModeOwnerAndNames) {
+    bench b(fresh_radio_image(1024));
+    const bool can_give_away = ::geteuid() == 0;
+    for (const output_command& c : output_commands(b)) {
+        SCOPED_TRACE(c.name);
+        // What the command writes into a new file: what each of the others must hold.
+        const std::string plain = b.s.path(std::string(c.name) + ".plain");
+        const run_result first = b.cli(with_output(c.args, plain), c.with_port);
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string expected = read_file(plain);
+
+        const std::string dir = b.s.path(std::string(c.name) + "-files");
+        fs::create_directory(dir);
+        const std::string owned = dir + "/owned", twice = dir + "/twice";
+        write_file(owned, "old");
+        ASSERT_EQ(::chmod(owned.c_str(), 0640), 0);
+        if (can_give_away) {
+            ASSERT_EQ(::chown(owned.c_str(), nobody, nobody), 0);
+        }
+        write_file(twice, "old");
+        ASSERT_EQ(::chmod(twice.c_str(), 0604), 0);
+        ASSERT_EQ(::link(twice.c_str(), (dir + "/second").c_str()), 0);
+        ASSERT_EQ(::symlink("owned", (dir + "/to-owned").c_str()), 0);
+        ASSERT_EQ(::symlink("to-owned", (dir + "/to-to-owned").c_str()), 0);
+        ASSERT_EQ(::symlink("new", (dir + "/to-new").c_str()), 0);
+        const struct stat owned_before = lstat_of(owned), twice_before = lstat_of(twice);
+
+        for (const char* name : {"to-to-owned", "twice", "to-new"}) {
+            const run_result r = b.cli(with_output(c.args, dir + "/" + name), c.with_port);
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        }
+        for (const char* link : {"to-owned", "to-to-owned", "to-new"})
+            EXPECT_TRUE(S_ISLNK(lstat_of(dir + "/" + link).st_mode)) << link;
+        EXPECT_EQ(read_file(owned), expected);
+        const struct stat owned_after = lstat_of(owned);
+        EXPECT_EQ(owned_after.st_mode, owned_before.st_mode);
+        EXPECT_EQ(owned_after.st_uid, owned_before.st_uid);
+        EXPECT_EQ(owned_after.st_gid, owned_before.st_gid);
+        EXPECT_EQ(read_file(twice), expected);
+        EXPECT_EQ(read_file(dir + "/second"), expected);
+        const struct stat twice_after = lstat_of(twice);
+        EXPECT_EQ(twice_after.st_ino, twice_before.st_ino);
+        EXPECT_EQ(twice_after.st_nlink, 2u);
+        EXPECT_EQ(twice_after.st_mode, twice_before.st_mode);
+        EXPECT_EQ(read_file(dir + "/new"), expected);
+        EXPECT_EQ(lstat_of(dir + "/new").st_mode, lstat_of(plain).st_mode);
+        // Neither a temporary file nor a copy of old contents is left.
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"new", "owned", "second", "to-new",
+                                                           "to-owned", "to-to-owned", "twice"}));
+    }
+}
+
+// A file its user may not write is refused although the folder would let a new file be
+// renamed over it; run as a plain user, as the superuser may write any file.
+TEST(CliOutputs, AFileTheUserMayNotWriteIsRefusedThoughItsFolderWouldTakeARename) {
+    bench b(fresh_radio_image(1024));
+    const bool as_root = ::geteuid() == 0;
+    // The plain user passes through the scratch folder, uses the radio and the temporary
+    // folder, and may make files in the one that holds the file.
+    ASSERT_EQ(::chmod(b.s.dir.c_str(), 0755), 0);
+    for (const char* name : {"tmp", "work"}) ASSERT_EQ(::chmod(b.s.path(name).c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(b.radio().c_str(), 0666), 0);
+    const std::string shared = b.s.path("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    for (const output_command& c : output_commands(b)) {
+        if (std::string(c.name) != "backup" && std::string(c.name) != "export") continue;
+        SCOPED_TRACE(c.name);
+        const std::string file = shared + "/" + c.name + ".out";
+        write_file(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const ino_t inode = lstat_of(file).st_ino;
+        run_options o = b.options(with_output(c.args, file), c.with_port);
+        if (as_root) {
+            o.args.insert(o.args.begin(),
+                          {"--reuid=" + std::to_string(nobody), "--regid=" + std::to_string(nobody),
+                           "--clear-groups", fs::absolute(bin_dir() + "/axt-cli").string()});
+            o.program = "/usr/bin/setpriv";
+        }
+        const run_result r = run_program(o);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "axt-cli: " + file + ": Cannot Open File For Output (Permission denied)\n");
+        EXPECT_EQ(read_file(file), "old");
+        EXPECT_EQ(lstat_of(file).st_ino, inode);
+        EXPECT_EQ(names_in(shared).size(), 1u) << ::testing::PrintToString(names_in(shared));
+        fs::remove(file);
+    }
+}
+
+// backup -o NAME.hex (any case) writes Intel HEX, and restore takes it back byte for byte,
+// as list, import and image take such a file.
+TEST(CliOutputs, AHexBackupIsIntelHexAndRestoreTakesItBack) {
+    std::string original = fresh_radio_image(1024);
+    for (std::size_t i = 0; i < 0x300; ++i) original[i] = static_cast<char>(i * 5 + 3);
+    bench b(original);
+    const std::string table = b.put("t.txt", twenty_channel_file());
+    for (const char* name : {"b.hex", "B.HEX"}) {
+        SCOPED_TRACE(name);
+        const std::string hex = b.s.path(name);
+        const run_result backup = b.cli({"backup", "-o", hex});
+        ASSERT_EQ(backup.status, 0) << backup.err;
+        EXPECT_EQ(bytes_of_intel_hex(read_file(hex)), original);
+
+        ASSERT_EQ(b.cli({"write", table, "--no-backup"}).status, 0);
+        ASSERT_TRUE(b.image() != original);
+        const run_result restore = b.cli({"restore", hex, "--no-backup"});
+        EXPECT_EQ(restore.status, 0) << restore.err;
+        EXPECT_TRUE(b.image() == original);
+        // Else the next name, equal but for its case, would be saved over this file.
+        fs::remove(hex);
+    }
+    // A raw image under a .hex name is no Intel HEX: refused, the radio untouched.
+    const std::string raw = b.put("raw.hex", fresh_radio_image(1024));
+    const run_result r = b.cli({"restore", raw, "--no-backup"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "axt-cli: radio image " + raw + ": Line 1: Not An Intel HEX Record\n");
+    EXPECT_TRUE(b.image() == original);
+}
+
+// ---- the environment --------------------------------------------------------------------------
+
+// Whatever TMPDIR names, every radio command does its work: a temporary folder that cannot be
+// used is said, and calibra's report is made in /tmp instead.
+TEST(CliEnvironment, EveryRadioCommandWorksWhereTheTemporaryFolderCannotBeUsed) {
+    struct folder_case {
+        const char* what;
+        std::string tmpdir;
+        const char* reason;
+    };
+    for (const folder_case& f : {folder_case{"missing", "/nonexistent", "No such file or directory"},
+                                 folder_case{"a file", "/dev/null", "Not a directory"}}) {
+        bench b(fresh_radio_image(1024));
+        const std::string table = b.put("t.txt", twenty_channel_file());
+        const std::string saved = b.put("saved.bin", b.image());
+        struct command_case {
+            std::vector<std::string> args;
+            int status;
+        };
+        const command_case commands[] = {
+            {{"info"}, 0},
+            {{"read", "-o", b.s.path("read.txt")}, 0},
+            {{"write", table}, 0},
+            {{"verify", table}, 0},
+            {{"write", table, "--changed-only", "--fast"}, 0},
+            {{"backup", "-o", b.s.path("copy.bin")}, 0},
+            {{"restore", saved}, 0},
+        };
+        for (const command_case& c : commands) {
+            SCOPED_TRACE(std::string(f.what) + ": " + c.args[0]);
+            const run_result r = b.cli(c.args, true, {{"TMPDIR", f.tmpdir}});
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_EQ(r.err, "axt-cli: temporary folder " + f.tmpdir + ": " + f.reason +
+                                 "; calibra's report is made in /tmp instead\n");
+        }
+        const std::string copy = read_file(b.s.path("copy.bin"));
+        EXPECT_EQ(copy.size(), 1024u);
+        EXPECT_TRUE(copy != read_file(saved)) << "the backup is of the radio as written";
+        EXPECT_TRUE(b.image() == read_file(saved));
+        EXPECT_EQ(b.backup_files().size(), 3u);  // two writes and the restore
+    }
+}
+
+// With a home folder that cannot be made (even by the superuser) and no XDG folders, the
+// commands that need none work, and a Write whose backup cannot be saved stops before its
+// first byte.
+TEST(CliEnvironment, AHomeFolderThatCannotBeMadeStopsOnlyWhatNeedsIt) {
+    bench b(fresh_radio_image(1024));
+    const std::string before = b.image();
+    const std::string table = b.put("t.txt", twenty_channel_file());
+    // An empty XDG variable counts as unset.
+    run_options o = b.options({"write", table}, true,
+                              {{"HOME", "/dev/null/home"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}});
+    const run_result write = run_program(o);
+    EXPECT_EQ(write.status, 3);
+    EXPECT_NE(write.err.find("Cannot Save Radio Backup; Radio Not Written"), std::string::npos)
+        << write.err;
+    EXPECT_TRUE(b.image() == before);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info"}, std::vector<std::string>{"read", "-o", b.s.path("r.txt")},
+          std::vector<std::string>{"write", table, "--no-backup"}}) {
+        o.args = b.options(args).args;
+        const run_result r = run_program(o);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    EXPECT_TRUE(b.image() != before);
 }
 
 }  // namespace

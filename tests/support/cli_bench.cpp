@@ -29,6 +29,11 @@ std::string bench::put(const std::string& name, const std::string& bytes) const 
 
 run_result bench::cli(std::vector<std::string> args, bool with_port,
                       const std::map<std::string, std::string>& env) const {
+    return run_program(options(std::move(args), with_port, env));
+}
+
+run_options bench::options(std::vector<std::string> args, bool with_port,
+                           const std::map<std::string, std::string>& env) const {
     run_options o;
     o.program = "axt-cli";
     if (with_port) args.insert(args.begin(), {"--port", port()});
@@ -42,7 +47,7 @@ run_result bench::cli(std::vector<std::string> args, bool with_port,
     o.env["XDG_CONFIG_HOME"] = s.path("config");
     o.env["TMPDIR"] = s.path("tmp");
     for (const auto& [k, v] : env) o.env[k] = v;
-    return run_program(o);
+    return o;
 }
 
 std::vector<std::string> bench::backup_files() const {

@@ -37,6 +37,9 @@ struct bench {
     // axt-cli with the arguments, on the bench's radio unless with_port is false.
     run_result cli(std::vector<std::string> args, bool with_port = true,
                    const std::map<std::string, std::string>& env = {}) const;
+    // The same run's options, for a test that changes them before running (another user).
+    run_options options(std::vector<std::string> args, bool with_port = true,
+                        const std::map<std::string, std::string>& env = {}) const;
     std::vector<std::string> backup_files() const;  // sorted paths
 };
 
