@@ -131,8 +131,10 @@ TEST(E2eStartup, ANonEmptyNoColorSendsNoColourAndKeepsTheFocusVisible) {
         std::vector<focus_mark> marks;
     };
     const std::vector<screen> screens = {
-        {"the main list", {}, "", {{"the selected row", 3, "  000   \u2502 146.5200  \u2502", {{4, "  001   \u2502"}}}}},
-        {"an open menu", {"M-f"}, "Save as...", {{"the open entry", 2, " New ", {{3, " Open... "}, {4, " Save "}}}}},
+        {"the main list", {}, "",
+         {{"the selected row", 3, "  000   \u2502 146.5200  \u2502", {{4, "  001   \u2502"}}}}},
+        {"an open menu", {"M-f"}, "Save as...",
+         {{"the open entry", 2, " New ", {{3, " Open... "}, {4, " Save "}}}}},
         {"a question", {"Escape", "Delete"}, "Blank Channel?",
          {{"the focused button", 12, " Yes ", {{12, " No "}, {12, " Help "}}}}},
         {"an error box", {"n", "M-r", "r"}, "Not Available", {}},

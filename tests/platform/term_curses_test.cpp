@@ -158,7 +158,8 @@ TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
     const std::vector<colour_case> cases = {
         {"xterm-256color", {{"TERM", "xterm-256color"}}, "colour", {"\x1b[97m", "\x1b[44m"}, {"\x1b[30m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[43m"}},
         {"xterm", {{"TERM", "xterm"}}, "colour", {"\x1b[1m", "\x1b[44m"}, {"\x1b[42m", "\x1b[47m"}},  // bright as bold
-        {"NO_COLOR empty", {{"TERM", "xterm-256color"}, {"NO_COLOR", ""}}, "colour", {"\x1b[97m", "\x1b[44m"}, {"\x1b[42m"}},
+        {"NO_COLOR empty", {{"TERM", "xterm-256color"}, {"NO_COLOR", ""}}, "colour",
+         {"\x1b[97m", "\x1b[44m"}, {"\x1b[42m"}},
         {"vt100", {{"TERM", "vt100"}}, "mono", {"1m"}, {"7m"}},  // 0x70 shows in reverse
         {"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, "mono", {"1m"}, {"7m"}},
     };
@@ -185,7 +186,8 @@ TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
                 int col;
                 bool bold, reverse;
             };
-            for (const expected_look& e : {expected_look{1, true, false}, {14, false, true}, {15, true, true}}) {
+            const expected_look strip_looks[] = {{1, true, false}, {14, false, true}, {15, true, true}};
+            for (const expected_look& e : strip_looks) {
                 EXPECT_EQ(looks[11][e.col].bold, e.bold) << "column " << e.col << ": " << strip;
                 EXPECT_EQ(looks[11][e.col].reverse, e.reverse) << "column " << e.col << ": " << strip;
             }

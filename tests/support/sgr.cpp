@@ -90,7 +90,10 @@ void walk(const std::vector<sgr_item>& items, on_colour colour, on_other other) 
         } else if (is_extended_colour(v)) {  // 38;5;N or 38;2;R;G;B
             std::string written = std::to_string(v);
             std::size_t arguments = 0;
-            if (i + 1 < items.size()) arguments = items[i + 1].front() == 5 ? 2 : items[i + 1].front() == 2 ? 4 : 0;
+            if (i + 1 < items.size()) {
+                const int form = items[i + 1].front();
+                arguments = form == 5 ? 2 : form == 2 ? 4 : 0;
+            }
             for (std::size_t k = 0; k < arguments && i + 1 < items.size(); ++k)
                 written += ";" + std::to_string(items[++i].front());
             colour(written);
