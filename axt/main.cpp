@@ -352,12 +352,6 @@ constexpr std::string_view help_text =
     "monochrome; XDG_CONFIG_HOME where AXT.CFG is kept (~/.config/axt); XDG_DATA_HOME\n"
     "where the backup saved before every Write goes (~/.local/share/axt/backups).\n";
 
-// A non-empty NO_COLOR asks every program for its monochrome look.
-bool colour_refused() {
-    const char* no_color = std::getenv("NO_COLOR");
-    return no_color != nullptr && *no_color != '\0';
-}
-
 // --help and --version answer on standard output, before anything else happens.
 bool answered_option(int argc, char** argv) {
     if (argc < 2) return false;
@@ -382,7 +376,7 @@ int run_program(int argc, char** argv) {
     init_program_dir();
     help_file = default_dir("ORLUNEKT.HLP");
     new_channel_list();
-    init_pcua(colour_refused() ? 0 : 2);
+    init_pcua(2);  // monochrome under NO_COLOR, which the terminal back end heeds
     cerror_panel();
 
     screen_save user_screen = get_screen(0, 0, screen_rows, screen_cols);

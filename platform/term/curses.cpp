@@ -137,9 +137,12 @@ void choose_locale() {
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
 }
 
+// Under NO_COLOR the colour machinery is never started: without start_color the library
+// sends no colour, not even the terminal's default pair, and every cell takes the
+// monochrome rendition.
 void set_up_colours() {
     cs.colours = colour_depth::none;
-    if (!has_colors() || start_color() == ERR) return;
+    if (colour_refused_by_user() || !has_colors() || start_color() == ERR) return;
     if (COLORS >= 16 && COLOR_PAIRS >= 129) {
         cs.colours = colour_depth::sixteen;
         for (short bg = 0; bg < 8; ++bg)
@@ -171,8 +174,13 @@ void cell_rendition(std::uint8_t a, attr_t& attrs, short& pair) {
             if (fg & 8) attrs |= A_BOLD;
             break;
         case colour_depth::none:
-            // As a monochrome adapter shows attributes: reverse, underline, bright.
-            if (bg == 7 && (fg & 7) == 0) attrs |= A_REVERSE;
+            // As a monochrome adapter shows attributes: a light background in reverse
+            // (0x7F, bright on light, is reverse and bold: the hot letter of a focused
+            // button), blue on black underlined, bright in bold, black on black not at all.
+            // Dark grey on black, the drop shadow's, is dim but readable on a colour
+            // screen; here it shows plain, the dimmest readable look.
+            if (fg == 8 && bg == 0) break;
+            if (bg == 7) attrs |= A_REVERSE;
             if ((fg & 7) == 1 && bg == 0) attrs |= A_UNDERLINE;
             if (fg & 8) attrs |= A_BOLD;
             if ((fg & 7) == 0 && bg == 0) attrs |= A_INVIS;

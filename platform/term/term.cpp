@@ -33,7 +33,14 @@ void term_close() {
 
 bool term_is_open() { return active != back_end::none; }
 bool term_is_scripted() { return active == back_end::scripted; }
-bool term_has_color() { return active != back_end::curses || curses_has_color(); }
+bool colour_refused_by_user() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color != nullptr && *no_color != '\0';
+}
+
+bool term_has_color() {
+    return !colour_refused_by_user() && (active != back_end::curses || curses_has_color());
+}
 
 void term_refresh() {
     if (active == back_end::curses) curses_refresh();

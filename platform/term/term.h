@@ -49,7 +49,8 @@ void term_open();
 void term_close();
 bool term_is_open();
 bool term_is_scripted();
-// True when the back end can show colours (the kit then uses its colour table).
+// True when the back end can show colours (the kit then uses its colour table); never
+// while NO_COLOR is set and not empty, when the terminal is sent no colour at all.
 bool term_has_color();
 
 // Shows the buffer and the cursor now (the key read and poll do this themselves).

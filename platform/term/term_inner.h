@@ -74,6 +74,8 @@ void curses_refresh();
 std::uint16_t curses_getkey();
 bool curses_key_ready();
 bool curses_has_color();
+// A non-empty NO_COLOR: the user wants no colour at all, whatever the terminal could show.
+bool colour_refused_by_user();
 // Restores the terminal on SIGINT, SIGTERM, SIGHUP, SIGQUIT and fatal signals, then lets the
 // signal take its course; harmless while no terminal is in program mode.
 void curses_install_signal_handlers();

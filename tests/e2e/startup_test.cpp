@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/e2e_session.h"
+#include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
+#include "tests/support/sgr.h"
 
 namespace {
 
@@ -78,46 +81,111 @@ TEST(E2eStartup, HelpAndVersionAnswerOnStandardOutput) {
     std::filesystem::remove_all(in.root);
 }
 
-// The colours the screen uses: every foreground or background SGR number but black, white,
-// grey and the bright white of the monochrome look.
-std::set<int> chromatic_colours(const std::string& escapes) {
-    std::set<int> found;
-    static const std::regex sgr("\x1b\\[([0-9;]*)m");
-    for (std::sregex_iterator i(escapes.begin(), escapes.end(), sgr), end; i != end; ++i) {
-        std::stringstream params((*i)[1].str());
-        for (std::string n; std::getline(params, n, ';');) {
-            const int v = n.empty() ? 0 : std::stoi(n);
-            const bool colour = (v >= 31 && v <= 36) || v == 38 || (v >= 41 && v <= 46) ||
-                                v == 48 || (v >= 91 && v <= 96) || (v >= 101 && v <= 106);
-            if (colour) found.insert(v);
-        }
+// Where the operator is on a screen: the focused cells all carry reverse, or all carry bold,
+// and no cell of their neighbours does; that is all a screen without colour can tell by.
+struct focus_mark {
+    const char* what;
+    int row;
+    std::string focused;
+    std::vector<std::pair<int, std::string>> neighbours;  // row and text
+};
+
+// Empty when the mark shows; otherwise what is wrong with it.
+std::string fault_of(const std::vector<std::vector<testing_support::cell_look>>& looks,
+                     const focus_mark& m) {
+    auto cells = [&](int row, const std::string& text) {
+        return row < static_cast<int>(looks.size())
+                   ? testing_support::cells_of(looks[static_cast<std::size_t>(row)], text)
+                   : std::vector<testing_support::cell_look>{};
+    };
+    const auto focused = cells(m.row, m.focused);
+    if (focused.empty()) return "\"" + m.focused + "\" is not on row " + std::to_string(m.row);
+    std::vector<testing_support::cell_look> beside;
+    for (const auto& [row, text] : m.neighbours) {
+        const auto found = cells(row, text);
+        if (found.empty()) return "\"" + text + "\" is not on row " + std::to_string(row);
+        beside.insert(beside.end(), found.begin(), found.end());
     }
-    return found;
+    using look = testing_support::cell_look;
+    auto marks = [&](bool look::*attribute) {
+        return std::all_of(focused.begin(), focused.end(), [&](const look& c) { return c.*attribute; }) &&
+               std::none_of(beside.begin(), beside.end(), [&](const look& c) { return c.*attribute; });
+    };
+    if (marks(&look::reverse) || marks(&look::bold)) return {};
+    return std::string(m.what) + " has no reverse or bold of its own";
 }
 
-TEST(E2eStartup, ANonEmptyNoColorGivesTheMonochromeLook) {
+// Under a non-empty NO_COLOR the terminal is sent no colour at all, neither on the screens
+// tmux keeps nor in the bytes the program wrote, and the focus shows in reverse or bold.
+// An empty NO_COLOR counts as none, and then the colours are there.
+TEST(E2eStartup, ANonEmptyNoColorSendsNoColourAndKeepsTheFocusVisible) {
     const e2e::install in = e2e::make_install();
-    struct Case {
+    testing_support::write_file(
+        in.path("club.txt"),
+        testing_support::channel_file(
+            false, false, {testing_support::channel_row_text(0, "146.5200", " 00.0000", "None ", "None ")}));
+    struct screen {
+        const char* name;
+        std::vector<std::string> keys;  // from the screen before
+        std::string shows;              // empty: the main list
+        std::vector<focus_mark> marks;
+    };
+    const std::vector<screen> screens = {
+        {"the main list", {}, "",
+         {{"the selected row", 3, "  000   \u2502 146.5200  \u2502", {{4, "  001   \u2502"}}}}},
+        {"an open menu", {"M-f"}, "Save as...",
+         {{"the open entry", 2, " New ", {{3, " Open... "}, {4, " Save "}}}}},
+        {"a question", {"Escape", "Delete"}, "Blank Channel?",
+         {{"the focused button", 12, " Yes ", {{12, " No "}, {12, " Help "}}}}},
+        {"an error box", {"n", "M-r", "r"}, "Not Available", {}},
+        {"the error box with the reason", {"Enter"}, "no such port", {}},
+    };
+    struct environment {
         const char* name;
         std::map<std::string, std::string> env;
         bool coloured;
     };
-    const Case cases[] = {
-        {"NO_COLOR unset", {}, true},
+    const environment environments[] = {
+        {"NO_COLOR=1", {{"NO_COLOR", "1"}}, false},
         {"NO_COLOR empty", {{"NO_COLOR", ""}}, true},
-        {"NO_COLOR set", {{"NO_COLOR", "1"}}, false},
+        {"NO_COLOR unset", {}, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // What the monochrome look may send: reset, bold, underline, reverse and their ends.
+    const std::set<int> monochrome = {0, 1, 4, 7, 22, 24, 27};
+    for (const environment& e : environments) {
+        SCOPED_TRACE(e.name);
         e2e::session_options o;
-        o.env = c.env;
+        o.env = e.env;
         o.env["AXT_LPT1"] = "none";
-        if (c.env.empty()) o.before = "unset NO_COLOR";
+        if (e.env.empty()) o.before = "unset NO_COLOR";
+        o.args = {"club.txt"};
         session s(in, o);
+        for (const screen& sc : screens) {
+            SCOPED_TRACE(sc.name);
+            s.keys(sc.keys);
+            ASSERT_TRUE(sc.shows.empty() ? e2e::at_main_list(s) : s.shows(sc.shows));
+            // tmux writes 39 and 49 after every reset of its own; they set no colour.
+            const std::string captured = s.screen_escapes();
+            const auto colours = testing_support::colour_settings(captured, false);
+            EXPECT_EQ(colours.empty(), !e.coloured) << testing::PrintToString(colours) << "\n" << captured;
+            if (e.coloured) continue;
+            const auto looks = testing_support::screen_looks(captured);
+            for (const focus_mark& m : sc.marks) EXPECT_EQ(fault_of(looks, m), "") << captured;
+        }
+        s.key("Enter");
         ASSERT_TRUE(e2e::at_main_list(s));
-        EXPECT_EQ(chromatic_colours(s.screen_escapes()).empty(), !c.coloured) << s.screen_escapes();
         s.key("M-x");
-        ASSERT_TRUE(s.ended());
+        ASSERT_TRUE(s.ended()) << s.screen();
+        EXPECT_EQ(s.exit_status(), 0);
+        // The bytes themselves, as the terminal got them: not even the default colours.
+        const std::string sent = s.sent();
+        const auto colours = testing_support::colour_settings(sent, true);
+        EXPECT_EQ(colours.empty(), !e.coloured) << testing::PrintToString(colours);
+        if (e.coloured) continue;
+        std::set<int> others;
+        for (int p : testing_support::non_colour_parameters(sent))
+            if (!monochrome.contains(p)) others.insert(p);
+        EXPECT_TRUE(others.empty()) << "SGR " << testing::PrintToString(others);
     }
     std::filesystem::remove_all(in.root);
 }

@@ -1,6 +1,7 @@
 // Drawing primitives, seen through the scripted terminal's screen dumps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -171,9 +172,11 @@ std::vector<std::uint8_t> attributes_of(const color_table& t) {
     return {bytes, bytes + sizeof t};
 }
 
-color_table table_for(int adapter, bool* has_color = nullptr) {
+// The table the kit chooses in a child; no_color, when given, is the child's NO_COLOR.
+color_table table_for(int adapter, bool* has_color = nullptr, const char* no_color = nullptr) {
     color_table table{};
-    auto r = run_kit("", [adapter](std::string& log) {
+    auto r = run_kit("", [adapter, no_color](std::string& log) {
+        if (no_color) setenv("NO_COLOR", no_color, 1);
         init_pcua(adapter);
         log.assign(reinterpret_cast<const char*>(&color_data), sizeof color_data);
         log += term_has_color() ? 'c' : 'm';
@@ -210,4 +213,7 @@ TEST(KitColours, ColourAndMonochromeTablesKeepEveryRoleVisible) {
     bool has_color = false;
     color_table detected = table_for(2, &has_color);
     EXPECT_EQ(attributes_of(detected), attributes_of(has_color ? colour : mono));
+    // A non-empty NO_COLOR makes every back end monochrome, the scripted one included.
+    EXPECT_EQ(attributes_of(table_for(2, nullptr, "1")), attributes_of(mono));
+    EXPECT_EQ(attributes_of(table_for(2, nullptr, "")), attributes_of(detected));
 }

@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/script_run.h"
+#include "tests/support/sgr.h"
 #include "tests/support/tmux.h"
 
 namespace {
@@ -148,18 +150,22 @@ TEST(TermCurses, RefreshSendsOnlyWhatChanged) {
 
 TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
     struct colour_case {
-        const char* term;
+        const char* name;
+        std::map<std::string, std::string> env;
         const char* kind;                    // what term_has_color says
         std::vector<std::string> title, strip;  // escapes in the title row and the colour strip
     };
     const std::vector<colour_case> cases = {
-        {"xterm-256color", "colour", {"\x1b[97m", "\x1b[44m"}, {"\x1b[30m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[43m"}},
-        {"xterm", "colour", {"\x1b[1m", "\x1b[44m"}, {"\x1b[42m", "\x1b[47m"}},  // bright as bold
-        {"vt100", "mono", {"1m"}, {"7m"}},  // 0x70 shows in reverse
+        {"xterm-256color", {{"TERM", "xterm-256color"}}, "colour", {"\x1b[97m", "\x1b[44m"}, {"\x1b[30m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[43m"}},
+        {"xterm", {{"TERM", "xterm"}}, "colour", {"\x1b[1m", "\x1b[44m"}, {"\x1b[42m", "\x1b[47m"}},  // bright as bold
+        {"NO_COLOR empty", {{"TERM", "xterm-256color"}, {"NO_COLOR", ""}}, "colour",
+         {"\x1b[97m", "\x1b[44m"}, {"\x1b[42m"}},
+        {"vt100", {{"TERM", "vt100"}}, "mono", {"1m"}, {"7m"}},  // 0x70 shows in reverse
+        {"NO_COLOR", {{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, "mono", {"1m"}, {"7m"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.term);
-        probe_session s(std::map<std::string, std::string>{{"TERM", c.term}});
+        SCOPED_TRACE(c.name);
+        probe_session s(c.env);
         ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
         EXPECT_TRUE(row_becomes(s, 13, std::string("shape 0607  ") + c.kind)) << s.tmux.screen();
         const std::string screen = s.tmux.screen_escapes();
@@ -169,6 +175,23 @@ TEST(TermCurses, MapsDosColoursToTheTerminalsColours) {
         const std::string strip = screen.substr(strip_at, screen.find('\n', strip_at) - strip_at);
         for (const auto& e : c.title) EXPECT_NE(title.find(e), std::string::npos) << title;
         for (const auto& e : c.strip) EXPECT_NE(strip.find(e), std::string::npos) << strip;
+        if (c.kind == std::string("mono")) {
+            // Not one colour sent, not even the terminal's default pair; the strip's light
+            // backgrounds in reverse, its bright foregrounds in bold, white on grey in both.
+            EXPECT_EQ(colour_settings(s.log(), true), std::vector<std::string>{});
+            const auto looks = screen_looks(screen);
+            ASSERT_GT(looks.size(), 11u);
+            ASSERT_GE(looks[11].size(), 16u);
+            struct expected_look {
+                int col;
+                bool bold, reverse;
+            };
+            const expected_look strip_looks[] = {{1, true, false}, {14, false, true}, {15, true, true}};
+            for (const expected_look& e : strip_looks) {
+                EXPECT_EQ(looks[11][e.col].bold, e.bold) << "column " << e.col << ": " << strip;
+                EXPECT_EQ(looks[11][e.col].reverse, e.reverse) << "column " << e.col << ": " << strip;
+            }
+        }
         s.tmux.type("q");
         ASSERT_TRUE(s.tmux.wait_exit());
     }

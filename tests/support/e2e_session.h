@@ -55,6 +55,8 @@ public:
     bool showed(const std::string& text, int timeout_ms = 5000) const;
     // Everything the program has drawn so far, its escape sequences taken out.
     std::string drawn() const;
+    // Every byte the program has sent to the terminal so far, escape sequences and all.
+    std::string sent() const { return term_->output(); }
     // Waits until the whole screen is the given one.
     bool shows_exactly(const std::string& whole, int timeout_ms = 5000) const;
     std::string screen() const { return term_->screen(); }

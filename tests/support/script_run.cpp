@@ -35,7 +35,7 @@ std::string utf8(const std::u32string& s) {
     return out;
 }
 
-static std::u32string decode_utf8(const std::string& s) {
+std::u32string decode_utf8(const std::string& s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) {
         auto b = static_cast<unsigned char>(s[i]);

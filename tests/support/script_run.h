@@ -54,5 +54,6 @@ void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 std::vector<screen_dump> parse_dumps(const std::string& text);
 std::string utf8(const std::u32string& s);
+std::u32string decode_utf8(const std::string& s);
 
 }  // namespace testing_support
