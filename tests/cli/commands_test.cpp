@@ -229,9 +229,10 @@ TEST(CliBackup, SavesEveryAnsweringBlockAndRestoreBringsAnImageBack) {
         std::string options;
         int expected_size;
     };
+    // Blocks that do not answer above the last that does are no part of the radio.
     for (const radio_case& c : {radio_case{"20 channels", 1024, "", 1024},
                                 radio_case{"100 channels", 2048, "", 2048},
-                                radio_case{"blocks 4 and 6 silent", 2048, "blocks=0123557", 2048}}) {
+                                radio_case{"blocks 6 and 7 silent", 2048, "blocks=012345", 1536}}) {
         SCOPED_TRACE(c.name);
         std::string image = fresh_radio_image(c.size);
         for (std::size_t i = 0; i < image.size(); ++i)
@@ -242,10 +243,8 @@ TEST(CliBackup, SavesEveryAnsweringBlockAndRestoreBringsAnImageBack) {
             if (fast) args.push_back("--fast");
             const run_result r = b.cli(args);
             ASSERT_EQ(r.status, 0) << r.err;
-            std::string expected = image;
-            if (!c.options.empty())
-                for (int block : {4, 6}) expected.replace(static_cast<std::size_t>(block * 256), 256, 256, '\xFF');
-            EXPECT_EQ(read_file(b.s.path("copy.bin")), expected);
+            EXPECT_EQ(read_file(b.s.path("copy.bin")),
+                      image.substr(0, static_cast<std::size_t>(c.expected_size)));
         }
     }
 }
@@ -277,6 +276,89 @@ TEST(CliRestore, RefusesAnImageOfAWrongSize) {
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("short.bin has 1000 bytes"), std::string::npos) << r.err;
     EXPECT_TRUE(b.image() == before);
+}
+
+// An image for another size of radio would put its records where this radio keeps others.
+TEST(CliRestore, AnImageOfAnotherSizeOfRadioIsRefusedAndTheRadioLeftAsItWas) {
+    for (const auto& [image_size, radio_size] : {std::pair{2048, 1024}, std::pair{1024, 2048}}) {
+        SCOPED_TRACE(std::to_string(image_size) + " bytes onto " + std::to_string(radio_size));
+        bench b(fresh_radio_image(radio_size));
+        const std::string before = b.image();
+        std::string image = fresh_radio_image(image_size);
+        for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+        const std::string path = b.put("other.bin", image);
+        const run_result r = b.cli({"restore", path});
+        EXPECT_EQ(r.status, 6);
+        EXPECT_EQ(r.err, "axt-cli: " + path + ": an image of " + std::to_string(image_size) +
+                             " bytes, the radio holds " + std::to_string(radio_size) +
+                             "; radio not written\n");
+        EXPECT_TRUE(b.image() == before);
+        EXPECT_TRUE(b.backup_files().empty());
+    }
+}
+
+TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
+    std::string image = fresh_radio_image(1024);
+    struct Case {
+        const char* name;
+        std::size_t address;  // the first byte the image changes
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a channel's record", 0x330 + 8 * 5 + 2, "axt-cli: Write Operation Failed; Channel 5\n"},
+        {"the information block", 0x301, "axt-cli: Information Block Write Failed\n"},
+        {"outside both", 0x123, "axt-cli: Write Operation Failed; Address 123\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(image, "readonly");
+        std::string wanted = image;
+        wanted[c.address] = '\x5A';
+        const run_result r = b.cli({"restore", b.put("wanted.bin", wanted), "--no-backup"});
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_TRUE(b.image() == image);
+    }
+}
+
+// Block 4 is silent below blocks that answer: what a backup would hold there the radio never
+// held, so no backup is made, and no Write or restore starts without one.
+TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedAndNothingIsWritten) {
+    std::string radio = fresh_radio_image(2048);
+    radio[0x100] = '\x42';
+    std::string image = radio;
+    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    const std::string unread = "axt-cli: Read Operation Failed; Address 400\n";
+    const std::string not_written = "axt-cli: Cannot Save Radio Backup; Radio Not Written\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "TABLE" a channel file, "IMAGE" an image, "OUT" a new file
+        std::string err;
+    };
+    const Case cases[] = {
+        {"backup", {"backup", "-o", "OUT"}, unread},
+        {"backup --fast", {"backup", "-o", "OUT", "--fast"}, unread},
+        {"write", {"write", "TABLE"}, unread + not_written},
+        {"write --changed-only", {"write", "TABLE", "--changed-only"}, unread + not_written},
+        {"restore", {"restore", "IMAGE"}, unread},
+        {"restore --no-backup", {"restore", "IMAGE", "--no-backup"}, unread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(radio, "blocks=0123567");
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", twenty_channel_file());
+            if (a == "IMAGE") a = b.put("image.bin", image);
+            if (a == "OUT") a = b.s.path("out.bin");
+        }
+        const run_result r = b.cli(args);
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(b.image() == radio) << "the radio was written";
+        EXPECT_TRUE(b.backup_files().empty());
+        EXPECT_FALSE(file_exists(b.s.path("out.bin")));
+    }
 }
 
 // A writer killed before its file took its name leaves a temporary file named after its
@@ -370,11 +452,62 @@ TEST(CliBackupBeforeWrite, AFolderThatCannotBeWrittenStopsTheWriteBeforeAnyByte)
     write_file(b.s.path("data"), "a file where the folder would go");
     const run_result r = b.cli({"write", b.put("t.txt", twenty_channel_file())});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "axt-cli: Cannot Save Radio Backup; Radio Not Written\n");
+    EXPECT_EQ(r.err, "axt-cli: " + b.s.path("data") +
+                         ": not a folder\naxt-cli: Cannot Save Radio Backup; Radio Not Written\n");
     EXPECT_TRUE(b.image() == before);
     // --no-backup is the way past it
     EXPECT_EQ(b.cli({"write", b.s.path("t.txt"), "--no-backup"}).status, 0);
     EXPECT_TRUE(b.image() != before);
+}
+
+// The backups folder and axt/ above it are the user's own: neither may belong to anyone
+// else, and one the user left open to others is closed before a backup goes in.
+TEST(CliBackupFolder, OneOwnedByAnotherUserStopsAWriteOrRestoreBeforeAnyByte) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a plain user cannot make a folder that another user owns; run as root";
+    constexpr uid_t other = 65534;
+    std::string image = fresh_radio_image(1024);
+    put_record(image, 0, record_146_52);
+    for (const char* owned : {"data/axt", "data/axt/backups"}) {
+        for (const std::string command : {"write", "restore"}) {
+            SCOPED_TRACE(std::string(owned) + ", " + command);
+            bench b(fresh_radio_image(1024));
+            const std::string before = b.image();
+            fs::create_directories(b.backups());
+            const std::string folder = b.s.path(owned);
+            ASSERT_EQ(::chown(folder.c_str(), other, other), 0);
+            const std::string file = command == "write" ? b.put("t.txt", twenty_channel_file())
+                                                        : b.put("image.bin", image);
+            const run_result r = b.cli({command, file});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "axt-cli: " + folder + ": owned by another user (uid 65534)\n"
+                             "axt-cli: Cannot Save Radio Backup; Radio Not Written\n");
+            EXPECT_TRUE(b.image() == before) << "the radio was written";
+            EXPECT_TRUE(b.backup_files().empty());
+        }
+    }
+}
+
+TEST(CliBackupFolder, TheUsersOwnOpenToOthersIsClosedAndUsed) {
+    bench b(fresh_radio_image(1024));
+    const std::string before = b.image();
+    fs::create_directories(b.backups());
+    // The base folder is the user's to open as they like; the program's own below it are not.
+    for (const char* folder : {"data", "data/axt", "data/axt/backups"})
+        ASSERT_EQ(::chmod(b.s.path(folder).c_str(), 0777), 0);
+    const run_result r = b.cli({"write", b.put("t.txt", twenty_channel_file())});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto mode = [&b](const char* folder) {
+        struct stat st {};
+        EXPECT_EQ(::stat(b.s.path(folder).c_str(), &st), 0) << folder;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode("data"), 0777u);
+    EXPECT_EQ(mode("data/axt"), 0700u);
+    EXPECT_EQ(mode("data/axt/backups"), 0700u);
+    const auto files = b.backup_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(read_file(files[0]), before);
 }
 
 // A cable pulled while the memory is read: a block that answered and then stopped is no
@@ -389,7 +522,8 @@ TEST(CliBackupBeforeWrite, ACablePulledDuringTheBackupSavesNothingAndWritesNothi
     };
     // The write opens the radio in 42 starts; each sequential read of 16 bytes takes two.
     const Case cases[] = {
-        {"the backup of a write", {"write", "TABLE"}, 42 + 40, 3,
+        {"the backup of a write", {"write", "TABLE"}, 42 + 40, 5,
+         "axt-cli: Read Operation Failed; Address 140\n"
          "axt-cli: Cannot Save Radio Backup; Radio Not Written\n"},
         {"the backup command", {"backup", "-o", "OUT"}, 40, 5,
          "axt-cli: Read Operation Failed; Address 140\n"},
