@@ -1,6 +1,7 @@
 // axt-cli as a script runs it: the real binary against simulated radios, judged by the
 // bytes of the radio's image, its standard output, standard error and exit status.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -728,46 +729,109 @@ TEST(CliProgress, OnATerminalEachChannelRedrawsTheLineBarAndPercentage) {
 
 // ---- Ctrl-C ------------------------------------------------------------------------------------
 
-// Starts axt-cli with the real clock, waits until the radio's image shows the record of
-// channel `after` written, then sends SIGINT; the exit status as the shell sees it.
-int interrupt_write_after(const bench& b, const std::string& file, int after) {
+struct stopped_run {
+    int status = -1;  // as the shell sees it
+    std::string err;
+};
+
+// Starts axt-cli on the bench's radio with the real clock, waits until the radio's image
+// holds `record` as the record of channel `after`, then sends the signal.
+stopped_run stop_when_written(const bench& b, const std::vector<std::string>& args, int after,
+                              const record_bytes& record, int sig) {
     const std::string program = bin_dir() + "/axt-cli";
-    const std::string port = b.port();
+    std::vector<std::string> words = {program, "--port", b.port()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string err_path = b.s.path("stderr.txt");
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("XDG_DATA_HOME", b.s.path("data").c_str(), 1);
         ::setenv("TMPDIR", b.s.path("tmp").c_str(), 1);
         ::unsetenv("AXT_TEST_CLOCK");
-        if (::chdir(b.s.path("work").c_str()) != 0) ::_exit(126);
-        ::execl(program.c_str(), program.c_str(), "--port", port.c_str(), "write", file.c_str(),
-                "--no-backup", static_cast<char*>(nullptr));
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::chdir(b.s.path("work").c_str()) != 0)
+            ::_exit(126);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (get_record(b.image(), after)[0] == 0x00 && std::chrono::steady_clock::now() < deadline)
+    while (get_record(b.image(), after) != record && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::kill(pid, SIGINT);
+    ::kill(pid, sig);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status), read_file(err_path)};
 }
 
-TEST(CliInterrupt, CtrlCStopsAWriteAtARecordBoundaryWithStatus130) {
-    bench b(fresh_radio_image(1024));
+// Ctrl-C or SIGTERM stops a Write or a restore at a record boundary; before the program ends
+// by the signal, it says how many channels went in and gives the command that puts back the
+// backup it took.
+TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarItGotAndHowToPutTheRadioBack) {
+    struct Case {
+        const char* name;
+        int sig;
+        std::vector<std::string> args;  // "TABLE" a channel file, "IMAGE" an image
+        bool backed_up;
+    };
+    const Case cases[] = {
+        {"write, Ctrl-C", SIGINT, {"write", "TABLE"}, true},
+        {"write --no-backup, SIGTERM", SIGTERM, {"write", "TABLE", "--no-backup"}, false},
+        {"restore, SIGTERM", SIGTERM, {"restore", "IMAGE"}, true},
+        {"restore --no-backup, Ctrl-C", SIGINT, {"restore", "IMAGE", "--no-backup"}, false},
+    };
+    std::string before = fresh_radio_image(1024);
+    before[0x100] = '\x42';
     std::vector<std::string> rows;
     for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-    const std::string file = b.put("t.txt", channel_file(true, false, rows));
-    EXPECT_EQ(interrupt_write_after(b, file, 2), 130);
-    const std::string image = b.image();
-    const std::string fresh = fresh_radio_image(1024);
-    int written = 0;
-    for (int n = 0; n < 20; ++n) {
-        const record_bytes r = get_record(image, n);
-        EXPECT_TRUE(r == record_146_52 || r == get_record(fresh, n)) << "channel " << n << " half written";
-        written += r == record_146_52;
+    // What the table or the image would leave in every record.
+    std::string image = before;
+    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(before);
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
+            if (a == "IMAGE") a = b.put("image.bin", image);
+        }
+        const stopped_run r = stop_when_written(b, args, 2, record_146_52, c.sig);
+        EXPECT_EQ(r.status, 128 + c.sig);
+
+        const std::string stopped = b.image();
+        int written = 0;
+        for (int n = 0; n < 20; ++n) {
+            const record_bytes record = get_record(stopped, n);
+            EXPECT_TRUE(record == record_146_52 || record == get_record(before, n))
+                << "channel " << n << " half written";
+            written += record == record_146_52;
+        }
+        EXPECT_GE(written, 3);
+        EXPECT_LT(written, 20);  // it stopped, not finished
+
+        const std::string said = "axt-cli: " + args[0] + " stopped after " +
+                                 std::to_string(written) + " of 20 channels were written\n";
+        const auto files = b.backup_files();
+        if (!c.backed_up) {
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(r.err, said + "axt-cli: no backup was taken (--no-backup)\n");
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1u);
+        const std::string back = "axt-cli --port " + b.port() + " restore " + files[0];
+        ASSERT_EQ(r.err, said + "axt-cli: to put the radio back as it was: " + back + "\n");
+        // The command given does what it says (its words hold no blank or quote).
+        std::vector<std::string> words;
+        for (std::size_t at = 0, next = 0; at < back.size(); at = next + 1) {
+            next = std::min(back.find(' ', at), back.size());
+            words.push_back(back.substr(at, next - at));
+        }
+        ASSERT_EQ(words[0], "axt-cli");
+        const run_result restored = b.cli({words.begin() + 1, words.end()}, false);
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_TRUE(b.image() == before);
     }
-    EXPECT_GE(written, 3);
-    EXPECT_LT(written, 20);  // it stopped, not finished
 }
 
 // ---- info and list ----------------------------------------------------------------------------
