@@ -129,8 +129,8 @@ constexpr const char* reading_format = "     Reading Channel %3.3d ...     ";
 constexpr const char* writing_format = "     Writing Channel %3.3d ...     ";
 
 // One step for each channel the radio holds, with the progress line around it; stops at the
-// first step that fails (its status) or at a held signal.
-// `done`, when given, counts the steps that were taken whole.
+// first step that fails (its status) or at a held signal. `done`, when given, counts the
+// steps taken whole.
 template <typename step_fn>
 int each_channel(const char* format, step_fn step, int* done = nullptr) {
     progress_line progress;
@@ -301,7 +301,8 @@ struct radio_changes {
 
     int stopped() const {
         if (!changed && written == 0) {
-            message(std::string(command) + " stopped before anything was written; the radio is as it was");
+            message(std::string(command) +
+                    " stopped before anything was written; the radio is as it was");
             return exit_interrupted;
         }
         message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
@@ -363,7 +364,8 @@ int command_write(const arguments& args) {
     std::vector<axt::channel_block> records;
     if (changed_only && backed_up) records = records_in(memory);
     if (changed_only && !backed_up)
-        if (const int status = read_records(records); status != 0) return status;
+        if (const int status = read_records(records); status != 0)
+            return status == exit_interrupted ? changes.stopped() : status;
     if (!changed_only || !options_match_info_block()) {
         axt::options_into_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
         if (axt::write_info_block() == 0) return exit_transfer;
