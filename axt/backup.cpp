@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "axt/axt.h"
 #include "axt/config.h"
@@ -26,6 +27,9 @@ constexpr int most_backups_in_one_second = 1000;
 // Far more than the Intel HEX of the largest image takes even at one byte a record; a
 // larger file is no image of ours, and is not read into memory.
 constexpr std::size_t largest_hex_file = 1u << 20;
+constexpr const char* data_variable = "XDG_DATA_HOME";
+constexpr const char* data_fallback = ".local/share";
+constexpr std::string_view backups_below = "backups";
 
 std::string backup_stem() {
     const std::time_t now = std::time(nullptr);
@@ -56,13 +60,15 @@ radio_memory read_radio_memory() {
     radio_memory m;
     std::vector<std::uint8_t> all(radio_image_largest, 0xFF);
     int highest = -1;
+    unsigned silent = 0;  // bit b set: block b did not answer at all
     for (int block = 0; block < eeprom_blocks; ++block) {
         std::uint8_t* at = all.data() + block * eeprom_block_size;
         const int failed = unread_piece(at, block);
         if (failed >= 0) {
             std::fill(at, at + eeprom_block_size, std::uint8_t{0xFF});
             // A block that answered and then stopped is a broken transfer, not a missing block.
-            if (failed != block * eeprom_block_size && m.failed_at < 0) m.failed_at = failed;
+            if (failed == block * eeprom_block_size) silent |= 1u << block;
+            else if (m.failed_at < 0) m.failed_at = failed;
             continue;
         }
         m.answering = static_cast<std::uint8_t>(m.answering | (1u << block));
@@ -71,31 +77,63 @@ radio_memory read_radio_memory() {
     const std::size_t size =
         std::max(radio_image_smallest, static_cast<std::size_t>(highest + 1) * eeprom_block_size);
     m.bytes.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(size));
+    // A block missing inside the image would stand in it as FF the radio never held.
+    if (m.answering == 0) return m;
+    const int blocks = static_cast<int>(size) / eeprom_block_size;
+    for (int block = 0; block < blocks; ++block)
+        if ((silent & (1u << block)) != 0) {
+            const int first = block * eeprom_block_size;
+            if (m.failed_at < 0 || first < m.failed_at) m.failed_at = first;
+            break;
+        }
     return m;
 }
 
-std::string backup_folder() {
-    return user_folder("XDG_DATA_HOME", ".local/share") + "/axt/backups";
+std::string memory_fault(const radio_memory& memory) {
+    if (memory.answering == 0) return "The Unit is Not Responding";
+    if (memory.failed_at < 0) return {};
+    char text[48];
+    std::snprintf(text, sizeof text, "Read Operation Failed; Address %03X", memory.failed_at);
+    return text;
 }
 
-std::string save_backup(const std::vector<std::uint8_t>& bytes) {
-    const std::string folder = backup_folder();
-    if (!make_private_folders(folder)) return {};
+std::string backup_folder() { return program_folder_path(data_variable, data_fallback, backups_below); }
+
+std::string save_backup(const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const std::string folder = make_program_folder(data_variable, data_fallback, backups_below, error);
+    if (folder.empty()) return {};
     const std::string stem = folder + "/" + backup_stem();
     temporary_file t;
-    if (!t.create_beside(stem + ".bin") || !t.write_durably(bytes)) return {};
+    if (!t.create_beside(stem + ".bin") || !t.write_durably(bytes)) {
+        error = folder + ": " + std::strerror(errno);
+        return {};
+    }
     // A link never replaces a file, so two backups in one second both stay.
     for (int n = 1; n <= most_backups_in_one_second; ++n) {
         const std::string name = n == 1 ? stem + ".bin" : stem + "-" + std::to_string(n) + ".bin";
         if (t.link_to(name)) return name;
-        if (errno != EEXIST) return {};
+        if (errno != EEXIST) {
+            error = name + ": " + std::strerror(errno);
+            return {};
+        }
     }
+    error = stem + ".bin: " + std::strerror(EEXIST);
     return {};
 }
 
-int backup_radio(radio_memory& m) {
+radio_backup take_backup(radio_memory& m) {
     m = read_radio_memory();
-    if (m.answering != 0 && m.failed_at < 0 && !save_backup(m.bytes).empty()) return 1;
+    radio_backup b;
+    if (!m.whole()) {
+        b.reason = memory_fault(m);
+        return b;
+    }
+    b.path = save_backup(m.bytes, b.reason);
+    return b;
+}
+
+int backup_radio(radio_memory& m) {
+    if (!take_backup(m).path.empty()) return 1;
     error_panel(backup_failed_message);
     return 0;
 }

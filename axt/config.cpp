@@ -2,15 +2,14 @@
 #include "axt/config.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "axt/axt.h"
 #include "axt/main.h"
+#include "platform/os/files.h"
 #include "platform/pc/pc.h"
 
 namespace axt {
@@ -18,6 +17,9 @@ namespace axt {
 namespace {
 
 constexpr const char* config_name = "AXT.CFG";
+constexpr std::string_view program_folder_name = "axt";
+constexpr const char* config_variable = "XDG_CONFIG_HOME";
+constexpr const char* config_fallback = ".config";
 constexpr std::string_view config_prefix = "Default Printer Port: LPT";
 
 std::string home_folder() {
@@ -42,6 +44,13 @@ int port_in(const std::string& path) {
     return found;
 }
 
+// axt/ and the folder below it that is asked for.
+std::string program_folder_below(std::string_view below) {
+    std::string path(program_folder_name);
+    if (!below.empty()) path += "/" + std::string(below);
+    return path;
+}
+
 bool write_config(const std::string& path) {
     dos_text_writer config;
     if (!config.open(path)) return false;
@@ -58,18 +67,18 @@ std::string user_folder(const char* variable, const char* fallback) {
     return home_folder() + "/" + fallback;
 }
 
-bool make_private_folders(const std::string& path) {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
-        if (at < path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+std::string program_folder_path(const char* variable, const char* fallback,
+                                std::string_view below) {
+    return user_folder(variable, fallback) + "/" + program_folder_below(below);
+}
+
+std::string make_program_folder(const char* variable, const char* fallback, std::string_view below,
+                                std::string& error) {
+    return make_own_folder(user_folder(variable, fallback), program_folder_below(below), error);
 }
 
 std::string user_config_file() {
-    return user_folder("XDG_CONFIG_HOME", ".config") + "/axt/" + config_name;
+    return program_folder_path(config_variable, config_fallback) + "/" + config_name;
 }
 
 void load_printer_port() {
@@ -84,8 +93,8 @@ void save_printer_port() {
     const bool beside_program = write_config(default_dir(config_name));
     const std::string user = user_config_file();
     if (beside_program && !dos_exists(user)) return;
-    const std::string folder = user.substr(0, user.rfind('/'));
-    if (make_private_folders(folder)) write_config(user);
+    std::string error;  // a folder that is refused is passed over as a file is
+    if (!make_program_folder(config_variable, config_fallback, {}, error).empty()) write_config(user);
 }
 
 }  // namespace axt

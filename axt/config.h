@@ -3,14 +3,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace axt {
 
 // $VARIABLE when it holds an absolute path, else the home folder followed by fallback
 // (for example ".config"); ends without a slash.
 std::string user_folder(const char* variable, const char* fallback);
-// Every missing folder of the path made 0700; false when it is not a folder at the end.
-bool make_private_folders(const std::string& path);
+// The program's folder in a base folder of the user's: $VARIABLE/axt, and `below` inside it
+// when that is not empty (user_folder chooses the base).
+std::string program_folder_path(const char* variable, const char* fallback,
+                                std::string_view below = {});
+// That folder made, or checked where it exists, as make_own_folder says: every folder from
+// axt/ down the user's own and closed to others, the base itself left alone. Its path, or
+// empty with `error` naming the folder refused and why.
+std::string make_program_folder(const char* variable, const char* fallback, std::string_view below,
+                                std::string& error);
 
 // The copy of AXT.CFG kept for the user: $XDG_CONFIG_HOME/axt/AXT.CFG.
 std::string user_config_file();

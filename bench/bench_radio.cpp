@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         axt::set_port();
         axt::radio_memory memory;
         backups.push_back(seconds_of([&] { memory = axt::read_radio_memory(); }));
-        if (memory.answering == 0 || memory.failed_at >= 0) {
+        if (!memory.whole()) {
             std::fprintf(stderr, "the radio's memory could not be read\n");
             return 1;
         }

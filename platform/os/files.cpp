@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 bool write_fully(int fd, const void* data, std::size_t size) {
     const auto* at = static_cast<const char*>(data);
@@ -85,6 +86,73 @@ std::string temporary_folder() {
 std::string folder_of(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+namespace {
+
+// Every missing folder of the path made 0700; false with errno when a part cannot be made or
+// the path is no folder at the end.
+bool make_missing_folders(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+// One folder of the program's own, made or checked and closed to others; false with the
+// reason in `error`. The checks and the change of mode go through one descriptor, so they
+// apply to the same folder even when its name is moved meanwhile.
+bool make_own_part(const std::string& path, std::string& error) {
+    const bool made = ::mkdir(path.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const unique_fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!folder.valid() || ::fstat(folder.get(), &st) != 0) {
+        error = path + ": " + (errno == ENOTDIR ? "not a folder" : std::strerror(errno));
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        error = path + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
+        return false;
+    }
+    // A folder just made gets 0700 whatever the umask left of it.
+    const bool open_to_others = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if ((made && (st.st_mode & 07777) != 0700) || open_to_others) {
+        if (::fchmod(folder.get(), 0700) != 0) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string make_own_folder(const std::string& base, std::string_view below, std::string& error) {
+    if (!make_missing_folders(base)) {
+        error = base + ": " + (errno == ENOTDIR ? "not a folder" : std::strerror(errno));
+        return {};
+    }
+    std::string path = base;
+    while (!below.empty()) {
+        const std::size_t slash = below.find('/');
+        const std::string_view part = below.substr(0, slash);
+        below = slash == std::string_view::npos ? std::string_view() : below.substr(slash + 1);
+        if (part.empty()) continue;
+        path += "/";
+        path += part;
+        if (!make_own_part(path, error)) return {};
+    }
+    return path;
 }
 
 mode_t new_file_mode() {

@@ -65,6 +65,15 @@ std::string temporary_folder();
 // name in the current folder.
 std::string folder_of(const std::string& path);
 
+// The program's own folder `below` (for example "axt/backups") inside the user's base folder
+// `base` (for example $XDG_DATA_HOME). A missing base is made 0700, as base folders are, and
+// is otherwise left as it is: it is the user's, not the program's. Each folder from the first
+// part of `below` down is made 0700 where it is missing; where it exists it must be a folder
+// of this user, and it is made 0700 when group or others may write it, so that no one else can
+// put files there or take them away. The folder's path, or empty with `error` naming the
+// folder that is refused and why.
+std::string make_own_folder(const std::string& base, std::string_view below, std::string& error);
+
 // The mode a new file gets from open(..., 0666) under the process's umask.
 mode_t new_file_mode();
 

@@ -2,6 +2,7 @@
 // terminal mode, Radio menu on Alt-R, against a simulated radio.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -317,19 +318,26 @@ TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
 TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
     struct Case {
         const char* name;
+        int size;
         const char* options;
         std::uint8_t protect_byte;  // byte 1 of the radio's block; the table asks for 5A
         const char* message;
+        std::size_t backups;  // files in the backups folder afterwards
     };
     const Case cases[] = {
-        {"stores nothing, block differs", "readonly", 0x00, "Information Block Write Failed"},
-        {"stores nothing, block equal", "readonly", 0x5A, "Write Operation Failed; Channel 0"},
-        {"nothing answers", "unplugged", 0x5A, "The Unit is Not Responding"},
+        {"stores nothing, block differs", 1024, "readonly", 0x00, "Information Block Write Failed",
+         1},
+        {"stores nothing, block equal", 1024, "readonly", 0x5A, "Write Operation Failed; Channel 0",
+         1},
+        {"nothing answers", 1024, "unplugged", 0x5A, "The Unit is Not Responding", 0},
+        // A backup would hold FF for block 4, which the radio never held.
+        {"block 4 silent below those that answer", 2048, "blocks=0123567", 0x00,
+         "Cannot Save Radio Backup; Radio Not Written", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         radio_session s;
-        s.image = fresh_radio_image(1024);
+        s.image = fresh_radio_image(c.size);
         s.image[0x301] = static_cast<char>(c.protect_byte);
         s.options = c.options;
         s.table = channel_file(true, true, {row(0, "146.5200", "+00.6000", "Tone", "100.0")});
@@ -341,6 +349,12 @@ TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
         EXPECT_FALSE(s.result.dumps[1].contains("Channels Complete"));
         EXPECT_EQ(s.image_after, s.image);
         EXPECT_EQ(s.table_after, s.table);
+        const std::string backups = s.result.cwd + "/.xdg/data/axt/backups";
+        std::size_t files = 0;
+        if (std::filesystem::is_directory(backups))
+            for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(backups))
+                ++files;
+        EXPECT_EQ(files, c.backups);
     }
 }
 

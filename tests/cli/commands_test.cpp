@@ -179,9 +179,10 @@ TEST(CliBackup, SavesEveryAnsweringBlockAndRestoreBringsAnImageBack) {
         std::string options;
         int expected_size;
     };
+    // Blocks that do not answer above the last that does are no part of the radio.
     for (const radio_case& c : {radio_case{"20 channels", 1024, "", 1024},
                                 radio_case{"100 channels", 2048, "", 2048},
-                                radio_case{"blocks 4 and 6 silent", 2048, "blocks=0123557", 2048}}) {
+                                radio_case{"blocks 6 and 7 silent", 2048, "blocks=012345", 1536}}) {
         SCOPED_TRACE(c.name);
         std::string image = fresh_radio_image(c.size);
         for (std::size_t i = 0; i < image.size(); ++i)
@@ -192,10 +193,8 @@ TEST(CliBackup, SavesEveryAnsweringBlockAndRestoreBringsAnImageBack) {
             if (fast) args.push_back("--fast");
             const run_result r = b.cli(args);
             ASSERT_EQ(r.status, 0) << r.err;
-            std::string expected = image;
-            if (!c.options.empty())
-                for (int block : {4, 6}) expected.replace(static_cast<std::size_t>(block * 256), 256, 256, '\xFF');
-            EXPECT_EQ(read_file(b.s.path("copy.bin")), expected);
+            EXPECT_EQ(read_file(b.s.path("copy.bin")),
+                      image.substr(0, static_cast<std::size_t>(c.expected_size)));
         }
     }
 }
@@ -227,6 +226,89 @@ TEST(CliRestore, RefusesAnImageOfAWrongSize) {
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("short.bin has 1000 bytes"), std::string::npos) << r.err;
     EXPECT_TRUE(b.image() == before);
+}
+
+// An image for another size of radio would put its records where this radio keeps others.
+TEST(CliRestore, AnImageOfAnotherSizeOfRadioIsRefusedAndTheRadioLeftAsItWas) {
+    for (const auto& [image_size, radio_size] : {std::pair{2048, 1024}, std::pair{1024, 2048}}) {
+        SCOPED_TRACE(std::to_string(image_size) + " bytes onto " + std::to_string(radio_size));
+        bench b(fresh_radio_image(radio_size));
+        const std::string before = b.image();
+        std::string image = fresh_radio_image(image_size);
+        for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+        const std::string path = b.put("other.bin", image);
+        const run_result r = b.cli({"restore", path});
+        EXPECT_EQ(r.status, 6);
+        EXPECT_EQ(r.err, "axt-cli: " + path + ": an image of " + std::to_string(image_size) +
+                             " bytes, the radio holds " + std::to_string(radio_size) +
+                             "; radio not written\n");
+        EXPECT_TRUE(b.image() == before);
+        EXPECT_TRUE(b.backup_files().empty());
+    }
+}
+
+TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
+    std::string image = fresh_radio_image(1024);
+    struct Case {
+        const char* name;
+        std::size_t address;  // the first byte the image changes
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a channel's record", 0x330 + 8 * 5 + 2, "axt-cli: Write Operation Failed; Channel 5\n"},
+        {"the information block", 0x301, "axt-cli: Information Block Write Failed\n"},
+        {"outside both", 0x123, "axt-cli: Write Operation Failed; Address 123\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(image, "readonly");
+        std::string wanted = image;
+        wanted[c.address] = '\x5A';
+        const run_result r = b.cli({"restore", b.put("wanted.bin", wanted), "--no-backup"});
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_TRUE(b.image() == image);
+    }
+}
+
+// Block 4 is silent below blocks that answer: what a backup would hold there the radio never
+// held, so no backup is made, and no Write or restore starts without one.
+TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedAndNothingIsWritten) {
+    std::string radio = fresh_radio_image(2048);
+    radio[0x100] = '\x42';
+    std::string image = radio;
+    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    const std::string unread = "axt-cli: Read Operation Failed; Address 400\n";
+    const std::string not_written = "axt-cli: Cannot Save Radio Backup; Radio Not Written\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "TABLE" a channel file, "IMAGE" an image, "OUT" a new file
+        std::string err;
+    };
+    const Case cases[] = {
+        {"backup", {"backup", "-o", "OUT"}, unread},
+        {"backup --fast", {"backup", "-o", "OUT", "--fast"}, unread},
+        {"write", {"write", "TABLE"}, unread + not_written},
+        {"write --changed-only", {"write", "TABLE", "--changed-only"}, unread + not_written},
+        {"restore", {"restore", "IMAGE"}, unread},
+        {"restore --no-backup", {"restore", "IMAGE", "--no-backup"}, unread},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(radio, "blocks=0123567");
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", twenty_channel_file());
+            if (a == "IMAGE") a = b.put("image.bin", image);
+            if (a == "OUT") a = b.s.path("out.bin");
+        }
+        const run_result r = b.cli(args);
+        EXPECT_EQ(r.status, 5);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(b.image() == radio) << "the radio was written";
+        EXPECT_TRUE(b.backup_files().empty());
+        EXPECT_FALSE(file_exists(b.s.path("out.bin")));
+    }
 }
 
 // A writer killed before its file took its name leaves a temporary file named after its
@@ -320,11 +402,62 @@ TEST(CliBackupBeforeWrite, AFolderThatCannotBeWrittenStopsTheWriteBeforeAnyByte)
     write_file(b.s.path("data"), "a file where the folder would go");
     const run_result r = b.cli({"write", b.put("t.txt", twenty_channel_file())});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "axt-cli: Cannot Save Radio Backup; Radio Not Written\n");
+    EXPECT_EQ(r.err, "axt-cli: " + b.s.path("data") +
+                         ": not a folder\naxt-cli: Cannot Save Radio Backup; Radio Not Written\n");
     EXPECT_TRUE(b.image() == before);
     // --no-backup is the way past it
     EXPECT_EQ(b.cli({"write", b.s.path("t.txt"), "--no-backup"}).status, 0);
     EXPECT_TRUE(b.image() != before);
+}
+
+// The backups folder and axt/ above it are the user's own: neither may belong to anyone
+// else, and one the user left open to others is closed before a backup goes in.
+TEST(CliBackupFolder, OneOwnedByAnotherUserStopsAWriteOrRestoreBeforeAnyByte) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a plain user cannot make a folder that another user owns; run as root";
+    constexpr uid_t other = 65534;
+    std::string image = fresh_radio_image(1024);
+    put_record(image, 0, record_146_52);
+    for (const char* owned : {"data/axt", "data/axt/backups"}) {
+        for (const std::string command : {"write", "restore"}) {
+            SCOPED_TRACE(std::string(owned) + ", " + command);
+            bench b(fresh_radio_image(1024));
+            const std::string before = b.image();
+            fs::create_directories(b.backups());
+            const std::string folder = b.s.path(owned);
+            ASSERT_EQ(::chown(folder.c_str(), other, other), 0);
+            const std::string file = command == "write" ? b.put("t.txt", twenty_channel_file())
+                                                        : b.put("image.bin", image);
+            const run_result r = b.cli({command, file});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "axt-cli: " + folder + ": owned by another user (uid 65534)\n"
+                             "axt-cli: Cannot Save Radio Backup; Radio Not Written\n");
+            EXPECT_TRUE(b.image() == before) << "the radio was written";
+            EXPECT_TRUE(b.backup_files().empty());
+        }
+    }
+}
+
+TEST(CliBackupFolder, TheUsersOwnOpenToOthersIsClosedAndUsed) {
+    bench b(fresh_radio_image(1024));
+    const std::string before = b.image();
+    fs::create_directories(b.backups());
+    // The base folder is the user's to open as they like; the program's own below it are not.
+    for (const char* folder : {"data", "data/axt", "data/axt/backups"})
+        ASSERT_EQ(::chmod(b.s.path(folder).c_str(), 0777), 0);
+    const run_result r = b.cli({"write", b.put("t.txt", twenty_channel_file())});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto mode = [&b](const char* folder) {
+        struct stat st {};
+        EXPECT_EQ(::stat(b.s.path(folder).c_str(), &st), 0) << folder;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(mode("data"), 0777u);
+    EXPECT_EQ(mode("data/axt"), 0700u);
+    EXPECT_EQ(mode("data/axt/backups"), 0700u);
+    const auto files = b.backup_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(read_file(files[0]), before);
 }
 
 // A cable pulled while the memory is read: a block that answered and then stopped is no
@@ -339,7 +472,8 @@ TEST(CliBackupBeforeWrite, ACablePulledDuringTheBackupSavesNothingAndWritesNothi
     };
     // The write opens the radio in 42 starts; each sequential read of 16 bytes takes two.
     const Case cases[] = {
-        {"the backup of a write", {"write", "TABLE"}, 42 + 40, 3,
+        {"the backup of a write", {"write", "TABLE"}, 42 + 40, 5,
+         "axt-cli: Read Operation Failed; Address 140\n"
          "axt-cli: Cannot Save Radio Backup; Radio Not Written\n"},
         {"the backup command", {"backup", "-o", "OUT"}, 40, 5,
          "axt-cli: Read Operation Failed; Address 140\n"},
@@ -545,46 +679,109 @@ TEST(CliProgress, OnATerminalEachChannelRedrawsTheLineBarAndPercentage) {
 
 // ---- Ctrl-C ------------------------------------------------------------------------------------
 
-// Starts axt-cli with the real clock, waits until the radio's image shows the record of
-// channel `after` written, then sends SIGINT; the exit status as the shell sees it.
-int interrupt_write_after(const bench& b, const std::string& file, int after) {
+struct stopped_run {
+    int status = -1;  // as the shell sees it
+    std::string err;
+};
+
+// Starts axt-cli on the bench's radio with the real clock, waits until the radio's image
+// holds `record` as the record of channel `after`, then sends the signal.
+stopped_run stop_when_written(const bench& b, const std::vector<std::string>& args, int after,
+                              const record_bytes& record, int sig) {
     const std::string program = bin_dir() + "/axt-cli";
-    const std::string port = b.port();
+    std::vector<std::string> words = {program, "--port", b.port()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string err_path = b.s.path("stderr.txt");
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("XDG_DATA_HOME", b.s.path("data").c_str(), 1);
         ::setenv("TMPDIR", b.s.path("tmp").c_str(), 1);
         ::unsetenv("AXT_TEST_CLOCK");
-        if (::chdir(b.s.path("work").c_str()) != 0) ::_exit(126);
-        ::execl(program.c_str(), program.c_str(), "--port", port.c_str(), "write", file.c_str(),
-                "--no-backup", static_cast<char*>(nullptr));
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0 || ::chdir(b.s.path("work").c_str()) != 0)
+            ::_exit(126);
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (get_record(b.image(), after)[0] == 0x00 && std::chrono::steady_clock::now() < deadline)
+    while (get_record(b.image(), after) != record && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ::kill(pid, SIGINT);
+    ::kill(pid, sig);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status), read_file(err_path)};
 }
 
-TEST(CliInterrupt, CtrlCStopsAWriteAtARecordBoundaryWithStatus130) {
-    bench b(fresh_radio_image(1024));
+// Ctrl-C or SIGTERM stops a Write or a restore at a record boundary; before the program ends
+// by the signal, it says how many channels went in and gives the command that puts back the
+// backup it took.
+TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarItGotAndHowToPutTheRadioBack) {
+    struct Case {
+        const char* name;
+        int sig;
+        std::vector<std::string> args;  // "TABLE" a channel file, "IMAGE" an image
+        bool backed_up;
+    };
+    const Case cases[] = {
+        {"write, Ctrl-C", SIGINT, {"write", "TABLE"}, true},
+        {"write --no-backup, SIGTERM", SIGTERM, {"write", "TABLE", "--no-backup"}, false},
+        {"restore, SIGTERM", SIGTERM, {"restore", "IMAGE"}, true},
+        {"restore --no-backup, Ctrl-C", SIGINT, {"restore", "IMAGE", "--no-backup"}, false},
+    };
+    std::string before = fresh_radio_image(1024);
+    before[0x100] = '\x42';
     std::vector<std::string> rows;
     for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-    const std::string file = b.put("t.txt", channel_file(true, false, rows));
-    EXPECT_EQ(interrupt_write_after(b, file, 2), 130);
-    const std::string image = b.image();
-    const std::string fresh = fresh_radio_image(1024);
-    int written = 0;
-    for (int n = 0; n < 20; ++n) {
-        const record_bytes r = get_record(image, n);
-        EXPECT_TRUE(r == record_146_52 || r == get_record(fresh, n)) << "channel " << n << " half written";
-        written += r == record_146_52;
+    // What the table or the image would leave in every record.
+    std::string image = before;
+    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(before);
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
+            if (a == "IMAGE") a = b.put("image.bin", image);
+        }
+        const stopped_run r = stop_when_written(b, args, 2, record_146_52, c.sig);
+        EXPECT_EQ(r.status, 128 + c.sig);
+
+        const std::string stopped = b.image();
+        int written = 0;
+        for (int n = 0; n < 20; ++n) {
+            const record_bytes record = get_record(stopped, n);
+            EXPECT_TRUE(record == record_146_52 || record == get_record(before, n))
+                << "channel " << n << " half written";
+            written += record == record_146_52;
+        }
+        EXPECT_GE(written, 3);
+        EXPECT_LT(written, 20);  // it stopped, not finished
+
+        const std::string said = "axt-cli: " + args[0] + " stopped after " +
+                                 std::to_string(written) + " of 20 channels were written\n";
+        const auto files = b.backup_files();
+        if (!c.backed_up) {
+            EXPECT_TRUE(files.empty());
+            EXPECT_EQ(r.err, said + "axt-cli: no backup was taken (--no-backup)\n");
+            continue;
+        }
+        ASSERT_EQ(files.size(), 1u);
+        const std::string back = "axt-cli --port " + b.port() + " restore " + files[0];
+        ASSERT_EQ(r.err, said + "axt-cli: to put the radio back as it was: " + back + "\n");
+        // The command given does what it says (its words hold no blank or quote).
+        std::vector<std::string> words;
+        for (std::size_t at = 0, next = 0; at < back.size(); at = next + 1) {
+            next = std::min(back.find(' ', at), back.size());
+            words.push_back(back.substr(at, next - at));
+        }
+        ASSERT_EQ(words[0], "axt-cli");
+        const run_result restored = b.cli({words.begin() + 1, words.end()}, false);
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_TRUE(b.image() == before);
     }
-    EXPECT_GE(written, 3);
-    EXPECT_LT(written, 20);  // it stopped, not finished
 }
 
 // ---- info and list ----------------------------------------------------------------------------

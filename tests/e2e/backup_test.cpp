@@ -2,6 +2,7 @@
 // program, judged by the radio's image and the files in the backup folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -87,6 +88,23 @@ TEST_F(E2eBackup, ABackupThatCannotBeSavedStopsTheWriteBeforeAnyByte) {
     s->key("M-x");
     ASSERT_TRUE(s->ended());
     EXPECT_TRUE(read_file(radio_) == before_) << "not one byte was written";
+}
+
+TEST_F(E2eBackup, ABackupsFolderOfAnotherUserStopsTheWriteBeforeAnyByte) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a plain user cannot make a folder that another user owns; run as root";
+    fs::create_directories(folder_);
+    ASSERT_EQ(::chown(folder_.c_str(), 65534, 65534), 0);
+    auto s = start();
+    ASSERT_TRUE(e2e::at_main_list(*s));
+    s->keys({"M-r", "w"});
+    EXPECT_TRUE(s->shows("Cannot Save Radio Backup; Radio Not Written"));
+    s->key("Enter");
+    ASSERT_TRUE(e2e::at_main_list(*s));
+    s->key("M-x");
+    ASSERT_TRUE(s->ended());
+    EXPECT_TRUE(read_file(radio_) == before_) << "not one byte was written";
+    EXPECT_TRUE(backups().empty());
 }
 
 }  // namespace

@@ -103,6 +103,11 @@ TEST(E2eOptions, PrinterPortSurvivesAProgramFolderThatCannotBeWritten) {
              {"AXT_LPT1", "none"},
              {"AXT_LPT2", "sim:" + in.path("radio.bin")},
              {"AXT_LPT3", "none"}};
+    // A folder axt/ the user left open to others is closed before the copy goes in; the base
+    // folder is the user's own affair.
+    std::filesystem::create_directories(in.root + "/config/axt");
+    for (const char* folder : {"/config", "/config/axt"})
+        ASSERT_EQ(::chmod((in.root + folder).c_str(), 0777), 0);
     e2e::session_options read_only = o;
     // Permissions do not stop root: it gets a read-only view of the folder of its own.
     if (::geteuid() == 0) {
@@ -126,6 +131,11 @@ TEST(E2eOptions, PrinterPortSurvivesAProgramFolderThatCannotBeWritten) {
     ::chmod(in.prog.c_str(), 0755);
     EXPECT_FALSE(file_exists(beside));
     EXPECT_EQ(read_file(user_cfg), "Default Printer Port: LPT2\r\n");
+    for (const auto& [folder, mode] : {std::pair{"/config", 0777u}, std::pair{"/config/axt", 0700u}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((in.root + folder).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << folder;
+    }
     {
         session s(in, o);
         ASSERT_TRUE(e2e::at_main_list(s));

@@ -179,9 +179,9 @@ TEST(E2eResized, DialogsComeBackWhole) {
     EXPECT_EQ(s.exit_status(), 0);
 }
 
-// The radio stops answering in the middle of a transfer: its block 5 (channels 40 to 59)
-// never acknowledges, while the information block and the capacity probe of the other
-// blocks do. The simulator has no option that pulls the plug after a number of bytes.
+// The radio stops answering in the middle of a transfer: the cable comes off after a number
+// of start conditions (unplug_after), or its block 5 (channels 40 to 59) never acknowledges
+// while the information block and the capacity probe of the other blocks do.
 class E2eRadioFails : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -217,7 +217,11 @@ TEST_F(E2eRadioFails, InTheMiddleOfAWrite) {
     const std::string healthy = healthy_write();
     ASSERT_NE(healthy, fresh_);
 
-    auto s = start("sim:" + in_.path("radio.bin") + ",blocks=3467", {"CLUB.TXT"});
+    // The 100-channel radio opens in 38 starts, its backup takes 256, the information block
+    // 48 and each channel 24: the cable comes off as channel 40 begins.
+    constexpr int channel_40 = 38 + 256 + 48 + 40 * 24;
+    auto s = start("sim:" + in_.path("radio.bin") + ",unplug_after=" + std::to_string(channel_40),
+                   {"CLUB.TXT"});
     ASSERT_TRUE(e2e::at_main_list(*s));
     s->keys({"M-r", "w"});
     ASSERT_TRUE(s->shows("Write Operation Failed; Channel 40"));
