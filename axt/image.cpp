@@ -143,27 +143,22 @@ bool parse_intel_hex(std::string_view text, radio_image& image, std::string& err
     return false;
 }
 
-std::string image_fault(const std::string& name, const radio_image& image) {
-    const std::string file = base_name(name);
+std::string image_fault(const radio_image& image) {
     if (!is_radio_image_size(image.size()))
-        return file + ": " + std::to_string(image.size()) +
-               " Bytes, Not 1024..2048 In Steps Of 256";
+        return std::to_string(image.size()) + " Bytes, Not 1024..2048 In Steps Of 256";
     if (image[info_address] != check_value)
-        return file + ": No Radio Set-Up, Byte 300 Is " + hex2(image[info_address]) + ", Not A5";
+        return "No Radio Set-Up, Byte 300 Is " + hex2(image[info_address]) + ", Not A5";
     return "";
 }
 
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error) {
     if (is_hex_name(name)) {
-        if (!parse_intel_hex(bytes, image, error)) {
-            error = base_name(name) + ": " + error;
-            return false;
-        }
+        if (!parse_intel_hex(bytes, image, error)) return false;
     } else {
         image.assign(bytes.begin(), bytes.end());
     }
-    error = image_fault(name, image);
+    error = image_fault(image);
     return error.empty();
 }
 

@@ -22,7 +22,7 @@ bool is_hex_name(std::string_view name);
 int image_capacity(std::size_t size);
 
 // The image a file's bytes hold (Intel HEX when the name says so), checked as a Read checks
-// a radio: false with the message, naming the file, in error.
+// a radio: false with the message in error (the file not named: whoever shows it does).
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error);
 // The bytes of the file for an image: raw, or Intel HEX when the name says so.
@@ -34,8 +34,8 @@ std::string intel_hex(const radio_image& image);
 bool parse_intel_hex(std::string_view text, radio_image& image, std::string& error);
 
 // The size and the check byte a Read or Write requires: empty when the image has both, else
-// the message naming the file.
-std::string image_fault(const std::string& name, const radio_image& image);
+// the message.
+std::string image_fault(const radio_image& image);
 
 // The table and options a Read of a radio holding the image gives (image_fault empty);
 // false with the Read's message ("Invalid Data; Channel 5") in error.

@@ -481,11 +481,12 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
     };
     const std::vector<case_t> cases = {
         {"missing file", {"write", b.s.path("none.txt")}, true, 3,
-         "axt-cli: File Not Found or Cannot Open File\n"},
+         "axt-cli: " + b.s.path("none.txt") +
+             ": File Not Found or Cannot Open File (No such file or directory)\n"},
         {"illegal frequency", {"write", b.put("bad.txt", bad)}, true, 3,
-         "axt-cli: Illegal Frequency; Line 5\n"},
+         "axt-cli: " + b.s.path("bad.txt") + ": Illegal Frequency; Line 5\n"},
         {"not a channel file", {"list", b.put("junk.txt", "hello\r\n")}, true, 3,
-         "axt-cli: File Is Not An AXT Type File\n"},
+         "axt-cli: " + b.s.path("junk.txt") + ": File Is Not An AXT Type File\n"},
         {"output cannot be written", {"read", "-o", b.s.path("no/such/folder/x.txt")}, true, 3,
          "axt-cli: Cannot Open File For Output\n"},
         {"missing image", {"restore", b.s.path("none.bin")}, true, 3,
@@ -738,15 +739,16 @@ TEST(CliImport, ListsEveryBadRowAndWritesNothing) {
                                   "0,146.520000,,0,Tone,88.5,88.5\n"
                                   "5,146.520000,,0,TSQL,88.5,69.0\n"
                                   "6,146.520000\n");
-    const run_result r = b.cli({"import", csv, "-o", b.s.path("t.txt")}, false);
+    // Named as it was given: here from the folder the command runs in.
+    const run_result r = b.cli({"import", "../bad.csv", "-o", b.s.path("t.txt")}, false);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err,
-              "axt-cli: bad.csv: Line 3, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps\n"
-              "axt-cli: bad.csv: Line 4, Tone: Tone Mode TSQL-R Cannot Be Held\n"
-              "axt-cli: bad.csv: Line 5, Offset: Frequency/Offset Combination Invalid\n"
-              "axt-cli: bad.csv: Line 6, Location: Location 0 Also On Line 2\n"
-              "axt-cli: bad.csv: Line 7, cToneFreq: Tone \"69.0\" Is Not In The Tone List\n"
-              "axt-cli: bad.csv: Line 8: Row Has 2 Of The 7 Fields\n");
+              "axt-cli: ../bad.csv: Line 3, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps\n"
+              "axt-cli: ../bad.csv: Line 4, Tone: Tone Mode TSQL-R Cannot Be Held\n"
+              "axt-cli: ../bad.csv: Line 5, Offset: Frequency/Offset Combination Invalid\n"
+              "axt-cli: ../bad.csv: Line 6, Location: Location 0 Also On Line 2\n"
+              "axt-cli: ../bad.csv: Line 7, cToneFreq: Tone \"69.0\" Is Not In The Tone List\n"
+              "axt-cli: ../bad.csv: Line 8: Row Has 2 Of The 7 Fields\n");
     EXPECT_FALSE(file_exists(b.s.path("t.txt")));
     EXPECT_EQ(b.cli({"import", b.put("c.txt", twenty_channel_file()), "-o", b.s.path("t.txt")}, false).status, 3);
     EXPECT_FALSE(file_exists(b.s.path("t.txt")));
@@ -830,10 +832,10 @@ TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
         std::string err;
     };
     const Case cases[] = {
-        {"short.bin", std::string(1000, '\xFF'), "short.bin: 1000 Bytes, Not 1024..2048 In Steps Of 256"},
-        {"long.bin", fresh_radio_image(2048) + std::string(256, '\xFF'), "long.bin: 2304 Bytes, Not 1024..2048 In Steps Of 256"},
-        {"unset.bin", unset, "unset.bin: No Radio Set-Up, Byte 300 Is 00, Not A5"},
-        {"bad.hex", ":0400000001020304F3\r\n:00000001FF\r\n", "bad.hex: Line 1: Bad Checksum"},
+        {"short.bin", std::string(1000, '\xFF'), "1000 Bytes, Not 1024..2048 In Steps Of 256"},
+        {"long.bin", fresh_radio_image(2048) + std::string(256, '\xFF'), "2304 Bytes, Not 1024..2048 In Steps Of 256"},
+        {"unset.bin", unset, "No Radio Set-Up, Byte 300 Is 00, Not A5"},
+        {"bad.hex", ":0400000001020304F3\r\n:00000001FF\r\n", "Line 1: Bad Checksum"},
     };
     const std::string file = b.put("t.txt", twenty_channel_file());
     for (const Case& c : cases) {
@@ -845,7 +847,7 @@ TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
               std::vector<std::string>{"image", file, "-o", b.s.path("x.bin"), "--from", image}}) {
             const run_result r = b.cli(args, false);
             EXPECT_EQ(r.status, 3) << args[0];
-            EXPECT_EQ(r.err, "axt-cli: " + c.err + "\n") << args[0];
+            EXPECT_EQ(r.err, "axt-cli: " + image + ": " + c.err + "\n") << args[0];
         }
     }
     EXPECT_FALSE(file_exists(b.s.path("t2.txt")));
