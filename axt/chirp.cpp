@@ -397,15 +397,15 @@ bool read_mode(row_reader& r, bool& narrow) {
 // order.
 enum class dropped { name, comment, skip, power, narrow_fm, kinds };
 struct dropped_kind {
-    std::string_view column;
+    std::string_view what;
     std::string_view reason;
 };
 constexpr std::array<dropped_kind, static_cast<std::size_t>(dropped::kinds)> dropped_kinds = {{
-    {"Name", "the radio has no channel names"},
-    {"Comment", "the radio has no comments"},
-    {"Skip", "the radio has no scan skip marks"},
-    {"Power", "the radio has no power level per channel"},
-    {"Mode NFM", "taken as FM; the radio has no narrow FM"},
+    {"Name not kept", "the radio has no channel names"},
+    {"Comment not kept", "the radio has no comments"},
+    {"Skip not kept", "the radio has no scan skip marks"},
+    {"Power not kept", "a channel holds no power level"},
+    {"Mode NFM taken as FM", "the radio has no narrow FM"},
 }};
 
 // How many lines gave each kind of value not kept.
@@ -417,7 +417,7 @@ struct dropped_tally {
         std::vector<plan_notice> out;
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (lines[i] > 0)
-                out.push_back({std::string(dropped_kinds[i].column),
+                out.push_back({std::string(dropped_kinds[i].what),
                                std::string(dropped_kinds[i].reason), lines[i]});
         return out;
     }

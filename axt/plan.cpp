@@ -43,7 +43,7 @@ void fault_list::add(plan_fault fault) {
 }
 
 std::string notice_text(const plan_notice& notice) {
-    return notice.column + " not kept on " + std::to_string(notice.lines) +
+    return notice.what + " on " + std::to_string(notice.lines) +
            (notice.lines == 1 ? " line (" : " lines (") + notice.reason + ")";
 }
 

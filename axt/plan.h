@@ -48,13 +48,14 @@ struct fault_list {
 };
 
 // A value a file gives that the table takes without keeping it (a channel name, narrow FM
-// taken as FM): the column, why it is not kept, and how many lines gave one.
+// taken as FM): the column and what became of it, why, and how many lines gave one.
 struct plan_notice {
-    std::string column;  // "Name", "Mode NFM"
+    std::string what;    // "Name not kept", "Mode NFM taken as FM"
     std::string reason;  // "the radio has no channel names"
     int lines = 0;
 };
-// "Name not kept on 12 lines (the radio has no channel names)"
+// "Name not kept on 12 lines (the radio has no channel names)", short enough for the error
+// box at any count of lines a file can hold.
 std::string notice_text(const plan_notice& notice);
 
 // What reading a file found. The plan read is to be used only when there is no fault; the

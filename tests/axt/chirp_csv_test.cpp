@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "axt/chirp.h"
+#include "platform/kit/kit.h"
 #include "tests/support/eeprom_radio.h"
 
 namespace {
@@ -247,11 +248,11 @@ TEST(ChirpCsv, RefusesOtherModesAndNotesWhatIsNotKept) {
         {",FM,S,50W,", nullptr, "Skip not kept on 1 line (the radio has no scan skip marks)"},
         {",FM,P,50W,", nullptr, "Skip not kept on 1 line (the radio has no scan skip marks)"},
         {",FM,,5W,", nullptr,
-         "Power not kept on 1 line (the radio has no power level per channel)"},
+         "Power not kept on 1 line (a channel holds no power level)"},
         {",FM,,High,", nullptr,
-         "Power not kept on 1 line (the radio has no power level per channel)"},
+         "Power not kept on 1 line (a channel holds no power level)"},
         {",NFM,,50W,", nullptr,
-         "Mode NFM not kept on 1 line (taken as FM; the radio has no narrow FM)"},
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)"},
         {",AM,,50W,", "Line 2, Mode: Mode \"AM\" Cannot Be Held", nullptr},
         {",DV,,50W,", "Line 2, Mode: Mode \"DV\" Cannot Be Held", nullptr},
         {",DMR,,50W,", "Line 2, Mode: Mode \"DMR\" Cannot Be Held", nullptr},
@@ -284,10 +285,17 @@ TEST(ChirpCsv, RefusesOtherModesAndNotesWhatIsNotKept) {
                   "Name not kept on 2 lines (the radio has no channel names)",
                   "Comment not kept on 1 line (the radio has no comments)",
                   "Skip not kept on 1 line (the radio has no scan skip marks)",
-                  "Power not kept on 1 line (the radio has no power level per channel)",
-                  "Mode NFM not kept on 2 lines (taken as FM; the radio has no narrow FM)",
+                  "Power not kept on 1 line (a channel holds no power level)",
+                  "Mode NFM taken as FM on 2 lines (the radio has no narrow FM)",
               }));
     EXPECT_EQ(filled_channels(plan), (std::vector<int>{1, 2, 3}));
+
+    // Each fits a line of the error box, at more lines than a file can hold.
+    for (axt::plan_notice n : reading.notices) {
+        n.lines = 9'999'999;
+        EXPECT_LE(axt::notice_text(n).size(), static_cast<std::size_t>(message_limit))
+            << axt::notice_text(n);
+    }
 }
 
 TEST(ChirpCsv, ReportsEveryFaultOfOneRow) {

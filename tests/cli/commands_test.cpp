@@ -739,20 +739,20 @@ TEST(CliImport, RefusesWhatCannotBeHeldAndSaysWhatIsNotKept) {
         {"a skip mark", "1,,146.520000,,0,FM,S,50W,\n", false, 0,
          "Skip not kept on 1 line (the radio has no scan skip marks)\n", true},
         {"another power", "1,,146.520000,,0,FM,,5W,\n", false, 0,
-         "Power not kept on 1 line (the radio has no power level per channel)\n", true},
+         "Power not kept on 1 line (a channel holds no power level)\n", true},
         {"NFM", "1,,146.520000,,0,NFM,,50W,\n", false, 0,
-         "Mode NFM not kept on 1 line (taken as FM; the radio has no narrow FM)\n", true},
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)\n", true},
         {"every kind", "1,Town,146.520000,,0,NFM,S,5W,net\n", false, 0,
          "Name not kept on 1 line (the radio has no channel names)\n"
          "Comment not kept on 1 line (the radio has no comments)\n"
          "Skip not kept on 1 line (the radio has no scan skip marks)\n"
-         "Power not kept on 1 line (the radio has no power level per channel)\n"
-         "Mode NFM not kept on 1 line (taken as FM; the radio has no narrow FM)\n",
+         "Power not kept on 1 line (a channel holds no power level)\n"
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)\n",
          true},
         {"names under --strict", "1,Town,146.520000,,0,FM,,50W,\n", true, 3,
          "Name not kept on 1 line (the radio has no channel names)\nrefused by --strict\n", false},
         {"NFM under --strict", "1,,146.520000,,0,NFM,,50W,\n", true, 3,
-         "Mode NFM not kept on 1 line (taken as FM; the radio has no narrow FM)\n"
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)\n"
          "refused by --strict\n",
          false},
     };
