@@ -10,6 +10,7 @@
 #include <string>
 
 #include "axt/channel.h"
+#include "platform/os/escape.h"
 
 namespace axt {
 
@@ -24,6 +25,7 @@ constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
 constexpr std::string_view header_start = "Location,";
 constexpr std::string_view default_tone = "88.5";  // what CHIRP puts where no tone is used
 constexpr std::string_view zero_offset = " 00.0000";
+constexpr std::uint64_t export_power_centiwatts = 5000;  // the "50W" of every exported line
 constexpr std::size_t longest_quoted_value = 12;  // of a file's own text inside a message
 
 constexpr std::uint64_t hz_per_mhz = 1'000'000;
@@ -39,10 +41,14 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The file's own text as a message quotes it: short, so the message fits the error box.
+// The file's own text as a message quotes it: short, so the message fits the error box (cut
+// where a character begins, not inside one), and with its control characters written out.
 std::string quoted(std::string_view text) {
-    std::string q(text.substr(0, longest_quoted_value));
-    if (text.size() > longest_quoted_value) q += "...";
+    std::size_t cut = std::min(text.size(), longest_quoted_value);
+    const auto continues_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    while (cut > 0 && cut < text.size() && continues_character(text[cut])) --cut;
+    std::string q = escape_controls(text.substr(0, cut));
+    if (cut < text.size()) q += "...";
     return "\"" + q + "\"";
 }
 
@@ -140,7 +146,7 @@ std::string export_line(const channel_row& row) {
     line += "," + tone + "," + tone;
     line += ",023,NN,023,Tone->Tone,FM";
     line += units % 50 == 0 ? ",5.00" : ",12.50";
-    line += ",,50W,,,,,";
+    line += ",," + std::to_string(export_power_centiwatts / 100) + "W,,,,,";
     return line + "\r\n";
 }
 
@@ -239,7 +245,7 @@ struct column_map {
 struct row_reader {
     const column_map& columns;
     const csv_record& record;
-    std::vector<plan_fault>& faults;
+    fault_list& faults;
     bool bad = false;
 
     // The field of a column, or the fallback when the file has no such column.
@@ -249,7 +255,7 @@ struct row_reader {
     }
 
     void fault(std::string_view column, std::string message) {
-        faults.push_back({record.line, std::string(column), std::move(message)});
+        faults.add({record.line, std::string(column), std::move(message)});
         bad = true;
     }
 };
@@ -328,10 +334,14 @@ bool read_shift(row_reader& r, std::uint64_t receive_hz, char& sign, std::uint64
     const std::string_view duplex = r.value("Duplex");
     sign = ' ';
     hz = 0;
-    if (duplex.empty() || same_ignoring_case(duplex, "off")) return true;
+    if (duplex.empty()) return true;
+    if (same_ignoring_case(duplex, "off")) {
+        r.fault("Duplex", "Duplex off (Receive Only) Cannot Be Held");
+        return false;
+    }
     const bool split = same_ignoring_case(duplex, "split");
     if (!split && duplex != "+" && duplex != "-") {
-        r.fault("Duplex", "Duplex " + quoted(duplex) + " Is Not +, -, split or off");
+        r.fault("Duplex", "Duplex " + quoted(duplex) + " Is Not +, - or split");
         return false;
     }
     const std::string_view text = r.value("Offset", "0");
@@ -373,6 +383,63 @@ std::string read_offset(row_reader& r, const std::string& frequency, char sign, 
     return formatted;
 }
 
+// The modulation: FM, or NFM taken as FM (noted); an empty field or no column is FM. False
+// after a fault.
+bool read_mode(row_reader& r, bool& narrow) {
+    const std::string_view mode = r.value("Mode");
+    narrow = same_ignoring_case(mode, "NFM");
+    if (mode.empty() || narrow || same_ignoring_case(mode, "FM")) return true;
+    r.fault("Mode", "Mode " + quoted(mode) + " Cannot Be Held");
+    return false;
+}
+
+// What a row may give that a channel does not keep, each with why; the notices come in this
+// order.
+enum class dropped { name, comment, skip, power, narrow_fm, kinds };
+struct dropped_kind {
+    std::string_view what;
+    std::string_view reason;
+};
+constexpr std::array<dropped_kind, static_cast<std::size_t>(dropped::kinds)> dropped_kinds = {{
+    {"Name not kept", "the radio has no channel names"},
+    {"Comment not kept", "the radio has no comments"},
+    {"Skip not kept", "the radio has no scan skip marks"},
+    {"Power not kept", "a channel holds no power level"},
+    {"Mode NFM taken as FM", "the radio has no narrow FM"},
+}};
+
+// How many lines gave each kind of value not kept.
+struct dropped_tally {
+    std::array<int, static_cast<std::size_t>(dropped::kinds)> lines{};
+
+    void add(dropped kind) { ++lines[static_cast<std::size_t>(kind)]; }
+    std::vector<plan_notice> notices() const {
+        std::vector<plan_notice> out;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] > 0)
+                out.push_back({std::string(dropped_kinds[i].what),
+                               std::string(dropped_kinds[i].reason), lines[i]});
+        return out;
+    }
+};
+
+// The power the export writes, in any of the forms a spreadsheet may leave ("50W", "50.0 W").
+bool is_export_power(std::string_view text) {
+    if (!text.empty() && (text.back() == 'W' || text.back() == 'w')) text.remove_suffix(1);
+    std::uint64_t centiwatts = 0;
+    return parse_decimal(trimmed(text), 2, centiwatts) && centiwatts == export_power_centiwatts;
+}
+
+// Notes what a good row gives that its channel does not keep.
+void tally_dropped(const row_reader& r, bool narrow, dropped_tally& tally) {
+    if (!r.value("Name").empty()) tally.add(dropped::name);
+    if (!r.value("Comment").empty()) tally.add(dropped::comment);
+    if (!r.value("Skip").empty()) tally.add(dropped::skip);
+    const std::string_view power = r.value("Power");
+    if (!power.empty() && !is_export_power(power)) tally.add(dropped::power);
+    if (narrow) tally.add(dropped::narrow_fm);
+}
+
 // The channel number; -1 after a fault.
 int read_location(row_reader& r, const std::array<int, channel_count>& first_line) {
     const std::string_view text = r.value("Location");
@@ -393,7 +460,8 @@ int read_location(row_reader& r, const std::array<int, channel_count>& first_lin
     return static_cast<int>(number);
 }
 
-void read_row(row_reader& r, channel_plan& plan, std::array<int, channel_count>& first_line) {
+void read_row(row_reader& r, channel_plan& plan, std::array<int, channel_count>& first_line,
+              dropped_tally& tally) {
     const std::string_view frequency_text = r.value("Frequency");
     std::uint64_t receive_hz = 0;
     const bool frequency_read = parse_frequency(frequency_text, receive_hz);
@@ -413,7 +481,10 @@ void read_row(row_reader& r, channel_plan& plan, std::array<int, channel_count>&
         offset = read_offset(r, frequency, sign, offset_hz);
     int ctcss_select = 1, tone_select = 1;
     read_tone_mode(r, ctcss_select, tone_select);
+    bool narrow = false;
+    read_mode(r, narrow);
     if (r.bad) return;
+    tally_dropped(r, narrow, tally);
 
     merge_channel(plan.rows[static_cast<std::size_t>(number)].data(), number, frequency.c_str(),
                   suffix_select(frequency.c_str()), offset.c_str(), suffix_select(offset.c_str()),
@@ -440,41 +511,44 @@ bool is_chirp_csv(std::string_view text) {
     return text.substr(in.pos, header_start.size()) == header_start;
 }
 
-std::vector<plan_fault> read_chirp_csv(std::string_view text, channel_plan& plan) {
-    std::vector<plan_fault> faults;
+plan_reading read_chirp_csv(std::string_view text, channel_plan& plan) {
+    plan_reading reading;
+    fault_list& faults = reading.faults;
     csv_reader in{text};
     skip_preamble(in);
     csv_record header;
     bool unclosed = false;
     if (in.at_end() || !in.record(header, unclosed)) {
-        faults.push_back({in.line, "", "No Header Line"});
-        return faults;
+        faults.add({in.line, "", "No Header Line"});
+        return reading;
     }
     column_map columns;
     for (const std::string& name : header.fields) columns.names.emplace_back(trimmed(name));
     for (std::string_view required : {"Location", "Frequency"})
         if (!columns.has(required))
-            faults.push_back({header.line, "", "No " + std::string(required) + " Column"});
-    if (!faults.empty()) return faults;
+            faults.add({header.line, "", "No " + std::string(required) + " Column"});
+    if (!faults.empty()) return reading;
 
     std::array<int, channel_count> first_line{};  // where each location was first seen
+    dropped_tally tally;
     csv_record record;
     while (!in.at_end()) {
         if (!in.record(record, unclosed)) {
-            faults.push_back({record.line, "", "Quotation Mark Never Closed"});
+            faults.add({record.line, "", "Quotation Mark Never Closed"});
             break;
         }
         if (record.fields.size() == 1 && trimmed(record.fields[0]).empty()) continue;
         if (record.fields.size() < columns.names.size()) {
-            faults.push_back({record.line, "",
-                              "Row Has " + std::to_string(record.fields.size()) + " Of The " +
-                                  std::to_string(columns.names.size()) + " Fields"});
+            faults.add({record.line, "",
+                        "Row Has " + std::to_string(record.fields.size()) + " Of The " +
+                            std::to_string(columns.names.size()) + " Fields"});
             continue;
         }
         row_reader r{columns, record, faults};
-        read_row(r, plan, first_line);
+        read_row(r, plan, first_line, tally);
     }
-    return faults;
+    if (faults.empty()) reading.notices = tally.notices();
+    return reading;
 }
 
 }  // namespace axt

@@ -19,8 +19,10 @@ std::string chirp_csv(const channel_plan& plan);
 bool is_chirp_csv(std::string_view text);
 
 // Reads the rows of a CHIRP CSV text into plan.rows (left as they were before: callers pass
-// a blank plan). Every fault is returned, in line order; the rows are to be used only when
-// there is none.
-std::vector<plan_fault> read_chirp_csv(std::string_view text, channel_plan& plan);
+// a blank plan). The faults in line order (the first few of them, and how many), and for a
+// file without faults, one notice for each kind of value the rows gave that the table does
+// not keep; the rows are to be used only when there is no fault. What chirp_csv writes
+// draws no notice.
+plan_reading read_chirp_csv(std::string_view text, channel_plan& plan);
 
 }  // namespace axt

@@ -50,6 +50,7 @@ constexpr int name_capacity = 80;    // characters of filename without its NUL
 constexpr int pattern_capacity = 9;  // characters of filespec without its NUL
 
 constexpr const char* untitled_name = "UNTITLED";
+constexpr const char* not_axt_file_message = "File Is Not An AXT Type File";
 // Of a fault list, the most an error box shows before it says how many more there are.
 constexpr std::size_t faults_shown = 4;
 
@@ -109,6 +110,21 @@ int header_choice(dos_text_reader& fp, std::string_view label, std::string_view 
     if (begins_with(text, first)) return 1;
     if (begins_with(text, second)) return 2;
     return 0;
+}
+
+// The four header lines: the two options into new_lcd_display and new_write_protect, line
+// 3 not looked at, line 4 beginning with the heading. False, the file closed, when they are
+// not so.
+bool header_read(dos_text_reader& fp) {
+    const int lcd = header_choice(fp, lcd_label, "Channel", "Frequency");
+    if (lcd) new_lcd_display = lcd;
+    const int protect = lcd ? header_choice(fp, protect_label, "Yes", "No") : 0;
+    if (protect) new_write_protect = protect;
+    piece p{};
+    const bool ok = protect && fp.gets(p.data(), piece_size) && fp.gets(p.data(), piece_size) &&
+                    begins_with(line_text(p), heading_line);
+    if (!ok) fp.close();
+    return ok;
 }
 
 enum class line_fault {
@@ -214,8 +230,20 @@ line_fault take_channel_line(std::string_view text, int& last_ch) {
     return line_fault::none;
 }
 
-// Reads every line after the header into the table; false (message shown) at the first bad one.
-bool read_channel_lines(dos_text_reader& fp) {
+// The message with its one number in it, as diagnostic_error shows it.
+std::string with_number(const char* format, int value) {
+    std::array<char, 80> text{};
+    // The format is one of the program's own messages, each with a single %d.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text.data(), text.size(), format, value);
+#pragma GCC diagnostic pop
+    return text.data();
+}
+
+// Reads every line after the header into the table; false with the message at the first
+// bad one.
+bool read_channel_lines(dos_text_reader& fp, std::string& fault_text) {
     int line = 4;
     int last_ch = -1;
     piece p{};
@@ -223,7 +251,7 @@ bool read_channel_lines(dos_text_reader& fp) {
         ++line;
         line_fault fault = take_channel_line(line_text(p), last_ch);
         if (fault != line_fault::none) {
-            diagnostic_error(fault_message(fault), line);
+            fault_text = with_number(fault_message(fault), line);
             return false;
         }
     }
@@ -312,17 +340,27 @@ name_choice ask_file_name(const char* title) {
 
 // The faults of a file that could not be imported, as one error box: the file and how many,
 // the first few, and how many more.
-void show_import_faults(const char* name, const std::vector<plan_fault>& faults) {
-    if (faults.size() == 1 && faults[0].line <= 0) {
-        error_panel(faults[0].message);
+void show_import_faults(const char* name, const fault_list& faults) {
+    const std::string file = base_name(name) + ": ";
+    if (faults.total == 1 && faults.first[0].line <= 0) {
+        error_panel(file + faults.first[0].message);
         return;
     }
-    std::vector<std::string> lines = {base_name(name) + ": " + std::to_string(faults.size()) +
-                                      (faults.size() == 1 ? " Fault" : " Faults")};
-    for (std::size_t i = 0; i < faults.size() && i < faults_shown; ++i)
-        lines.push_back(fault_text(faults[i]));
-    if (faults.size() > faults_shown)
-        lines.push_back("And " + std::to_string(faults.size() - faults_shown) + " More");
+    std::vector<std::string> lines = {file + std::to_string(faults.total) +
+                                      (faults.total == 1 ? " Fault" : " Faults")};
+    for (std::size_t i = 0; i < faults.first.size() && i < faults_shown; ++i)
+        lines.push_back(fault_text(faults.first[i]));
+    if (faults.total > faults_shown)
+        lines.push_back("And " + std::to_string(faults.total - faults_shown) + " More");
+    error_panel_lines(lines);
+}
+
+// What an imported file gave that the table did not keep, as one box after the table is
+// shown: the file, then one line for each kind.
+void show_import_notices(const char* name, const std::vector<plan_notice>& notices) {
+    if (notices.empty()) return;
+    std::vector<std::string> lines = {base_name(name) + ": Imported, Not All Kept"};
+    for (const plan_notice& notice : notices) lines.push_back(notice_text(notice));
     error_panel_lines(lines);
 }
 
@@ -332,9 +370,9 @@ void show_import_faults(const char* name, const std::vector<plan_fault>& faults)
 void import_file(plan_kind kind, const char* name, std::string_view bytes, const char* pattern,
                  int was_saved) {
     channel_plan plan = current_plan();
-    const std::vector<plan_fault> faults = import_plan(kind, name, bytes, plan);
-    if (!faults.empty()) {
-        show_import_faults(name, faults);
+    const plan_reading reading = import_plan(kind, name, bytes, plan);
+    if (reading.refused()) {
+        show_import_faults(name, reading.faults);
         is_saved = was_saved;
         return;
     }
@@ -345,17 +383,24 @@ void import_file(plan_kind kind, const char* name, std::string_view bytes, const
     copy_text(filespec, pattern_capacity, pattern);
     update_title();
     update_status();
+    show_import_notices(name, reading.notices);
 }
 
-// The table from a channel file, and the identity of the file as it was read.
-int read_channel_file_from(const std::string& name, std::optional<dos_file_identity>& identity) {
+// The table from a channel file, and the identity of the file as it was read; 0 with the
+// fault, nothing shown.
+int load_channel_file_from(const std::string& name, std::optional<dos_file_identity>& identity,
+                           channel_file_fault& fault) {
     new_channel_list();
     dos_text_reader fp;
     if (!fp.open(name)) {
-        error_panel("File Not Found or Cannot Open File");
+        fault = {cannot_open_message, fp.fault()};
         return 0;
     }
-    if (!parse_header(fp) || !read_channel_lines(fp)) {
+    if (!header_read(fp)) {
+        fault = {not_axt_file_message, {}};
+        return 0;
+    }
+    if (!read_channel_lines(fp, fault.message)) {
         new_channel_list();
         return 0;
     }
@@ -363,6 +408,14 @@ int read_channel_file_from(const std::string& name, std::optional<dos_file_ident
     write_protect = new_write_protect;
     identity = fp.identity();
     return 1;
+}
+
+// The same, the fault shown in the error box.
+int read_channel_file_from(const std::string& name, std::optional<dos_file_identity>& identity) {
+    channel_file_fault fault;
+    if (load_channel_file_from(name, identity, fault)) return 1;
+    error_panel(fault.message);
+    return 0;
 }
 
 // A file of these contents as save_whole_file writes it; 0 after the error box.
@@ -449,9 +502,9 @@ bool save_whole_file(const std::string& name, std::string_view contents, file_fo
     return true;
 }
 
-int read_channel_file(const std::string& name) {
+int load_channel_file(const std::string& name, channel_file_fault& fault) {
     std::optional<dos_file_identity> identity;
-    return read_channel_file_from(name, identity);
+    return load_channel_file_from(name, identity, fault);
 }
 
 int save_it() {
@@ -464,30 +517,13 @@ int save_it() {
 }
 
 int parse_header(dos_text_reader& fp) {
-    const int lcd = header_choice(fp, lcd_label, "Channel", "Frequency");
-    if (lcd) new_lcd_display = lcd;
-    const int protect = lcd ? header_choice(fp, protect_label, "Yes", "No") : 0;
-    if (protect) new_write_protect = protect;
-    piece p{};
-    // Line 3 is not looked at; line 4 must begin with the heading.
-    const bool ok = protect && fp.gets(p.data(), piece_size) && fp.gets(p.data(), piece_size) &&
-                    begins_with(line_text(p), heading_line);
-    if (!ok) {
-        fp.close();
-        error_panel("File Is Not An AXT Type File");
-        return 0;
-    }
-    return 1;
+    if (header_read(fp)) return 1;
+    error_panel(not_axt_file_message);
+    return 0;
 }
 
 int diagnostic_error(const char* msg, int value) {
-    std::array<char, 80> text{};
-    // The format is one of the program's own messages, each with a single %d.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text.data(), text.size(), msg, value);
-#pragma GCC diagnostic pop
-    error_panel(text.data());
+    error_panel(with_number(msg, value));
     return 0;
 }
 
@@ -514,7 +550,7 @@ void open_file(const char* file) {
     if (name_too_long) {
         // A shortened name would open some other file; no such name can be held, so none opens.
         new_channel_list();
-        error_panel("File Not Found or Cannot Open File");
+        error_panel(cannot_open_message);
         return;
     }
     load_file(choice, was_saved);

@@ -17,9 +17,17 @@ extern history_record filename_history;
 int save_it();
 // The two option lines that open a channel file, each ending in "\n".
 std::string option_lines();
+// The message for a file that cannot be opened for reading, whatever the reason.
+inline constexpr const char* cannot_open_message = "File Not Found or Cannot Open File";
+// What kept a channel file from being read: the error box's text, and, for a file that could
+// not be read at all, why (read.reason empty otherwise).
+struct channel_file_fault {
+    std::string message;
+    dos_read_fault read;
+};
 // The table and the two options from a channel file, all or nothing: on any fault the
-// table is blank, the message shown, and 0 returned. Nothing on the screen changes.
-int read_channel_file(const std::string& name);
+// table is blank, fault says why, and 0 is returned. Nothing is shown.
+int load_channel_file(const std::string& name, channel_file_fault& fault);
 // The table and the two options as a channel file holds them, "\n" ending each line.
 std::string channel_file_text();
 

@@ -150,13 +150,11 @@ bool parse_intel_hex(std::string_view text, radio_image& image, std::string& err
     return false;
 }
 
-std::string image_fault(const std::string& name, const radio_image& image) {
-    const std::string file = base_name(name);
+std::string image_fault(const radio_image& image) {
     if (!is_radio_image_size(image.size()))
-        return file + ": " + std::to_string(image.size()) +
-               " Bytes, Not 1024..2048 In Steps Of 256";
+        return std::to_string(image.size()) + " Bytes, Not 1024..2048 In Steps Of 256";
     if (image[info_address] != check_value)
-        return file + ": No Radio Set-Up, Byte 300 Is " + hex2(image[info_address]) + ", Not A5";
+        return "No Radio Set-Up, Byte 300 Is " + hex2(image[info_address]) + ", Not A5";
     return "";
 }
 
@@ -169,11 +167,8 @@ bool image_of_file_bytes(std::string_view name, std::string_view bytes, radio_im
 
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error) {
-    if (!image_of_file_bytes(name, bytes, image, error)) {
-        error = base_name(name) + ": " + error;
-        return false;
-    }
-    error = image_fault(name, image);
+    if (!image_of_file_bytes(name, bytes, image, error)) return false;
+    error = image_fault(image);
     return error.empty();
 }
 

@@ -30,7 +30,7 @@ radio_image image_for_capacity(int channels);
 bool image_of_file_bytes(std::string_view name, std::string_view bytes, radio_image& image,
                          std::string& error);
 // The image a file's bytes hold (as image_of_file_bytes), checked as a Read checks a radio:
-// false with the message, naming the file, in error.
+// false with the message in error (the file not named: whoever shows it does).
 bool image_from_file_bytes(const std::string& name, std::string_view bytes, radio_image& image,
                            std::string& error);
 // The bytes of the file for an image: raw, or Intel HEX when the name says so.
@@ -42,8 +42,8 @@ std::string intel_hex(const radio_image& image);
 bool parse_intel_hex(std::string_view text, radio_image& image, std::string& error);
 
 // The size and the check byte a Read or Write requires: empty when the image has both, else
-// the message naming the file.
-std::string image_fault(const std::string& name, const radio_image& image);
+// the message.
+std::string image_fault(const radio_image& image);
 
 // The table and options a Read of a radio holding the image gives (image_fault empty);
 // false with the Read's message ("Invalid Data; Channel 5") in error.

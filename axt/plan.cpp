@@ -37,33 +37,40 @@ std::string fault_text(const plan_fault& fault) {
     return text + ": " + fault.message;
 }
 
+void fault_list::add(plan_fault fault) {
+    ++total;
+    if (keeps_more()) first.push_back(std::move(fault));
+}
+
+std::string notice_text(const plan_notice& notice) {
+    return notice.what + " on " + std::to_string(notice.lines) +
+           (notice.lines == 1 ? " line (" : " lines (") + notice.reason + ")";
+}
+
 plan_kind kind_of_plan(std::string_view name, std::string_view bytes) {
     if (is_image_name(name)) return plan_kind::radio_image;
     if (is_chirp_csv(bytes)) return plan_kind::chirp_csv;
     return plan_kind::channel_file;
 }
 
-std::vector<plan_fault> import_plan(plan_kind kind, std::string_view name,
-                                    std::string_view bytes, channel_plan& plan) {
+plan_reading import_plan(plan_kind kind, std::string_view name, std::string_view bytes,
+                         channel_plan& plan) {
+    plan_reading reading;
     if (kind == plan_kind::radio_image) {
         radio_image image;
         std::string error;
         channel_plan read;
-        if (!image_from_file_bytes(std::string(name), bytes, image, error))
-            return {{0, "", error}};
-        if (!decode_image(image, read, error)) return {{0, "", base_name(name) + ": " + error}};
-        plan = read;
-        return {};
+        if (!image_from_file_bytes(std::string(name), bytes, image, error) ||
+            !decode_image(image, read, error))
+            reading.faults.add({0, "", error});
+        else
+            plan = read;
+        return reading;
     }
     channel_plan read = blank_plan();
-    std::vector<plan_fault> faults = read_chirp_csv(bytes, read);
-    if (faults.empty()) plan.rows = read.rows;
-    return faults;
-}
-
-std::string fault_line(std::string_view name, const plan_fault& fault) {
-    if (fault.line <= 0) return fault.message;
-    return base_name(name) + ": " + fault_text(fault);
+    reading = read_chirp_csv(bytes, read);
+    if (!reading.refused()) plan.rows = read.rows;
+    return reading;
 }
 
 namespace {

@@ -30,8 +30,41 @@ struct plan_fault {
     std::string column;
     std::string message;
 };
-// "Line 7, Frequency: Range: ..." as the operator reads it.
+// "Line 7, Frequency: Range: ..." as the operator reads it; a fault of the whole file is its
+// message alone.
 std::string fault_text(const plan_fault& fault);
+
+// The faults of one file: the first few whole, in file order, and how many there were in
+// all, so that a file of millions of bad lines is reported in the memory of a few.
+struct fault_list {
+    static constexpr std::size_t kept = 10;
+    std::vector<plan_fault> first;  // at most `kept`
+    std::size_t total = 0;
+
+    void add(plan_fault fault);
+    bool empty() const { return total == 0; }
+    // Whether another fault would be kept, so the caller can spare building its message.
+    bool keeps_more() const { return first.size() < kept; }
+};
+
+// A value a file gives that the table takes without keeping it (a channel name, narrow FM
+// taken as FM): the column and what became of it, why, and how many lines gave one.
+struct plan_notice {
+    std::string what;    // "Name not kept", "Mode NFM taken as FM"
+    std::string reason;  // "the radio has no channel names"
+    int lines = 0;
+};
+// "Name not kept on 12 lines (the radio has no channel names)", short enough for the error
+// box at any count of lines a file can hold.
+std::string notice_text(const plan_notice& notice);
+
+// What reading a file found. The plan read is to be used only when there is no fault; the
+// notices are those of a file without faults.
+struct plan_reading {
+    fault_list faults;
+    std::vector<plan_notice> notices;
+    bool refused() const { return !faults.empty(); }
+};
 
 // What a file holds, from its name and its first bytes: a radio image by its name (.bin as
 // raw bytes, .hex as Intel HEX), a CHIRP CSV file by its header, else a channel file.
@@ -39,13 +72,11 @@ enum class plan_kind { channel_file, chirp_csv, radio_image };
 plan_kind kind_of_plan(std::string_view name, std::string_view bytes);
 
 // Reads a CHIRP CSV file or a radio image (kind) into plan: an image gives the table and
-// both options, a CSV file the table alone (the options stay as the caller set them). Every
-// fault found, in file order; plan is changed only when there is none. A fault of a whole
-// image names the file; one of a CSV row names only its line.
-std::vector<plan_fault> import_plan(plan_kind kind, std::string_view name,
-                                    std::string_view bytes, channel_plan& plan);
-// A fault as a line of its own: the file's name before a fault that does not name it.
-std::string fault_line(std::string_view name, const plan_fault& fault);
+// both options, a CSV file the table alone (the options stay as the caller set them). plan
+// is changed only when there is no fault. No message names the file: the one who shows it
+// puts the name before it.
+plan_reading import_plan(plan_kind kind, std::string_view name, std::string_view bytes,
+                         channel_plan& plan);
 
 // A file name without its folders, for messages that must fit one line.
 std::string base_name(std::string_view name);

@@ -25,6 +25,7 @@
 #include "platform/lpt/lpt.h"
 #include "platform/lpt/radio_image.h"
 #include "platform/os/files.h"
+#include "platform/os/escape.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -68,33 +69,80 @@ bool interrupted() { return signal_held() != 0; }
 
 // ---- files ---------------------------------------------------------------------------------
 
+// A message about a file the command reads: its path as it was given (its control
+// characters written out), then the text.
+void file_message(const std::string& name, std::string_view text) {
+    message(escape_controls(name) + ": " + std::string(text));
+}
+
+// A file that could not be read: the error box's text and the reason, or, for a file over
+// the size limit, that it is too large.
+void read_failed(const std::string& name, const std::string& box_text,
+                 const dos_read_fault& fault) {
+    if (fault.too_large)
+        file_message(name, fault.reason);
+    else
+        file_message(name, box_text + " (" + fault.reason + ")");
+}
+
+// The first faults of a file, each on its line, and how many more there were.
+void report_faults(const std::string& name, const axt::fault_list& faults) {
+    for (const axt::plan_fault& fault : faults.first) file_message(name, axt::fault_text(fault));
+    const std::size_t more = faults.total - faults.first.size();
+    if (more > 0)
+        file_message(name, "and " + std::to_string(more) + (more == 1 ? " more fault" : " more faults"));
+}
+
+// What a command does with values a CSV file gives that the table does not keep: says so
+// and goes on, or (--strict) refuses the file.
+enum class losses { noted, refused };
+losses losses_of(const arguments& args) {
+    return args.has("--strict") ? losses::refused : losses::noted;
+}
+
 // A CHIRP CSV file or a radio image into the table, as axt's Open takes it in (a CSV file
-// gives no options: a new table's stay). Every fault is a line on standard error; false when
-// there was any, the table then as it was.
-bool import_table(axt::plan_kind kind, const std::string& name, std::string_view bytes) {
+// gives no options: a new table's stay). Every fault and notice is a line on standard error;
+// false after a fault (or a notice under --strict), the table then as it was.
+bool import_table(axt::plan_kind kind, const std::string& name, std::string_view bytes,
+                  losses taken) {
     axt::channel_plan plan = axt::current_plan();
-    const std::vector<axt::plan_fault> faults = axt::import_plan(kind, name, bytes, plan);
-    for (const axt::plan_fault& fault : faults) message(axt::fault_line(name, fault));
-    if (!faults.empty()) return false;
+    const axt::plan_reading reading = axt::import_plan(kind, name, bytes, plan);
+    if (reading.refused()) {
+        report_faults(name, reading.faults);
+        return false;
+    }
+    for (const axt::plan_notice& notice : reading.notices)
+        file_message(name, axt::notice_text(notice));
+    if (taken == losses::refused && !reading.notices.empty()) {
+        file_message(name, "refused by --strict");
+        return false;
+    }
     axt::install_plan(plan);
     return true;
 }
 
 // The bytes of a file a command reads; false after the message naming it.
 bool read_input(const std::string& name, std::string& bytes) {
-    if (dos_read_bytes(name, bytes)) return true;
-    message(name + ": File Not Found or Cannot Open File");
+    dos_read_fault fault;
+    if (dos_read_bytes(name, bytes, fault)) return true;
+    read_failed(name, axt::cannot_open_message, fault);
     return false;
 }
 
 // The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
 // as axt's Open tells them; false after the messages.
-bool load_table(const std::string& name) {
+bool load_table(const std::string& name, losses taken = losses::noted) {
     std::string bytes;
-    if (!dos_read_bytes(name, bytes)) return axt::read_channel_file(name) == 1;
+    if (!read_input(name, bytes)) return false;
     const axt::plan_kind kind = axt::kind_of_plan(name, bytes);
-    if (kind == axt::plan_kind::channel_file) return axt::read_channel_file(name) == 1;
-    return import_table(kind, name, bytes);
+    if (kind != axt::plan_kind::channel_file) return import_table(kind, name, bytes, taken);
+    axt::channel_file_fault fault;
+    if (axt::load_channel_file(name, fault) == 1) return true;
+    if (!fault.read.reason.empty())
+        read_failed(name, fault.message, fault.read);
+    else
+        file_message(name, fault.message);
+    return false;
 }
 
 // A file a command writes, through the routine axt's Save writes with; false after the
@@ -545,7 +593,7 @@ int command_restore(const arguments& args) {
 }
 
 int command_list(const arguments& args) {
-    if (!load_table(args.files[0])) return exit_file;
+    if (!load_table(args.files[0], losses_of(args))) return exit_file;
     if (args.has("--csv")) {
         print(axt::chirp_csv(axt::current_plan()));
         return exit_ok;
@@ -572,7 +620,7 @@ int command_import(const arguments& args) {
     // with Location: its columns are found by name.
     const axt::plan_kind kind =
         axt::is_image_name(name) ? axt::plan_kind::radio_image : axt::plan_kind::chirp_csv;
-    if (!import_table(kind, name, bytes)) return exit_file;
+    if (!import_table(kind, name, bytes, losses_of(args))) return exit_file;
     return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
                ? exit_ok
                : exit_file;
@@ -587,7 +635,7 @@ int starting_image(const arguments& args, axt::radio_image& image) {
         std::string bytes, error;
         if (!read_input(from, bytes)) return exit_file;
         if (!axt::image_from_file_bytes(from, bytes, image, error)) {
-            message(error);
+            file_message(from, error);
             return exit_file;
         }
         return exit_ok;
@@ -609,7 +657,7 @@ int starting_image(const arguments& args, axt::radio_image& image) {
 int command_image(const arguments& args) {
     axt::radio_image image;
     if (const int status = starting_image(args, image); status != exit_ok) return status;
-    if (!load_table(args.files[0])) return exit_file;
+    if (!load_table(args.files[0], losses_of(args))) return exit_file;
     if (!table_held_exactly(args.files[0])) return exit_capacity;
     std::string error;
     if (!axt::encode_image(axt::current_plan(), image, error)) {
@@ -650,16 +698,17 @@ const std::vector<command>& commands() {
         {"restore", "IMAGE [--fast] [--no-backup]",
          "write back the bytes of an image that differ, verified", 1,
          {"--fast", "--no-backup"}, {}, true, command_restore},
-        {"list", "FILE [--csv]",
-         "the table as UTF-8 text, one channel a line; --csv: as CHIRP CSV", 1, {"--csv"}, {},
-         false, command_list},
+        {"list", "FILE [--csv] [--strict]",
+         "the table as UTF-8 text, one channel a line; --csv: as CHIRP CSV", 1,
+         {"--csv", "--strict"}, {}, false, command_list},
         {"export", "FILE -o OUT.csv", "the table as a CHIRP CSV file", 1, {"-o"}, {"-o"}, false,
          command_export},
-        {"import", "IN.csv -o FILE", "a CHIRP CSV file or a radio image into a channel file", 1,
-         {"-o"}, {"-o"}, false, command_import},
-        {"image", "FILE -o IMAGE [--from IMAGE | --size N]",
+        {"import", "IN.csv -o FILE [--strict]",
+         "a CHIRP CSV file or a radio image into a channel file", 1, {"-o", "--strict"}, {"-o"},
+         false, command_import},
+        {"image", "FILE -o IMAGE [--from IMAGE | --size N] [--strict]",
          "the table in a radio image as a Write puts it in a radio (.hex: Intel HEX)", 1,
-         {"-o", "--from", "--size"}, {"-o"}, false, command_image},
+         {"-o", "--from", "--size", "--strict"}, {"-o"}, false, command_image},
     };
     return table;
 }
@@ -669,7 +718,7 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 8> known_options = {{
+constexpr std::array<option_kind, 9> known_options = {{
     {"--port", true},
     {"-o", true},
     {"--fast", false},
@@ -678,6 +727,7 @@ constexpr std::array<option_kind, 8> known_options = {{
     {"--csv", false},
     {"--from", true},
     {"--size", true},
+    {"--strict", false},
 }};
 
 const option_kind* find_option(std::string_view name) {
@@ -710,6 +760,8 @@ std::string help_text() {
         "PORT is LPT1, LPT2 or LPT3 (as AXT_LPT1..AXT_LPT3 say) or a value such as\n"
         "sim:radio.bin, /dev/parport0, i2c:3 or none; the default is the port axt has\n"
         "chosen.\n"
+        "A CSV file's names, comments, skip marks, powers and NFM are not kept: each kind is\n"
+        "said on standard error; --strict refuses such a file instead.\n"
         "Exit status: 0 success, 1 verify found differences, 2 usage, 3 a file cannot be\n"
         "read or written, 4 no port or no radio, 5 a transfer failed, 6 the table does not\n"
         "fit the radio, 130 interrupted.\n";

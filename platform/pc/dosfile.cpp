@@ -54,18 +54,34 @@ std::string find_in_folder(const std::string& folder, const std::string& compone
     return *std::min_element(hits.begin(), hits.end());
 }
 
-bool read_whole_file(int fd, std::string& out) {
+std::string too_large_reason(unsigned long long size) {
+    return "too large (" + std::to_string(size) + " bytes; the limit is " +
+           std::to_string(max_text_file) + ")";
+}
+
+// The file from its start; a file that grows past the limit while it is read is too large.
+bool read_whole_file(int fd, std::string& out, dos_read_fault& fault) {
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            fault.reason = std::strerror(errno);
             return false;
         }
         if (n == 0) return true;
         out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > max_text_file) return false;
+        if (out.size() > max_text_file) {
+            fault.too_large = true;
+            fault.reason = too_large_reason(out.size());
+            return false;
+        }
     }
+}
+
+bool read_whole_file(int fd, std::string& out) {
+    dos_read_fault fault;
+    return read_whole_file(fd, out, fault);
 }
 
 // As DOS text mode delivers it: CRs gone, nothing from the first Ctrl-Z on.
@@ -121,28 +137,45 @@ std::optional<dos_file_identity> dos_identity(const std::string& name) {
 
 namespace {
 
-// The bytes of a plain file and the identity of the file they came from.
+// The bytes of a plain file and the identity of the file they came from; false with why.
 bool read_plain_file(const std::string& name, std::string& bytes,
-                     std::optional<dos_file_identity>& identity) {
+                     std::optional<dos_file_identity>& identity, dos_read_fault& fault) {
+    fault = {};
     // Only plain files are read: a FIFO or device never stalls the open.
     struct stat st {};
     const unique_fd file = open_regular_file(dos_resolve(name), O_RDONLY, st);
-    if (!file.valid()) return false;
+    if (!file.valid()) {
+        fault.reason = st.st_mode == 0 ? std::strerror(errno)
+                       : S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                                             : "not a regular file";
+        return false;
+    }
+    // Told before a byte is read, so a huge file costs no memory.
+    if (static_cast<unsigned long long>(st.st_size) > max_text_file) {
+        fault.too_large = true;
+        fault.reason = too_large_reason(static_cast<unsigned long long>(st.st_size));
+        return false;
+    }
     identity = identity_of(st);
-    return read_whole_file(file.get(), bytes);
+    return read_whole_file(file.get(), bytes, fault);
 }
 
 }  // namespace
 
-bool dos_read_bytes(const std::string& name, std::string& bytes) {
+bool dos_read_bytes(const std::string& name, std::string& bytes, dos_read_fault& fault) {
     std::optional<dos_file_identity> identity;
-    return read_plain_file(name, bytes, identity);
+    return read_plain_file(name, bytes, identity, fault);
+}
+
+bool dos_read_bytes(const std::string& name, std::string& bytes) {
+    dos_read_fault fault;
+    return dos_read_bytes(name, bytes, fault);
 }
 
 bool dos_text_reader::open(const std::string& name) {
     close();
     std::string raw;
-    if (!read_plain_file(name, raw, identity_)) return false;
+    if (!read_plain_file(name, raw, identity_, fault_)) return false;
     data_ = as_text(raw);
     pos_ = 0;
     opened_ = true;

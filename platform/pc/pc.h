@@ -43,8 +43,16 @@ void dos_delay_us(unsigned us);
 std::uint64_t dos_now_us();
 
 // ---- DOS: text files ------------------------------------------------------------------
+// Why a file was not read, for the operator: the system's reason ("No such file or
+// directory", "Permission denied"), "not a regular file", or, for a file larger than any
+// file the readers take, too_large with the reason "too large (N bytes; the limit is M)".
+struct dos_read_fault {
+    bool too_large = false;
+    std::string reason;
+};
 // The bytes of a plain file as they are (the name looked up as DOS does); false when it
-// cannot be opened or read.
+// cannot be opened or read, with why in fault.
+bool dos_read_bytes(const std::string& name, std::string& bytes, dos_read_fault& fault);
 bool dos_read_bytes(const std::string& name, std::string& bytes);
 // What tells one version of a file from another: where it lives, its size and the time it
 // was last written. A file another program saved since has a different one.
@@ -63,8 +71,10 @@ std::optional<dos_file_identity> dos_identity(const std::string& name);
 // A text file read as DOS reads it: every CR dropped, a Ctrl-Z byte ends the file.
 class dos_text_reader {
 public:
-    // Opens the file (names looked up without regard to case); false when it cannot.
+    // Opens the file (names looked up without regard to case); false when it cannot, and
+    // fault() says why.
     bool open(const std::string& name);
+    const dos_read_fault& fault() const { return fault_; }
     bool is_open() const { return opened_; }
     // fgets: up to size - 1 characters, ending after a line feed where one comes sooner;
     // NUL-terminated. False at the end of the file.
@@ -77,6 +87,7 @@ public:
 
 private:
     std::optional<dos_file_identity> identity_;
+    dos_read_fault fault_;
     std::string data_;
     std::size_t pos_ = 0;
     bool opened_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "axt/chirp.h"
+#include "platform/kit/kit.h"
 #include "tests/support/eeprom_radio.h"
 
 namespace {
@@ -14,6 +15,19 @@ using testing_support::channel_row_text;
 
 std::string row_of(const axt::channel_plan& plan, int n) {
     return plan.rows[static_cast<std::size_t>(n)].data();
+}
+
+// The faults a reading kept, as the operator reads them.
+std::vector<std::string> fault_texts(const axt::plan_reading& reading) {
+    std::vector<std::string> texts;
+    for (const auto& f : reading.faults.first) texts.push_back(axt::fault_text(f));
+    return texts;
+}
+
+std::vector<std::string> notice_texts(const axt::plan_reading& reading) {
+    std::vector<std::string> texts;
+    for (const auto& n : reading.notices) texts.push_back(axt::notice_text(n));
+    return texts;
 }
 
 std::vector<int> filled_channels(const axt::channel_plan& plan) {
@@ -58,15 +72,17 @@ TEST(ChirpCsv, ReadsAHandMadeFile) {
         "TSQ,TSQL,439.2 MHz,7,+,5.000000,123.0,88.5,,Tone->Tone\r\n"
         // split: transmit 144.9 MHz, so the offset is -0.6 MHz
         "SPL,,145.500000,12,split,144.900000,88.5,88.5,,Tone->Tone\r\n"
-        "KHZ,,145612.5 kHz,13,off,9.000000,88.5,88.5,,\r\n"
+        "KHZ,,145612.5 kHz,13,,9.000000,88.5,88.5,,\r\n"
         "X,Cross,145.000000,20,+,0.600000,141.3,141.3,,Tone->Tone\r\n"
         // frequency 0: a row CHIRP leaves unused, skipped whatever else it holds
         "EMPTY,DTCS,0.000000,250,?,,,,,\r\n"
         "\r\n"
         "LAST,,50.025,199,+,1,88.5,88.5,,\n";
     axt::channel_plan plan = axt::blank_plan();
-    const auto faults = axt::read_chirp_csv(text, plan);
-    for (const auto& f : faults) ADD_FAILURE() << axt::fault_text(f);
+    const axt::plan_reading reading = axt::read_chirp_csv(text, plan);
+    EXPECT_EQ(fault_texts(reading), std::vector<std::string>{});
+    EXPECT_EQ(notice_texts(reading),
+              std::vector<std::string>{"Name not kept on 7 lines (the radio has no channel names)"});
 
     EXPECT_EQ(filled_channels(plan), (std::vector<int>{0, 3, 7, 12, 13, 20, 199}));
     EXPECT_EQ(row_of(plan, 0), channel_row_text(0, "146.5200", " 00.0000", "None", "None "));
@@ -80,16 +96,17 @@ TEST(ChirpCsv, ReadsAHandMadeFile) {
 
 TEST(ChirpCsv, TsqlTakesRToneFreqWhenThereIsNoCToneFreqColumn) {
     axt::channel_plan plan = axt::blank_plan();
-    EXPECT_TRUE(axt::read_chirp_csv("Location,Frequency,Tone,rToneFreq\n"
-                                    "5,146.520000,TSQL,162.2\n",
-                                    plan)
-                    .empty());
+    EXPECT_FALSE(axt::read_chirp_csv("Location,Frequency,Tone,rToneFreq\n"
+                                     "5,146.520000,TSQL,162.2\n",
+                                     plan)
+                     .refused());
     EXPECT_EQ(row_of(plan, 5), channel_row_text(5, "146.5200", " 00.0000", "T/TSQ", "162.2"));
 }
 
-// Every bad row of one file, each with its line and column, in the order of the file; the
-// rows that were good are no reason to stop, and no bad row reaches the table.
-TEST(ChirpCsv, ReportsEveryBadRowWithItsLineAndColumn) {
+// Each bad row with its line and column. In one file the faults come in the order of the
+// file, the first few of them whole and the rest counted; the rows that were good are no
+// reason to stop, and no bad row reaches the table.
+TEST(ChirpCsv, ReportsTheBadRowsWithTheirLinesAndColumns) {
     const char* range = "Range: 10.0000-999.9950 in 5/12.5KHz Steps";
     const char* combination = "Frequency/Offset Combination Invalid";
     struct Case {
@@ -114,7 +131,12 @@ TEST(ChirpCsv, ReportsEveryBadRowWithItsLineAndColumn) {
         {"10,146.520000,split,170.000000,,88.5,88.5,Tone->Tone", "Offset",
          "Range: -15.9950 to +15.9950"},
         {"11,146.520000,x,0.6,,88.5,88.5,Tone->Tone", "Duplex",
-         "Duplex \"x\" Is Not +, -, split or off"},
+         "Duplex \"x\" Is Not +, - or split"},
+        // receive only: the radio transmits on every channel
+        {"23,146.520000,off,0,,88.5,88.5,Tone->Tone", "Duplex",
+         "Duplex off (Receive Only) Cannot Be Held"},
+        {"24,146.520000,OFF,0,,88.5,88.5,Tone->Tone", "Duplex",
+         "Duplex off (Receive Only) Cannot Be Held"},
         {"12,146.520000,+,abc,,88.5,88.5,Tone->Tone", "Offset",
          "Offset \"abc\" Is Not A Number Of MHz"},
         {"13,146.520000,,0,DTCS,88.5,88.5,Tone->Tone", "Tone", "Tone Mode DTCS Cannot Be Held"},
@@ -132,30 +154,156 @@ TEST(ChirpCsv, ReportsEveryBadRowWithItsLineAndColumn) {
         {"21,146.520000", "", "Row Has 2 Of The 8 Fields"},
         {"22,146.520000,,0,,88.5,88.5,Tone->Tone", "", nullptr},
     };
-    std::string text = "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,CrossMode\n";
+    const std::string header =
+        "Location,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,CrossMode\n";
+    const auto fault_at = [](int line, const Case& c) {
+        const std::string column = *c.column ? std::string(", ") + c.column : "";
+        return "Line " + std::to_string(line) + column + ": " + c.message;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        // A location seen before is a fault only after the row that has it first, below.
+        if (c.message && std::string(c.message).find("Also On Line") != std::string::npos)
+            continue;
+        axt::channel_plan plan = axt::blank_plan();
+        const axt::plan_reading reading =
+            axt::read_chirp_csv(header + "0,146.520000,,0,,88.5,88.5,Tone->Tone\n" + c.row, plan);
+        EXPECT_EQ(fault_texts(reading),
+                  c.message ? std::vector<std::string>{fault_at(3, c)} : std::vector<std::string>{});
+    }
+
+    std::string text = header;
     std::vector<std::string> expected;
     int line = 1;
     for (const auto& c : cases) {
         text += std::string(c.row) + "\n";
         ++line;
-        if (!c.message) continue;
-        const std::string column = *c.column ? std::string(", ") + c.column : "";
-        expected.push_back("Line " + std::to_string(line) + column + ": " + c.message);
+        if (c.message) expected.push_back(fault_at(line, c));
     }
+    ASSERT_GT(expected.size(), axt::fault_list::kept);
     axt::channel_plan plan = axt::blank_plan();
-    std::vector<std::string> got;
-    for (const auto& f : axt::read_chirp_csv(text, plan)) got.push_back(axt::fault_text(f));
-    EXPECT_EQ(got, expected);
+    const axt::plan_reading reading = axt::read_chirp_csv(text, plan);
+    EXPECT_EQ(fault_texts(reading),
+              std::vector<std::string>(expected.begin(), expected.begin() + axt::fault_list::kept));
+    EXPECT_EQ(reading.faults.total, expected.size());
     EXPECT_EQ(filled_channels(plan), (std::vector<int>{1, 22}));
+}
+
+// A file of thousands of bad lines keeps no more than the first few faults, and counts
+// every one.
+TEST(ChirpCsv, KeepsTheFirstFaultsOfAFileOfManyAndCountsThemAll) {
+    constexpr int bad_lines = 5000;
+    std::string text = "Location,Frequency\n";
+    for (int i = 0; i < bad_lines; ++i) text += "1,146.5211\n";
+    axt::channel_plan plan = axt::blank_plan();
+    const axt::plan_reading reading = axt::read_chirp_csv(text, plan);
+    ASSERT_EQ(reading.faults.first.size(), axt::fault_list::kept);
+    EXPECT_EQ(reading.faults.total, 2u * bad_lines - 1);  // all but the first also repeat location 1
+    EXPECT_EQ(axt::fault_text(reading.faults.first[0]),
+              "Line 2, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps");
+    EXPECT_EQ(axt::fault_text(reading.faults.first[1]), "Line 3, Location: Location 1 Also On Line 2");
+    EXPECT_EQ(reading.faults.first.back().line, 7);
+}
+
+// The file's own text in a message: its control characters written out, never sent as they
+// are, and a long value cut where a character begins.
+TEST(ChirpCsv, QuotesTheFilesTextWithItsControlCharactersWrittenOut) {
+    struct Case {
+        std::string tone_mode;  // quoted in "Unknown Tone Mode ..."
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"\"a\nb\"", "\"a\\nb\""},
+        {"\x1b[2J", "\"\\x1b[2J\""},
+        {"\"\x07\tx\r\"", "\"\\x07\\tx\\r\""},
+        {"\xC2\x9B" "31m", "\"\\xc2\\x9b31m\""},
+        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
+        {"abcdefghijk\xC3\xA9z", "\"abcdefghijk...\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        axt::channel_plan plan = axt::blank_plan();
+        const axt::plan_reading reading =
+            axt::read_chirp_csv("Location,Frequency,Tone\n1,146.520000," + c.tone_mode + "\n", plan);
+        EXPECT_EQ(fault_texts(reading),
+                  std::vector<std::string>{"Line 2, Tone: Unknown Tone Mode " + c.shown});
+    }
+}
+
+// Mode: FM and NFM are taken, NFM as FM; every other modulation is refused.
+// Values the radio does not keep are taken and said, one notice for each kind with how many
+// lines gave one; what the export writes draws none.
+TEST(ChirpCsv, RefusesOtherModesAndNotesWhatIsNotKept) {
+    struct Case {
+        const char* fields;  // Name,Mode,Skip,Power,Comment
+        const char* fault;   // the fault of the row, or nullptr
+        const char* notice;  // the one notice of a good row, or nullptr
+    };
+    const Case cases[] = {
+        {",FM,,50W,", nullptr, nullptr},
+        {",,,,", nullptr, nullptr},
+        {",fm,, 50.0 W,", nullptr, nullptr},
+        {"Town,FM,,50W,", nullptr, "Name not kept on 1 line (the radio has no channel names)"},
+        {",FM,,50W,note", nullptr, "Comment not kept on 1 line (the radio has no comments)"},
+        {",FM,S,50W,", nullptr, "Skip not kept on 1 line (the radio has no scan skip marks)"},
+        {",FM,P,50W,", nullptr, "Skip not kept on 1 line (the radio has no scan skip marks)"},
+        {",FM,,5W,", nullptr,
+         "Power not kept on 1 line (a channel holds no power level)"},
+        {",FM,,High,", nullptr,
+         "Power not kept on 1 line (a channel holds no power level)"},
+        {",NFM,,50W,", nullptr,
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)"},
+        {",AM,,50W,", "Line 2, Mode: Mode \"AM\" Cannot Be Held", nullptr},
+        {",DV,,50W,", "Line 2, Mode: Mode \"DV\" Cannot Be Held", nullptr},
+        {",DMR,,50W,", "Line 2, Mode: Mode \"DMR\" Cannot Be Held", nullptr},
+        {",WFM,,50W,", "Line 2, Mode: Mode \"WFM\" Cannot Be Held", nullptr},
+        {"Town,AM,S,5W,", "Line 2, Mode: Mode \"AM\" Cannot Be Held", nullptr},
+    };
+    const std::string header = "Location,Frequency,Name,Mode,Skip,Power,Comment\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        axt::channel_plan plan = axt::blank_plan();
+        const axt::plan_reading reading =
+            axt::read_chirp_csv(header + "1,146.520000," + c.fields + "\n", plan);
+        EXPECT_EQ(fault_texts(reading),
+                  c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{});
+        EXPECT_EQ(notice_texts(reading),
+                  c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+        if (!c.fault) {
+            EXPECT_EQ(row_of(plan, 1), channel_row_text(1, "146.5200", " 00.0000", "None", "None "));
+        }
+    }
+
+    // One notice per kind, in a fixed order, counting the lines; rows with frequency 0 are
+    // skipped and count for nothing.
+    axt::channel_plan plan = axt::blank_plan();
+    const axt::plan_reading reading = axt::read_chirp_csv(
+        header + "1,146.52,A,NFM,S,5W,x\n2,146.53,B,FM,,,\n3,146.54,,NFM,,,\n4,0,C,AM,S,1W,y\n", plan);
+    EXPECT_EQ(fault_texts(reading), std::vector<std::string>{});
+    EXPECT_EQ(notice_texts(reading),
+              (std::vector<std::string>{
+                  "Name not kept on 2 lines (the radio has no channel names)",
+                  "Comment not kept on 1 line (the radio has no comments)",
+                  "Skip not kept on 1 line (the radio has no scan skip marks)",
+                  "Power not kept on 1 line (a channel holds no power level)",
+                  "Mode NFM taken as FM on 2 lines (the radio has no narrow FM)",
+              }));
+    EXPECT_EQ(filled_channels(plan), (std::vector<int>{1, 2, 3}));
+
+    // Each fits a line of the error box, at more lines than a file can hold.
+    for (axt::plan_notice n : reading.notices) {
+        n.lines = 9'999'999;
+        EXPECT_LE(axt::notice_text(n).size(), static_cast<std::size_t>(message_limit))
+            << axt::notice_text(n);
+    }
 }
 
 TEST(ChirpCsv, ReportsEveryFaultOfOneRow) {
     axt::channel_plan plan = axt::blank_plan();
-    std::vector<std::string> got;
-    for (const auto& f : axt::read_chirp_csv("Location,Frequency,Tone,rToneFreq\n"
-                                             "300,146.5211,Tone,61.0\n",
-                                             plan))
-        got.push_back(axt::fault_text(f));
+    const std::vector<std::string> got = fault_texts(axt::read_chirp_csv(
+        "Location,Frequency,Tone,rToneFreq\n"
+        "300,146.5211,Tone,61.0\n",
+        plan));
     EXPECT_EQ(got, (std::vector<std::string>{
                        "Line 2, Location: Location 300 Greater Than 199",
                        "Line 2, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps",
@@ -175,9 +323,7 @@ TEST(ChirpCsv, RefusesAFileWithoutItsRequiredColumns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         axt::channel_plan plan = axt::blank_plan();
-        std::vector<std::string> got;
-        for (const auto& f : axt::read_chirp_csv(c.text, plan)) got.push_back(axt::fault_text(f));
-        EXPECT_EQ(got, c.faults);
+        EXPECT_EQ(fault_texts(axt::read_chirp_csv(c.text, plan)), c.faults);
     }
 }
 
@@ -187,9 +333,10 @@ TEST(ChirpCsv, CountsLinesInsideQuotedFields) {
     const auto faults = axt::read_chirp_csv("Location,Name,Frequency\n"
                                             "1,\"two\nlines\",146.520000\n"
                                             "2,,146.5211\n",
-                                            plan);
-    ASSERT_EQ(faults.size(), 1u);
-    EXPECT_EQ(faults[0].line, 4);
+                                            plan)
+                            .faults;
+    ASSERT_EQ(faults.total, 1u);
+    EXPECT_EQ(faults.first[0].line, 4);
     EXPECT_EQ(row_of(plan, 1), channel_row_text(1, "146.5200", " 00.0000", "None", "None "));
 }
 
@@ -199,12 +346,12 @@ TEST(ChirpCsv, TakesEveryKindOfLineEnd) {
         SCOPED_TRACE(testing::PrintToString(end));
         const std::string e = end;
         axt::channel_plan plan = axt::blank_plan();
-        const auto faults = axt::read_chirp_csv("Location,Name,Frequency" + e + "1,\"a" + e +
-                                                    "b\",146.520000" + e + "2,,146.5211" + e,
-                                                plan);
-        ASSERT_EQ(faults.size(), 1u);
-        EXPECT_EQ(axt::fault_text(faults[0]),
-                  "Line 4, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps");
+        const auto reading = axt::read_chirp_csv("Location,Name,Frequency" + e + "1,\"a" + e +
+                                                     "b\",146.520000" + e + "2,,146.5211" + e,
+                                                 plan);
+        EXPECT_EQ(fault_texts(reading),
+                  std::vector<std::string>{
+                      "Line 4, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps"});
         EXPECT_EQ(filled_channels(plan), std::vector<int>{1});
     }
 }
@@ -263,8 +410,9 @@ TEST(ChirpCsvExport, WritesTheHeaderAndOneLinePerFilledChannel) {
 TEST(ChirpCsvExport, ComesBackAsTheSameRows) {
     const axt::channel_plan plan = plan_of_edge_rows();
     axt::channel_plan back = axt::blank_plan();
-    const auto faults = axt::read_chirp_csv(axt::chirp_csv(plan), back);
-    for (const auto& f : faults) ADD_FAILURE() << axt::fault_text(f);
+    const axt::plan_reading reading = axt::read_chirp_csv(axt::chirp_csv(plan), back);
+    EXPECT_EQ(fault_texts(reading), std::vector<std::string>{});
+    EXPECT_EQ(notice_texts(reading), std::vector<std::string>{});  // the export keeps all
     EXPECT_EQ(back.rows, plan.rows);
 }
 

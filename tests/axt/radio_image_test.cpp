@@ -63,7 +63,7 @@ TEST(IntelHex, LeavesBytesNoRecordGivesErased) {
     EXPECT_EQ(image, (axt::radio_image{0xFF, 0xFF, 0xFF, 0xFF, 0x12}));
 }
 
-// What a Read or a Write requires of a radio, an image must have; the message names the file.
+// What a Read or a Write requires of a radio, an image must have.
 TEST(RadioImage, RefusesWrongSizesAndAMissingCheckByte) {
     struct Case {
         std::size_t size;
@@ -74,18 +74,18 @@ TEST(RadioImage, RefusesWrongSizesAndAMissingCheckByte) {
         {1024, 0xA5, ""},
         {1792, 0xA5, ""},
         {2048, 0xA5, ""},
-        {1023, -1, "radio.bin: 1023 Bytes, Not 1024..2048 In Steps Of 256"},
-        {1100, 0xA5, "radio.bin: 1100 Bytes, Not 1024..2048 In Steps Of 256"},
-        {2304, 0xA5, "radio.bin: 2304 Bytes, Not 1024..2048 In Steps Of 256"},
-        {0, -1, "radio.bin: 0 Bytes, Not 1024..2048 In Steps Of 256"},
-        {2048, 0xFF, "radio.bin: No Radio Set-Up, Byte 300 Is FF, Not A5"},
-        {1024, 0x00, "radio.bin: No Radio Set-Up, Byte 300 Is 00, Not A5"},
+        {1023, -1, "1023 Bytes, Not 1024..2048 In Steps Of 256"},
+        {1100, 0xA5, "1100 Bytes, Not 1024..2048 In Steps Of 256"},
+        {2304, 0xA5, "2304 Bytes, Not 1024..2048 In Steps Of 256"},
+        {0, -1, "0 Bytes, Not 1024..2048 In Steps Of 256"},
+        {2048, 0xFF, "No Radio Set-Up, Byte 300 Is FF, Not A5"},
+        {1024, 0x00, "No Radio Set-Up, Byte 300 Is 00, Not A5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         axt::radio_image image(c.size, 0xFF);
         if (c.check_byte >= 0) image[0x300] = static_cast<std::uint8_t>(c.check_byte);
-        EXPECT_EQ(axt::image_fault("/some/folder/radio.bin", image), c.fault);
+        EXPECT_EQ(axt::image_fault(image), c.fault);
     }
 }
 

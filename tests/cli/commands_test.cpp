@@ -565,11 +565,12 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
     };
     const std::vector<case_t> cases = {
         {"missing file", {"write", b.s.path("none.txt")}, true, 3,
-         "axt-cli: File Not Found or Cannot Open File\n"},
+         "axt-cli: " + b.s.path("none.txt") +
+             ": File Not Found or Cannot Open File (No such file or directory)\n"},
         {"illegal frequency", {"write", b.put("bad.txt", bad)}, true, 3,
-         "axt-cli: Illegal Frequency; Line 5\n"},
+         "axt-cli: " + b.s.path("bad.txt") + ": Illegal Frequency; Line 5\n"},
         {"not a channel file", {"list", b.put("junk.txt", "hello\r\n")}, true, 3,
-         "axt-cli: File Is Not An AXT Type File\n"},
+         "axt-cli: " + b.s.path("junk.txt") + ": File Is Not An AXT Type File\n"},
         {"output cannot be written", {"read", "-o", b.s.path("no/such/folder/x.txt")}, true, 3,
          "axt-cli: " + b.s.path("no/such/folder/x.txt") +
              ": Cannot Open File For Output (No such file or directory)\n"},
@@ -831,8 +832,9 @@ TEST(CliExport, TheSampleTableGivesTheGoldenCsvFileAndListCsvTheSameBytes) {
     EXPECT_EQ(l.out, golden);
 }
 
-// Rows at the edges of the channel rules go out as CSV and come back as the same file.
-TEST(CliExport, ImportGivesBackTheChannelFileByteForByte) {
+// Rows at the edges of the channel rules go out as CSV and come back as the same file, even
+// under --strict: the export holds nothing the table does not keep.
+TEST(CliExport, ImportStrictGivesBackTheChannelFileByteForByte) {
     bench b(fresh_radio_image(1024));
     const std::string file = channel_file(true, true, {
         row(0, "010.0000", " 00.0000", "None", "None "),     // lowest frequency
@@ -847,10 +849,208 @@ TEST(CliExport, ImportGivesBackTheChannelFileByteForByte) {
     });
     const std::string in = b.put("edge.txt", file);
     ASSERT_EQ(b.cli({"export", in, "-o", b.s.path("edge.csv")}, false).status, 0);
-    const run_result r = b.cli({"import", b.s.path("edge.csv"), "-o", b.s.path("back.txt")}, false);
+    const run_result r =
+        b.cli({"import", b.s.path("edge.csv"), "-o", b.s.path("back.txt"), "--strict"}, false);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(b.s.path("back.txt")), file);
+}
+
+// What a CSV row gives that the radio cannot hold is refused, naming its line and column;
+// what the table takes without keeping is said once per kind, with how many lines gave it;
+// --strict refuses that too. A refused file leaves no channel file behind.
+TEST(CliImport, RefusesWhatCannotBeHeldAndSaysWhatIsNotKept) {
+    bench b(fresh_radio_image(1024));
+    const std::string header = "Location,Name,Frequency,Duplex,Offset,Mode,Skip,Power,Comment\n";
+    struct Case {
+        const char* name;
+        std::string rows;  // after the header; the first is line 2
+        bool strict;
+        int status;
+        std::string err;   // after "axt-cli: p.csv: " on each line
+        bool written;
+    };
+    const Case cases[] = {
+        {"as the export writes it", "1,,146.520000,+,0.600000,FM,,50W,\n", true, 0, "", true},
+        {"receive only", "1,,146.520000,off,0,FM,,50W,\n", false, 3,
+         "Line 2, Duplex: Duplex off (Receive Only) Cannot Be Held\n", false},
+        {"AM", "1,,146.520000,,0,AM,,50W,\n", false, 3,
+         "Line 2, Mode: Mode \"AM\" Cannot Be Held\n", false},
+        {"DV", "1,,146.520000,,0,DV,,50W,\n", false, 3,
+         "Line 2, Mode: Mode \"DV\" Cannot Be Held\n", false},
+        {"DMR among good rows", "1,,146.520000,,0,FM,,50W,\n2,,146.530000,,0,DMR,,50W,\n", false, 3,
+         "Line 3, Mode: Mode \"DMR\" Cannot Be Held\n", false},
+        {"names", "1,Town,146.520000,,0,FM,,50W,\n2,,146.53,,0,FM,,50W,\n3,Hill,146.54,,0,FM,,50W,\n",
+         false, 0, "Name not kept on 2 lines (the radio has no channel names)\n", true},
+        {"a comment", "1,,146.520000,,0,FM,,50W,club net\n", false, 0,
+         "Comment not kept on 1 line (the radio has no comments)\n", true},
+        {"a skip mark", "1,,146.520000,,0,FM,S,50W,\n", false, 0,
+         "Skip not kept on 1 line (the radio has no scan skip marks)\n", true},
+        {"another power", "1,,146.520000,,0,FM,,5W,\n", false, 0,
+         "Power not kept on 1 line (a channel holds no power level)\n", true},
+        {"NFM", "1,,146.520000,,0,NFM,,50W,\n", false, 0,
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)\n", true},
+        {"every kind", "1,Town,146.520000,,0,NFM,S,5W,net\n", false, 0,
+         "Name not kept on 1 line (the radio has no channel names)\n"
+         "Comment not kept on 1 line (the radio has no comments)\n"
+         "Skip not kept on 1 line (the radio has no scan skip marks)\n"
+         "Power not kept on 1 line (a channel holds no power level)\n"
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)\n",
+         true},
+        {"names under --strict", "1,Town,146.520000,,0,FM,,50W,\n", true, 3,
+         "Name not kept on 1 line (the radio has no channel names)\nrefused by --strict\n", false},
+        {"NFM under --strict", "1,,146.520000,,0,NFM,,50W,\n", true, 3,
+         "Mode NFM taken as FM on 1 line (the radio has no narrow FM)\n"
+         "refused by --strict\n",
+         false},
+    };
+    const std::string out = b.s.path("t.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(out, ec);
+        write_file(b.s.path("work/p.csv"), header + c.rows);
+        std::vector<std::string> args = {"import", "p.csv", "-o", out};
+        if (c.strict) args.push_back("--strict");
+        const run_result r = b.cli(args, false);
+        EXPECT_EQ(r.status, c.status);
+        std::string expected;
+        for (std::size_t at = 0; at < c.err.size();) {
+            const std::size_t end = c.err.find('\n', at) + 1;
+            expected += "axt-cli: p.csv: " + c.err.substr(at, end - at);
+            at = end;
+        }
+        EXPECT_EQ(r.err, expected);
+        EXPECT_EQ(file_exists(out), c.written);
+    }
+    // NFM comes in as the FM channel it is taken as.
+    write_file(b.s.path("work/p.csv"), header + "1,,146.520000,,0,NFM,,50W,\n");
+    ASSERT_EQ(b.cli({"import", "p.csv", "-o", out}, false).status, 0);
+    EXPECT_EQ(read_file(out),
+              channel_file(true, true, {row(1, "146.5200", " 00.0000", "None", "None ")}));
+}
+
+// list and image read a CSV file as import does: the same notices, and --strict refuses the
+// file before anything is printed or written.
+TEST(CliImport, ListAndImageSayWhatIsNotKeptAndRefuseItUnderStrict) {
+    bench b(fresh_radio_image(1024));
+    write_file(b.s.path("work/p.csv"), "Location,Name,Frequency\n1,Town,146.520000\n");
+    const std::string notice = "axt-cli: p.csv: Name not kept on 1 line (the radio has no channel names)\n";
+    const run_result listed = b.cli({"list", "p.csv"}, false);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, notice);
+    EXPECT_NE(listed.out.find("  001   "), std::string::npos);
+    const run_result imaged = b.cli({"image", "p.csv", "-o", b.s.path("p.bin"), "--size", "1024"}, false);
+    EXPECT_EQ(imaged.status, 0);
+    EXPECT_EQ(imaged.err, notice);
+    EXPECT_TRUE(file_exists(b.s.path("p.bin")));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "p.csv", "--strict"},
+          std::vector<std::string>{"list", "--csv", "p.csv", "--strict"},
+          std::vector<std::string>{"image", "p.csv", "-o", b.s.path("q.bin"), "--strict"}}) {
+        SCOPED_TRACE(args[0]);
+        const run_result r = b.cli(args, false);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, notice + "axt-cli: p.csv: refused by --strict\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(file_exists(b.s.path("q.bin")));
+}
+
+// A file of thousands of bad lines: the first ten faults with their lines, then how many
+// more, and nothing written.
+TEST(CliImport, AFileOfManyBadLinesReportsTheFirstFewAndCountsTheRest) {
+    bench b(fresh_radio_image(1024));
+    constexpr int bad_lines = 4000;
+    std::string csv = "Location,Frequency\n";
+    for (int i = 0; i < bad_lines; ++i) csv += std::to_string(i % 200) + ",146.5211\n";
+    write_file(b.s.path("work/many.csv"), csv);
+    const run_result r = b.cli({"import", "many.csv", "-o", b.s.path("t.txt")}, false);
+    EXPECT_EQ(r.status, 3);
+    std::string expected;
+    for (int line = 2; line < 12; ++line)
+        expected += "axt-cli: many.csv: Line " + std::to_string(line) +
+                    ", Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps\n";
+    // every line has the frequency fault; each after the first 200 repeats a location too
+    const int faults = bad_lines + (bad_lines - 200);
+    expected += "axt-cli: many.csv: and " + std::to_string(faults - 10) + " more faults\n";
+    EXPECT_EQ(r.err, expected);
+    EXPECT_FALSE(file_exists(b.s.path("t.txt")));
+}
+
+// Every message about a file the command reads begins with the file as it was named, and
+// gives the reason: missing, no regular file, unreadable, too large, or the line at fault. A
+// control character in a name or in the file's text is written out, never sent raw.
+TEST(CliFiles, EveryMessageAboutAFileBeginsWithItsPath) {
+    bench b(fresh_radio_image(1024));
+    const std::string work = b.s.path("work");
+    fs::create_directory(work + "/folder.txt");
+    ASSERT_EQ(::mkfifo((work + "/fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((work + "/fifo.bin").c_str(), 0600), 0);
+    {
+        // 17 MiB, holes but for its last byte: over the limit of every reader
+        write_file(work + "/big.txt", "");
+        fs::resize_file(work + "/big.txt", (17u << 20) - 1);
+        std::FILE* f = std::fopen((work + "/big.txt").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fputc('x', f);
+        std::fclose(f);
+    }
+    write_file(work + "/locked.txt", twenty_channel_file());
+    ::chmod((work + "/locked.txt").c_str(), 0);
+    std::string bad = twenty_channel_file();
+    bad.replace(bad.find("446.0050"), 8, "446.0060");
+    write_file(work + "/bad.txt", bad);
+    write_file(work + "/escape.csv", "Location,Frequency,Tone\n1,146.520000,\x1b[2J\n");
+
+    const std::string cannot_open = "File Not Found or Cannot Open File";
+    const std::string too_large = "too large (17825792 bytes; the limit is 16777216)";
+    struct Case {
+        std::string file;
+        std::string err;  // after "axt-cli: "
+    };
+    std::vector<Case> cases = {
+        {"none.txt", "none.txt: " + cannot_open + " (No such file or directory)"},
+        {"nodir/none.txt", "nodir/none.txt: " + cannot_open + " (No such file or directory)"},
+        {"folder.txt", "folder.txt: " + cannot_open + " (Is a directory)"},
+        {"fifo.txt", "fifo.txt: " + cannot_open + " (not a regular file)"},
+        {"big.txt", "big.txt: " + too_large},
+        {"bad.txt", "bad.txt: Bad Frequency; Line 7"},
+        {"escape.csv", "escape.csv: Line 2, Tone: Unknown Tone Mode \"\\x1b[2J\""},
+        {"new\nline.txt", "new\\nline.txt: " + cannot_open + " (No such file or directory)"},
+        {b.s.path("work/none.csv"), b.s.path("work/none.csv") + ": " + cannot_open +
+                                        " (No such file or directory)"},
+    };
+    if (::geteuid() != 0)  // root reads any file
+        cases.push_back({"locked.txt", "locked.txt: " + cannot_open + " (Permission denied)"});
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"list", c.file},
+              std::vector<std::string>{"verify", c.file},
+              std::vector<std::string>{"image", c.file, "-o", b.s.path("x.bin")}}) {
+            SCOPED_TRACE(args[0] + " " + c.file);
+            const run_result r = b.cli(args, args[0] == "verify");
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "axt-cli: " + c.err + "\n");
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    // import and image --from read their file whole as well: the same messages.
+    for (const Case& c : {cases[0], cases[3], cases[4]}) {
+        SCOPED_TRACE(c.file);
+        const run_result imported = b.cli({"import", c.file, "-o", b.s.path("t.txt")}, false);
+        EXPECT_EQ(imported.status, 3);
+        EXPECT_EQ(imported.err, "axt-cli: " + c.err + "\n");
+        const std::string image = c.file.substr(0, c.file.size() - 4) + ".bin";
+        if (c.file == "big.txt") fs::rename(work + "/big.txt", work + "/big.bin");
+        const run_result from = b.cli({"image", b.put("table.txt", twenty_channel_file()), "-o",
+                                       b.s.path("x.bin"), "--from", image}, false);
+        EXPECT_EQ(from.status, 3);
+        EXPECT_EQ(from.err, "axt-cli: " + image + c.err.substr(c.file.size()) + "\n");
+    }
+    EXPECT_FALSE(file_exists(b.s.path("t.txt")));
+    EXPECT_FALSE(file_exists(b.s.path("x.bin")));
 }
 
 TEST(CliImport, AHandMadeCsvFileBecomesTheChannelFileItDescribes) {
@@ -886,15 +1086,16 @@ TEST(CliImport, ListsEveryBadRowAndWritesNothing) {
                                   "0,146.520000,,0,Tone,88.5,88.5\n"
                                   "5,146.520000,,0,TSQL,88.5,69.0\n"
                                   "6,146.520000\n");
-    const run_result r = b.cli({"import", csv, "-o", b.s.path("t.txt")}, false);
+    // Named as it was given: here from the folder the command runs in.
+    const run_result r = b.cli({"import", "../bad.csv", "-o", b.s.path("t.txt")}, false);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err,
-              "axt-cli: bad.csv: Line 3, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps\n"
-              "axt-cli: bad.csv: Line 4, Tone: Tone Mode TSQL-R Cannot Be Held\n"
-              "axt-cli: bad.csv: Line 5, Offset: Frequency/Offset Combination Invalid\n"
-              "axt-cli: bad.csv: Line 6, Location: Location 0 Also On Line 2\n"
-              "axt-cli: bad.csv: Line 7, cToneFreq: Tone \"69.0\" Is Not In The Tone List\n"
-              "axt-cli: bad.csv: Line 8: Row Has 2 Of The 7 Fields\n");
+              "axt-cli: ../bad.csv: Line 3, Frequency: Range: 10.0000-999.9950 in 5/12.5KHz Steps\n"
+              "axt-cli: ../bad.csv: Line 4, Tone: Tone Mode TSQL-R Cannot Be Held\n"
+              "axt-cli: ../bad.csv: Line 5, Offset: Frequency/Offset Combination Invalid\n"
+              "axt-cli: ../bad.csv: Line 6, Location: Location 0 Also On Line 2\n"
+              "axt-cli: ../bad.csv: Line 7, cToneFreq: Tone \"69.0\" Is Not In The Tone List\n"
+              "axt-cli: ../bad.csv: Line 8: Row Has 2 Of The 7 Fields\n");
     EXPECT_FALSE(file_exists(b.s.path("t.txt")));
     EXPECT_EQ(b.cli({"import", b.put("c.txt", twenty_channel_file()), "-o", b.s.path("t.txt")}, false).status, 3);
     EXPECT_FALSE(file_exists(b.s.path("t.txt")));
@@ -978,10 +1179,10 @@ TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
         std::string err;
     };
     const Case cases[] = {
-        {"short.bin", std::string(1000, '\xFF'), "short.bin: 1000 Bytes, Not 1024..2048 In Steps Of 256"},
-        {"long.bin", fresh_radio_image(2048) + std::string(256, '\xFF'), "long.bin: 2304 Bytes, Not 1024..2048 In Steps Of 256"},
-        {"unset.bin", unset, "unset.bin: No Radio Set-Up, Byte 300 Is 00, Not A5"},
-        {"bad.hex", ":0400000001020304F3\r\n:00000001FF\r\n", "bad.hex: Line 1: Bad Checksum"},
+        {"short.bin", std::string(1000, '\xFF'), "1000 Bytes, Not 1024..2048 In Steps Of 256"},
+        {"long.bin", fresh_radio_image(2048) + std::string(256, '\xFF'), "2304 Bytes, Not 1024..2048 In Steps Of 256"},
+        {"unset.bin", unset, "No Radio Set-Up, Byte 300 Is 00, Not A5"},
+        {"bad.hex", ":0400000001020304F3\r\n:00000001FF\r\n", "Line 1: Bad Checksum"},
     };
     const std::string file = b.put("t.txt", twenty_channel_file());
     for (const Case& c : cases) {
@@ -993,7 +1194,7 @@ TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
               std::vector<std::string>{"image", file, "-o", b.s.path("x.bin"), "--from", image}}) {
             const run_result r = b.cli(args, false);
             EXPECT_EQ(r.status, 3) << args[0];
-            EXPECT_EQ(r.err, "axt-cli: " + c.err + "\n") << args[0];
+            EXPECT_EQ(r.err, "axt-cli: " + image + ": " + c.err + "\n") << args[0];
         }
     }
     EXPECT_FALSE(file_exists(b.s.path("t2.txt")));

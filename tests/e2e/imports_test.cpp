@@ -1,6 +1,7 @@
 // Channel plans opened from other programs' files in a real terminal: a radio image and a
-// CHIRP CSV file come in as an untitled, unsaved table, a faulty one changes nothing, and
-// the first save asks for a name instead of writing over the file it came from.
+// CHIRP CSV file come in as an untitled, unsaved table, what the table does not keep is said,
+// a faulty one changes nothing, and the first save asks for a name instead of writing over
+// the file it came from.
 #include <gtest/gtest.h>
 
 #include "tests/support/e2e_session.h"
@@ -152,7 +153,11 @@ TEST(E2eImports, ACsvFileComesInUntitledAndAFaultyOneChangesNothing) {
     o.args = {"plan.csv"};
     o.env = {{"AXT_LPT1", "none"}};
     session s(in, o);
-    ASSERT_TRUE(s.shows("\u2500UNTITLED\u2500"));
+    // The names are read but not kept, and a box says so once the table is in.
+    ASSERT_TRUE(s.shows("PLAN.CSV: Imported, Not All Kept"));
+    EXPECT_TRUE(s.shows("Name not kept on 3 lines (the radio has no channel names)"));
+    EXPECT_TRUE(s.shows("\u2500UNTITLED\u2500"));
+    s.key("Space");
     ASSERT_TRUE(e2e::at_main_list(s));
     expect_plan_rows_listed(s);
     // A CSV file holds no options: those of a new table stay.

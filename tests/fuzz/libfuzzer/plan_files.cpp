@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     axt::channel_plan plan = axt::blank_plan();
     const axt::plan_kind kind =
         name == "PLAN.CSV" ? axt::plan_kind::chirp_csv : axt::plan_kind::radio_image;
-    if (!axt::import_plan(kind, name, bytes, plan).empty()) return 0;
+    if (axt::import_plan(kind, name, bytes, plan).refused()) return 0;
 
     axt::channel_plan back = axt::blank_plan();
-    if (!axt::read_chirp_csv(axt::chirp_csv(plan), back).empty() || back.rows != plan.rows)
+    const axt::plan_reading exported = axt::read_chirp_csv(axt::chirp_csv(plan), back);
+    if (exported.refused() || !exported.notices.empty() || back.rows != plan.rows)
         __builtin_trap();
     if (name != "PLAN.CSV") {
         axt::radio_image image = factory_radio_image();
