@@ -21,7 +21,7 @@ struct radio_memory {
     int failed_at = -1;          // a piece that did not come from a block that answered
 };
 
-// Reads every block in sequential reads of 16 bytes (each with one retry); expects the port
+// Reads every block in the largest pieces the link reads (each with one retry); expects the port
 // chosen with set_port. answering is 0 when no block answered.
 radio_memory read_radio_memory();
 
