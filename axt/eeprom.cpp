@@ -528,7 +528,9 @@ int eeprom_size_check(std::uint8_t slave) {
     return 0;
 }
 
-bool adapter_writes_pieces() { return link == link_kind::i2c_adapter && lpt_i2c_block_writes(link_port); }
+bool adapter_writes_pieces() {
+    return link == link_kind::i2c_adapter && lpt_i2c_block_writes(link_port);
+}
 
 int largest_read_piece() {
     if (link == link_kind::i2c_adapter) return std::max(1, lpt_i2c_read_limit(link_port));
@@ -682,7 +684,8 @@ int fetch_channel_block(int number, channel_block& block) {
     if (!fast_transfers) return read_twice(block.data(), address, size) ? 1 : 0;
     if (!read_ahead_holds(address, size)) {
         // This record and those after it in its page of twenty, as far as one piece reaches.
-        const int records = std::clamp(largest_read_piece() / size, 1, channels_per_page - number % channels_per_page);
+        const int left_in_page = channels_per_page - number % channels_per_page;
+        const int records = std::clamp(largest_read_piece() / size, 1, left_in_page);
         read_ahead.first = address;
         read_ahead.length = records * size;
         if (!read_twice(read_ahead.bytes.data(), address, read_ahead.length)) {

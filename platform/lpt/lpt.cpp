@@ -56,7 +56,8 @@ given_description description_of(int n) {
     if (!g.source.empty()) return g;
     const std::string variable = "AXT_LPT" + std::to_string(n);
     const char* value = std::getenv(variable.c_str());
-    return {variable, value != nullptr && *value != '\0' ? value : "/dev/parport" + std::to_string(n - 1)};
+    const bool set = value != nullptr && *value != '\0';
+    return {variable, set ? value : "/dev/parport" + std::to_string(n - 1)};
 }
 
 // The description read, or the message that names its source and the bad part.

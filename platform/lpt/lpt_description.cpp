@@ -6,7 +6,8 @@ namespace {
 
 constexpr std::string_view sim_prefix = "sim:";
 constexpr std::string_view i2c_prefix = "i2c:";
-constexpr std::string_view known_options = "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS";
+constexpr std::string_view known_options =
+    "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS";
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -34,7 +35,8 @@ bool parse_blocks(std::string_view digits, std::uint8_t& mask) {
 }
 
 // "flaky=N" and "unplug_after=N": N a whole number from 1 up.
-bool parse_count(std::string_view option, std::string_view name, unsigned& value, std::string& error) {
+bool parse_count(std::string_view option, std::string_view name, unsigned& value,
+                 std::string& error) {
     if (parse_unsigned(option.substr(name.size()), value) && value != 0) return true;
     error = "simulated radio option " + quoted(option) + ": N must be a whole number from 1 up";
     return false;
@@ -54,10 +56,12 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
         return parse_count(option, unplug_after, options.unplug_after, error);
     } else if (option.starts_with(blocks)) {
         if (parse_blocks(option.substr(blocks.size()), options.block_mask)) return true;
-        error = "simulated radio option " + quoted(option) + ": list the answering blocks as digits 0 to 7";
+        error = "simulated radio option " + quoted(option) +
+                ": list the answering blocks as digits 0 to 7";
         return false;
     } else {
-        error = "unknown simulated radio option " + quoted(option) + " (known: " + std::string(known_options) + ")";
+        error = "unknown simulated radio option " + quoted(option) + " (known: " +
+                std::string(known_options) + ")";
         return false;
     }
     return true;
@@ -71,7 +75,8 @@ bool parse_simulator(std::string_view spec, lpt_description& d, std::string& err
         error = "simulated radio: no image file named (sim:PATH)";
         return false;
     }
-    for (auto rest = spec.substr(comma == std::string_view::npos ? spec.size() : comma); !rest.empty();) {
+    for (auto rest = spec.substr(comma == std::string_view::npos ? spec.size() : comma);
+         !rest.empty();) {
         rest.remove_prefix(1);  // the comma
         const auto next = rest.find(',');
         if (!parse_option(rest.substr(0, next), d.sim, error)) return false;
@@ -120,6 +125,7 @@ bool lpt_parse_description(std::string_view text, lpt_description& d, std::strin
         d.path = std::string(text);
         return true;
     }
-    error = quoted(text) + " is not a port (known: LPT1, LPT2, LPT3, " + std::string(lpt_known_backends) + ")";
+    error = quoted(text) + " is not a port (known: LPT1, LPT2, LPT3, " +
+            std::string(lpt_known_backends) + ")";
     return false;
 }

@@ -40,4 +40,5 @@ extern const std::string_view lpt_known_backends;
 
 // Reads a description; false with a message naming the part that is none of the kinds,
 // or the simulated radio option that is unknown or malformed, and listing the known ones.
-bool lpt_parse_description(std::string_view text, lpt_description& description, std::string& error);
+bool lpt_parse_description(std::string_view text, lpt_description& description,
+                           std::string& error);

@@ -30,7 +30,8 @@ constexpr int device_bytes = 256;
 constexpr int smbus_block_max = I2C_SMBUS_BLOCK_MAX;
 
 // Random reads and byte writes are the least an SMBus adapter must have.
-constexpr unsigned long smbus_byte_transfers = I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
+constexpr unsigned long smbus_byte_transfers =
+    I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
 
 std::uint16_t device_of(std::uint16_t address) {
     return static_cast<std::uint16_t>(first_device | ((address >> 8) & 7));
@@ -129,7 +130,8 @@ bool smbus_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) 
         buf[0] = static_cast<std::uint8_t>(value);
         return value >= 0;
     }
-    return i2c_smbus_read_i2c_block_data(p.fd.get(), word_of(address), static_cast<std::uint8_t>(len), buf) == len;
+    return i2c_smbus_read_i2c_block_data(p.fd.get(), word_of(address),
+                                         static_cast<std::uint8_t>(len), buf) == len;
 }
 
 // One random or sequential read of len bytes inside one device. An adapter whose driver
@@ -143,9 +145,10 @@ bool plain_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) 
     if (transfer(p, messages.data(), messages.size())) return true;
     if (errno != EOPNOTSUPP || len <= smbus_block_max) return false;
     p.read_limit = smbus_block_max;
-    for (int at = 0; at < len; at += smbus_block_max)
-        if (!plain_read(p, static_cast<std::uint16_t>(address + at), buf + at, std::min(smbus_block_max, len - at)))
-            return false;
+    for (int at = 0; at < len; at += smbus_block_max) {
+        const auto a = static_cast<std::uint16_t>(address + at);
+        if (!plain_read(p, a, buf + at, std::min(smbus_block_max, len - at))) return false;
+    }
     return true;
 }
 
@@ -184,7 +187,9 @@ bool i2c_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
     for (int done = 0; done < len;) {
         const auto at = static_cast<std::uint16_t>(address + done);
         const int n = std::min({len - done, p.read_limit, device_bytes - word_of(at)});
-        if (!(p.plain_i2c ? plain_read(p, at, buf + done, n) : smbus_read(p, at, buf + done, n))) return false;
+        const bool read =
+            p.plain_i2c ? plain_read(p, at, buf + done, n) : smbus_read(p, at, buf + done, n);
+        if (!read) return false;
         done += n;
     }
     return true;

@@ -248,7 +248,8 @@ std::vector<std::uint8_t> factory_radio_image(std::size_t size) {
     return image;
 }
 
-bool sim_open(sim_radio& r, const std::string& path, const sim_options& options, std::string& error) {
+bool sim_open(sim_radio& r, const std::string& path, const sim_options& options,
+              std::string& error) {
     r.image_path = path;
     r.options = options;
     clear_page(r);

@@ -64,7 +64,8 @@ struct sim_radio {
 
 // Opens the image at path, or creates it as a factory-fresh radio where there is none. False
 // with a message naming the file on any problem.
-bool sim_open(sim_radio& radio, const std::string& path, const sim_options& options, std::string& error);
+bool sim_open(sim_radio& radio, const std::string& path, const sim_options& options,
+              std::string& error);
 void sim_write_data(sim_radio& radio, std::uint8_t value);
 std::uint8_t sim_read_status(const sim_radio& radio);
 
