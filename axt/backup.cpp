@@ -44,8 +44,8 @@ std::string backup_stem() {
 // one retry), or -1 when the whole block came.
 int unread_piece(std::uint8_t* into, int block) {
     const auto address = static_cast<std::uint16_t>(block * eeprom_block_size);
-    // A block is read in the largest pieces a sequential read may take.
-    constexpr int piece = piece_limit;
+    // A block is read in the largest pieces the link reads.
+    const int piece = largest_read_piece();
     for (int at = 0; at < eeprom_block_size; at += piece) {
         const auto a = static_cast<std::uint16_t>(address + at);
         if (piece_read(into + at, a, piece) != 1 && piece_read(into + at, a, piece) != 1)

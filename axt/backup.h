@@ -27,7 +27,7 @@ struct radio_memory {
     bool whole() const { return answering != 0 && failed_at < 0; }
 };
 
-// Reads every block in sequential reads of 16 bytes (each with one retry); expects the port
+// Reads every block in the largest pieces the link reads (each with one retry); expects the port
 // chosen with set_port. answering is 0 when no block answered.
 radio_memory read_radio_memory();
 // The message of a memory that is not whole: "The Unit is Not Responding" when nothing

@@ -47,6 +47,8 @@ constexpr unsigned poll_interval_ms = 1;
 constexpr unsigned poll_limit_ms = 25;
 constexpr unsigned poll_pause_us = 200;
 
+constexpr int channels_per_page = 20;  // the records of one 256-byte block
+
 // How the chosen port reaches the radio; set_port decides it for each command.
 enum class link_kind { bus_lines, i2c_adapter };
 link_kind link = link_kind::bus_lines;
@@ -56,6 +58,23 @@ int link_port = 0;  // the printer port the link belongs to
 // 24Cxx needs around a start and a stop and for a clock high, with room for the port access,
 // whatever the processor or build (a count of loop passes would be left to the compiler).
 constexpr unsigned bus_wait_ns = 5000;
+
+// With the fast transfers a record comes in the largest piece the link reads, which brings
+// the records after it with it; they are kept for the next records asked for. Any write, and
+// the next command's set_port, forgets them.
+struct records_read_ahead {
+    std::uint16_t first = 0;  // the EEPROM address of bytes[0]
+    int length = 0;           // 0: nothing kept
+    std::array<std::uint8_t, 256> bytes{};
+};
+records_read_ahead read_ahead;
+
+void forget_read_ahead() { read_ahead.length = 0; }
+
+bool read_ahead_holds(std::uint16_t address, int len) {
+    return read_ahead.length > 0 && address >= read_ahead.first &&
+           address + len <= read_ahead.first + read_ahead.length;
+}
 
 // ---- line changes ------------------------------------------------------------------------
 // A missing port (base 0) is never touched: writes are dropped and the data line reads
@@ -327,7 +346,8 @@ std::string without_folders(const std::string& text) {
     return out;
 }
 
-// The chosen port must exist before the bus may touch it.
+// The chosen port must exist before the bus may touch it. Without a screen the reason is a
+// line on standard error, where it stays whole.
 bool port_present() {
     if (port != 0) return true;
     const std::string name =
@@ -335,8 +355,8 @@ bool port_present() {
     error_panel("Printer Port " + name + " Is Not Available");
     if (printer_port >= 1 && printer_port <= 3) {
         const std::string why = lpt_missing_reason(printer_port);
-        if (!why.empty())
-            error_panel(static_cast<int>(why.size()) <= message_limit ? why : without_folders(why));
+        const bool fits = static_cast<int>(why.size()) <= message_limit || !term_is_open();
+        if (!why.empty()) error_panel(fits ? why : without_folders(why));
     }
     return false;
 }
@@ -401,6 +421,7 @@ int first_channel_beyond_capacity() {
 // ---- the bus -----------------------------------------------------------------------------------
 
 void set_port() {
+    forget_read_ahead();
     if (printer_port < 1 || printer_port > 3) return;
     port = bios_lpt_base(printer_port);
     link_port = printer_port;
@@ -495,6 +516,7 @@ int block_read(std::uint8_t* buf, std::uint16_t addr, int len) {
 }
 
 int block_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
+    forget_read_ahead();
     for (int i = 0; i < len; ++i) {
         const auto address = static_cast<std::uint16_t>(addr + i);
         if (!write_one_byte(address, buf[i])) return 0;
@@ -511,14 +533,21 @@ int eeprom_size_check(std::uint8_t slave) {
     return 0;
 }
 
-bool adapter_moves_pieces() { return link == link_kind::i2c_adapter && lpt_i2c_pieces(link_port); }
+bool adapter_writes_pieces() {
+    return link == link_kind::i2c_adapter && lpt_i2c_block_writes(link_port);
+}
+
+int largest_read_piece() {
+    if (link == link_kind::i2c_adapter) return std::max(1, lpt_i2c_read_limit(link_port));
+    return piece_limit;
+}
 
 // One sequential read: the address once, then every byte acknowledged by the master but
-// the last, so the device sends them one after another from its own counter.
+// the last, so the device sends them one after another from its own counter. An adapter
+// reads as its capabilities allow, in pieces or byte by byte.
 int piece_read(std::uint8_t* buf, std::uint16_t addr, int len) {
     if (len <= 0) return 1;
-    if (adapter_moves_pieces()) return lpt_i2c_read(link_port, addr, buf, len) ? 1 : 0;
-    if (link == link_kind::i2c_adapter) return block_read(buf, addr, len);
+    if (link == link_kind::i2c_adapter) return lpt_i2c_read(link_port, addr, buf, len) ? 1 : 0;
     start();
     if (!send_acknowledged(write_form(addr))) return 0;
     if (!send_acknowledged(word_address(addr))) return 0;
@@ -539,7 +568,8 @@ int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
     if (len <= 0) return 1;
     std::array<std::uint8_t, piece_limit> back{};
     if (len > piece_limit) return 0;
-    if (adapter_moves_pieces()) {
+    forget_read_ahead();
+    if (adapter_writes_pieces()) {
         if (!lpt_i2c_write(link_port, addr, buf, len)) return 0;
         return read_back(addr, back.data(), len) && std::equal(buf, buf + len, back.begin()) ? 1 : 0;
     }
@@ -654,7 +684,22 @@ channel_block encode_channel_block(std::string_view frequency, int frequency_sel
 
 int fetch_channel_block(int number, channel_block& block) {
     if (number < 0 || number >= radio_channels) return 0;
-    return read_twice(block.data(), calc_addr(number), static_cast<int>(block.size())) ? 1 : 0;
+    const std::uint16_t address = calc_addr(number);
+    const int size = static_cast<int>(block.size());
+    if (!fast_transfers) return read_twice(block.data(), address, size) ? 1 : 0;
+    if (!read_ahead_holds(address, size)) {
+        // This record and those after it in its page of twenty, as far as one piece reaches.
+        const int left_in_page = channels_per_page - number % channels_per_page;
+        const int records = std::clamp(largest_read_piece() / size, 1, left_in_page);
+        read_ahead.first = address;
+        read_ahead.length = records * size;
+        if (!read_twice(read_ahead.bytes.data(), address, read_ahead.length)) {
+            forget_read_ahead();
+            return 0;
+        }
+    }
+    std::copy_n(read_ahead.bytes.begin() + (address - read_ahead.first), size, block.begin());
+    return 1;
 }
 
 record_kind decode_channel_row(const channel_block& block, int number, channel_row& row) {

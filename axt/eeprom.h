@@ -35,9 +35,14 @@ int eeprom_size_check(std::uint8_t slave);
 constexpr int piece_bytes = 8;
 constexpr int piece_limit = 16;  // the smallest page of a 24Cxx
 int piece_read(std::uint8_t* buf, std::uint16_t addr, int len);
+// The most bytes piece_read moves in one transfer on the chosen link (a read piece may be
+// that long, inside one 256-byte block): piece_limit on the bus lines, what the adapter
+// takes on an I2C adapter (32 with SMBus I2C block reads, 1 without).
+int largest_read_piece();
 int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 // When set, records and the information block travel as pieces (a piece that does not
-// compare is written again byte by byte); the full-screen program leaves it clear.
+// compare is written again byte by byte) and records are read in the largest pieces the
+// link reads; the full-screen program leaves it clear.
 extern bool fast_transfers;
 
 constexpr std::uint16_t info_address = 0x300;  // the 16-byte information block

@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
     bench_app::figure("axt-cli start and info, i2c-stub" + of, median(guest["info"]), "%.2f", "s");
     bench_app::figure("Write 100 channels, i2c-stub" + of, own(guest, "write"), "%.2f", "s");
     bench_app::figure("Write 100 channels --fast, i2c-stub" + of, own(guest, "write-fast"), "%.2f", "s");
+    // Below the start's own time: shown whole, start included.
+    bench_app::figure("axt-cli start and read --fast, i2c-stub" + of, median(guest["read-fast"]), "%.2f", "s");
+    bench_app::figure("axt-cli start and backup, i2c-stub" + of, median(guest["backup"]), "%.2f", "s");
     bench_app::figure("axt-cli start and info, simulated radio" + of, median(host["info"]), "%.2f", "s");
     bench_app::figure("Write 100 channels, simulated radio" + of, own(host, "write"), "%.2f", "s");
     bench_app::figure("Write 100 channels --fast, simulated radio" + of, own(host, "write-fast"), "%.2f", "s");

@@ -23,6 +23,7 @@
 #include "axt/plan.h"
 #include "platform/kit/kit.h"
 #include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_description.h"
 #include "platform/lpt/radio_image.h"
 #include "platform/os/files.h"
 #include "platform/os/escape.h"
@@ -234,22 +235,28 @@ void calibrate_bus() {
     ::rmdir(folder.c_str());
 }
 
-// LPT1..LPT3 choose that port; any other value is what AXT_LPT1 would say, and LPT1 is it.
-bool choose_port(const arguments& args) {
+// --port LPT1..LPT3 chooses that port; any other description is what LPT1 is, and LPT1 is
+// chosen. Without --port the port is the one axt has chosen. A description (--port's, or the
+// chosen port's AXT_LPTn) that is none of the kinds of port is a usage error.
+int choose_port(const arguments& args) {
     if (!args.has("--port")) {
         axt::load_printer_port();
-        return true;
+    } else {
+        const std::string& port = args.value("--port");
+        if (port.empty()) return usage_error("option --port needs a port");
+        lpt_description d;
+        std::string error;
+        if (!lpt_parse_description(port, d, error)) return usage_error("--port: " + error);
+        if (d.kind == lpt_kind::printer_port) {
+            axt::printer_port = d.number;
+        } else {
+            lpt_describe(1, "--port", port);
+            axt::printer_port = 1;
+        }
     }
-    const std::string& port = args.value("--port");
-    if (port.size() == 4 && (port.starts_with("LPT") || port.starts_with("lpt")) &&
-        port[3] >= '1' && port[3] <= '3') {
-        axt::printer_port = port[3] - '0';
-        return true;
-    }
-    if (port.empty()) return false;
-    ::setenv("AXT_LPT1", port.c_str(), 1);
-    axt::printer_port = 1;
-    return true;
+    std::string error;
+    if (!lpt_description_usable(axt::printer_port, error)) return usage_error(error);
+    return exit_ok;
 }
 
 // The capacity line of the radio's dialog without the blanks that pad it there.
@@ -848,9 +855,9 @@ int run(int argc, char** argv) {
     axt::init_program_dir();
     axt::new_channel_list();
     if (p.chosen->uses_radio) {
-        if (!choose_port(p.args)) {
+        if (const int status = choose_port(p.args); status != exit_ok) {
             signal_hold_end();
-            return usage_error("option --port needs a port");
+            return status;
         }
         axt::fast_transfers = p.args.has("--fast");
         calibrate_bus();

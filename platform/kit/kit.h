@@ -203,7 +203,7 @@ int confirmation_panel(int row, std::string_view message);
 // The message with "<Press ANY key to continue>"; waits for any key.
 void error_panel(std::string_view message);
 // Without an open terminal the error box is a line on standard error: "NAME: MESSAGE" when
-// a program sets its name here, else the message alone.
+// a program sets its name here, else the message alone; the line is never cut.
 extern std::string error_program_name;
 // The same box with one row for each line, each cut as a message is.
 void error_panel_lines(const std::vector<std::string>& lines);

@@ -118,16 +118,17 @@ void show_error_box(const std::vector<std::string>& lines) {
 }  // namespace
 
 void error_panel(std::string_view message) {
-    std::string text = cut_message(message);
     if (!term_is_open()) {
-        // With no screen to show it on, the box is a line on standard error.
+        // With no screen to show it on, the box is a line on standard error, which has room
+        // for the whole message.
+        const std::string text(message);
         if (error_program_name.empty())
             std::fprintf(stderr, "%s\n", text.c_str());
         else
             std::fprintf(stderr, "%s: %s\n", error_program_name.c_str(), text.c_str());
         return;
     }
-    show_error_box({text});
+    show_error_box({cut_message(message)});
 }
 
 void error_panel_lines(const std::vector<std::string>& lines) {

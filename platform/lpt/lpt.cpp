@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/lpt/lpt_description.h"
 #include "platform/lpt/lpt_i2c.h"
 #include "platform/lpt/lpt_ppdev.h"
 #include "platform/lpt/lpt_sim.h"
@@ -42,26 +43,53 @@ void record(lpt_trace_event::kind_t kind, std::uint8_t value) {
     if (trace_on) trace_events.push_back({kind, value});
 }
 
-bool open_backend(lpt_port& p, int n) {
+// What lpt_describe put in place of AXT_LPTn, with where it came from.
+struct given_description {
+    std::string source;
+    std::string text;
+};
+std::array<given_description, 3> given;
+
+// Port n's description and the name of its source; an empty AXT_LPTn counts as unset.
+given_description description_of(int n) {
+    const given_description& g = given[static_cast<std::size_t>(n - 1)];
+    if (!g.source.empty()) return g;
     const std::string variable = "AXT_LPT" + std::to_string(n);
     const char* value = std::getenv(variable.c_str());
-    const std::string spec = value ? value : "/dev/parport" + std::to_string(n - 1);
-    constexpr std::string_view sim_prefix = "sim:";
-    constexpr std::string_view i2c_prefix = "i2c:";
-    if (spec == "none") {
-        p.error = variable + " is none: no such port";
+    const bool set = value != nullptr && *value != '\0';
+    return {variable, set ? value : "/dev/parport" + std::to_string(n - 1)};
+}
+
+// The description read, or the message that names its source and the bad part.
+bool read_description(int n, lpt_description& d, std::string& error) {
+    const given_description g = description_of(n);
+    if (!lpt_parse_description(g.text, d, error)) {
+        error = g.source + ": " + error;
         return false;
     }
-    if (spec.starts_with(sim_prefix)) {
+    if (d.kind != lpt_kind::printer_port) return true;
+    error = g.source + ": \"" + g.text + "\" names a printer port, not what one is (known: " +
+            std::string(lpt_known_backends) + ")";
+    return false;
+}
+
+bool open_backend(lpt_port& p, int n) {
+    lpt_description d;
+    if (!read_description(n, d, p.error)) return false;
+    switch (d.kind) {
+    case lpt_kind::none:
+        p.error = description_of(n).source + " is none: no such port";
+        return false;
+    case lpt_kind::simulator:
         p.sim.emplace();
-        if (sim_open(*p.sim, std::string_view(spec).substr(sim_prefix.size()), p.error)) return true;
+        if (sim_open(*p.sim, d.path, d.sim, p.error)) return true;
         p.sim.reset();
         return false;
+    case lpt_kind::i2c: return i2c_open(p.i2c, d.path, p.error);
+    case lpt_kind::ppdev: return ppdev_open(p.ppdev, d.path, p.error);
+    case lpt_kind::printer_port: break;
     }
-    if (spec.starts_with(i2c_prefix)) {
-        return i2c_open(p.i2c, i2c_device_path(spec.substr(i2c_prefix.size())), p.error);
-    }
-    return ppdev_open(p.ppdev, spec, p.error);
+    return false;
 }
 
 i2c_port* open_i2c_port(int n) {
@@ -119,6 +147,26 @@ void lpt_close_all() {
     for (auto& p : ports) p.close();
 }
 
+void lpt_describe(int n, std::string_view source, std::string_view description) {
+    if (port_of(n) == nullptr) return;
+    given[static_cast<std::size_t>(n - 1)] = {std::string(source), std::string(description)};
+}
+
+std::string lpt_port_name(int n) {
+    if (port_of(n) != nullptr && !given[static_cast<std::size_t>(n - 1)].source.empty())
+        return given[static_cast<std::size_t>(n - 1)].text;
+    return "LPT" + std::to_string(n);
+}
+
+bool lpt_description_usable(int n, std::string& error) {
+    if (port_of(n) == nullptr) {
+        error = "LPT" + std::to_string(n) + ": no such printer port";
+        return false;
+    }
+    lpt_description d;
+    return read_description(n, d, error);
+}
+
 lpt_link lpt_link_of(int n) { return open_i2c_port(n) ? lpt_link::i2c : lpt_link::bus_lines; }
 
 bool lpt_i2c_read(int n, std::uint16_t address, std::uint8_t* buf, int len) {
@@ -136,9 +184,14 @@ bool lpt_i2c_probe(int n, std::uint16_t address) {
     return p != nullptr && i2c_probe(*p, address);
 }
 
-bool lpt_i2c_pieces(int n) {
+int lpt_i2c_read_limit(int n) {
     const i2c_port* p = open_i2c_port(n);
-    return p != nullptr && p->block_reads && p->block_writes;
+    return p != nullptr ? p->read_limit : 0;
+}
+
+bool lpt_i2c_block_writes(int n) {
+    const i2c_port* p = open_i2c_port(n);
+    return p != nullptr && p->block_writes;
 }
 
 void lpt_trace_enable(bool on) { trace_on = on; }

@@ -12,6 +12,7 @@ extern "C" {
 #include <linux/i2c.h>
 }
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -24,11 +25,13 @@ namespace {
 
 constexpr int first_device = 0x50;
 constexpr int device_count = 8;
+constexpr int device_bytes = 256;
 // The kernel moves at most this many bytes in one SMBus block call.
 constexpr int smbus_block_max = I2C_SMBUS_BLOCK_MAX;
 
+// Random reads and byte writes are the least an SMBus adapter must have.
 constexpr unsigned long smbus_byte_transfers =
-    I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
+    I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
 
 std::uint16_t device_of(std::uint16_t address) {
     return static_cast<std::uint16_t>(first_device | ((address >> 8) & 7));
@@ -108,8 +111,10 @@ bool learn_functionality(i2c_port& p, std::string& error) {
         error = "cannot use " + p.path + ": no I2C nor SMBus byte transfers";
         return false;
     }
-    p.block_reads = p.plain_i2c || (funcs & I2C_FUNC_SMBUS_READ_I2C_BLOCK) != 0;
+    const bool block_reads = (funcs & I2C_FUNC_SMBUS_READ_I2C_BLOCK) != 0;
+    p.read_limit = p.plain_i2c ? device_bytes : block_reads ? smbus_block_max : 1;
     p.block_writes = p.plain_i2c || (funcs & I2C_FUNC_SMBUS_WRITE_I2C_BLOCK) != 0;
+    p.receive_byte = (funcs & I2C_FUNC_SMBUS_READ_BYTE) != 0;
     return true;
 }
 
@@ -117,18 +122,32 @@ bool lock_adapter(i2c_port& p, std::string& error) {
     return lpt_hold_exclusively(p.fd.get(), p.path, p.path + " is in use by another program", error);
 }
 
+// One read transfer of len bytes inside one device.
 bool smbus_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
     if (!select_device(p, device_of(address))) return false;
-    if (len > 1 && p.block_reads && len <= smbus_block_max) {
-        return i2c_smbus_read_i2c_block_data(p.fd.get(), word_of(address),
-                                             static_cast<std::uint8_t>(len), buf) == len;
+    if (len == 1) {
+        const int value = i2c_smbus_read_byte_data(p.fd.get(), word_of(address));
+        buf[0] = static_cast<std::uint8_t>(value);
+        return value >= 0;
     }
-    for (int i = 0; i < len; ++i) {
-        const auto at = static_cast<std::uint16_t>(address + i);
-        if (!select_device(p, device_of(at))) return false;
-        const int value = i2c_smbus_read_byte_data(p.fd.get(), word_of(at));
-        if (value < 0) return false;
-        buf[i] = static_cast<std::uint8_t>(value);
+    return i2c_smbus_read_i2c_block_data(p.fd.get(), word_of(address),
+                                         static_cast<std::uint8_t>(len), buf) == len;
+}
+
+// One random or sequential read of len bytes inside one device. An adapter whose driver
+// refuses a read of that length (its quirks) is asked for SMBus-sized pieces from then on.
+bool plain_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
+    std::uint8_t word = word_of(address);
+    std::array<i2c_msg, 2> messages{{
+        {device_of(address), 0, 1, &word},
+        {device_of(address), I2C_M_RD, static_cast<std::uint16_t>(len), buf},
+    }};
+    if (transfer(p, messages.data(), messages.size())) return true;
+    if (errno != EOPNOTSUPP || len <= smbus_block_max) return false;
+    p.read_limit = smbus_block_max;
+    for (int at = 0; at < len; at += smbus_block_max) {
+        const auto a = static_cast<std::uint16_t>(address + at);
+        if (!plain_read(p, a, buf + at, std::min(smbus_block_max, len - at))) return false;
     }
     return true;
 }
@@ -142,11 +161,6 @@ bool smbus_write(i2c_port& p, std::uint16_t address, const std::uint8_t* buf, in
 }
 
 }  // namespace
-
-std::string i2c_device_path(const std::string& spec) {
-    const bool number = !spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos;
-    return number ? "/dev/i2c-" + spec : spec;
-}
 
 bool i2c_open(i2c_port& p, const std::string& path, std::string& error) {
     p.path = path;
@@ -169,14 +183,16 @@ void i2c_close(i2c_port& p) {
 }
 
 bool i2c_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
-    if (len <= 0) return len == 0;
-    if (!p.plain_i2c) return smbus_read(p, address, buf, len);
-    std::uint8_t word = word_of(address);
-    std::array<i2c_msg, 2> messages{{
-        {device_of(address), 0, 1, &word},
-        {device_of(address), I2C_M_RD, static_cast<std::uint16_t>(len), buf},
-    }};
-    return transfer(p, messages.data(), messages.size());
+    if (len < 0) return false;
+    for (int done = 0; done < len;) {
+        const auto at = static_cast<std::uint16_t>(address + done);
+        const int n = std::min({len - done, p.read_limit, device_bytes - word_of(at)});
+        const bool read =
+            p.plain_i2c ? plain_read(p, at, buf + done, n) : smbus_read(p, at, buf + done, n);
+        if (!read) return false;
+        done += n;
+    }
+    return true;
 }
 
 bool i2c_write(i2c_port& p, std::uint16_t address, const std::uint8_t* buf, int len) {
@@ -191,6 +207,10 @@ bool i2c_write(i2c_port& p, std::uint16_t address, const std::uint8_t* buf, int 
 }
 
 bool i2c_probe(i2c_port& p, std::uint16_t address) {
+    if (!p.plain_i2c && !p.receive_byte) {
+        std::uint8_t value = 0;
+        return smbus_read(p, address, &value, 1);
+    }
     if (!p.plain_i2c) return select_device(p, device_of(address)) && i2c_smbus_read_byte(p.fd.get()) >= 0;
     std::uint8_t value = 0;
     i2c_msg message{device_of(address), I2C_M_RD, 1, &value};

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "platform/lpt/lpt_lock.h"
@@ -184,56 +183,6 @@ void set_clock(sim_radio& r, bool high) {
     else on_clock_fall(r);
 }
 
-bool parse_unsigned(std::string_view text, unsigned& value) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool parse_blocks(std::string_view digits, std::uint8_t& mask) {
-    if (digits.empty()) return false;
-    mask = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '7') return false;
-        mask = static_cast<std::uint8_t>(mask | (1u << (c - '0')));
-    }
-    return true;
-}
-
-bool parse_option(std::string_view option, sim_options& options, std::string& error) {
-    constexpr std::string_view flaky = "flaky=";
-    constexpr std::string_view blocks = "blocks=";
-    constexpr std::string_view unplug_after = "unplug_after=";
-    if (option == "unplugged") {
-        options.unplugged = true;
-    } else if (option == "readonly") {
-        options.readonly = true;
-    } else if (option.starts_with(flaky)) {
-        if (!parse_unsigned(option.substr(flaky.size()), options.flaky) || options.flaky == 0) {
-            error = "simulated radio option \"" + std::string(option) +
-                    "\": N must be a whole number from 1 up";
-            return false;
-        }
-    } else if (option.starts_with(unplug_after)) {
-        if (!parse_unsigned(option.substr(unplug_after.size()), options.unplug_after) ||
-            options.unplug_after == 0) {
-            error = "simulated radio option \"" + std::string(option) +
-                    "\": N must be a whole number from 1 up";
-            return false;
-        }
-    } else if (option.starts_with(blocks)) {
-        if (!parse_blocks(option.substr(blocks.size()), options.block_mask)) {
-            error = "simulated radio option \"" + std::string(option) +
-                    "\": list the answering blocks as digits 0 to 7";
-            return false;
-        }
-    } else {
-        error = "unknown simulated radio option \"" + std::string(option) +
-                "\" (known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS)";
-        return false;
-    }
-    return true;
-}
-
 std::string system_error(const std::string& what, const std::string& path) {
     return what + " simulated radio image " + path + ": " + std::strerror(errno);
 }
@@ -299,20 +248,10 @@ std::vector<std::uint8_t> factory_radio_image(std::size_t size) {
     return image;
 }
 
-bool sim_open(sim_radio& r, std::string_view spec, std::string& error) {
-    const auto comma = spec.find(',');
-    r.image_path = std::string(spec.substr(0, comma));
-    if (r.image_path.empty()) {
-        error = "simulated radio: no image file named (sim:PATH)";
-        return false;
-    }
-    for (auto rest = spec.substr(comma == std::string_view::npos ? spec.size() : comma);
-         !rest.empty();) {
-        rest.remove_prefix(1);  // the comma
-        const auto next = rest.find(',');
-        if (!parse_option(rest.substr(0, next), r.options, error)) return false;
-        rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
-    }
+bool sim_open(sim_radio& r, const std::string& path, const sim_options& options,
+              std::string& error) {
+    r.image_path = path;
+    r.options = options;
     clear_page(r);
     struct stat st {};
     if (::stat(r.image_path.c_str(), &st) != 0 && errno == ENOENT)

@@ -5,19 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/lpt/lpt_description.h"
 #include "platform/lpt/radio_image.h"
 #include "platform/os/unique_fd.h"
-
-struct sim_options {
-    bool unplugged = false;
-    bool readonly = false;
-    unsigned flaky = 0;                // 0: never
-    unsigned unplug_after = 0;         // 0: never; else the cable comes off after N starts
-    std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
-};
 
 enum class sim_phase : std::uint8_t {
     idle,          // waiting for a start condition
@@ -70,9 +62,10 @@ struct sim_radio {
     std::vector<sim_scheduled_change> scheduled;
 };
 
-// Parses "PATH[,OPTION]..." and opens or creates the image. False with a message naming the
-// file or option on any problem.
-bool sim_open(sim_radio& radio, std::string_view spec, std::string& error);
+// Opens the image at path, or creates it as a factory-fresh radio where there is none. False
+// with a message naming the file on any problem.
+bool sim_open(sim_radio& radio, const std::string& path, const sim_options& options,
+              std::string& error);
 void sim_write_data(sim_radio& radio, std::uint8_t value);
 std::uint8_t sim_read_status(const sim_radio& radio);
 

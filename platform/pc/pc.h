@@ -29,7 +29,8 @@ std::uint16_t bios_lpt_base(int n);
 // address reads 0xFF and ignores writes, so a missing port is never touched.
 std::uint8_t inportb(std::uint16_t address);
 void outportb(std::uint16_t address, std::uint8_t value);
-// The operator's name of port n ("LPT1".."LPT3"), for messages.
+// The operator's name of port n, for messages: "LPT1".."LPT3", or the description that
+// took its place (axt-cli's --port).
 std::string lpt_name(int n);
 // Why port n (1..3) is missing from the table, for the operator; empty when it is not.
 std::string lpt_missing_reason(int n);

@@ -51,7 +51,7 @@ void outportb(std::uint16_t address, std::uint8_t value) {
     if (a.reg == lpt_register::data) lpt_write_data(a.n, value);
 }
 
-std::string lpt_name(int n) { return "LPT" + std::to_string(n); }
+std::string lpt_name(int n) { return lpt_port_name(n); }
 
 std::string lpt_missing_reason(int n) { return bios_lpt_base(n) != 0 ? std::string() : lpt_error(n); }
 

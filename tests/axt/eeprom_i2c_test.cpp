@@ -22,6 +22,7 @@
 #include <set>
 
 #include "axt/axt.h"
+#include "axt/backup.h"
 #include "axt/channel.h"
 #include "axt/eeprom.h"
 #include "platform/kit/kit.h"
@@ -58,6 +59,7 @@ struct fake_adapter {
     unsigned answering = 0xFF;      // bit b: block b answers
     bool stores = true;             // false: writes acknowledged, nothing stored
     bool never_ready = false;       // a write cycle never ends
+    int max_read = 0;               // a read message longer than this is refused; 0: any
     std::uint16_t counter = 0;
     std::uint64_t busy_until = 0;
     int slave = -1;
@@ -108,6 +110,10 @@ int serve_rdwr(i2c_rdwr_ioctl_data* data) {
         const i2c_msg& msg = data->msgs[m];
         const bool read = (msg.flags & I2C_M_RD) != 0;
         seen.push_back({msg.addr, read, {}});
+        if (read && fake->max_read > 0 && msg.len > fake->max_read) {
+            fake->transfers.push_back(seen);
+            return fail(EOPNOTSUPP);  // as the kernel refuses what the adapter's quirks forbid
+        }
         if (!answers(msg.addr)) {
             fake->transfers.push_back(seen);
             return fail(ENXIO);
@@ -387,6 +393,29 @@ TEST_F(I2cLink, APieceMovesInOneTransfer) {
     ASSERT_EQ(adapter_.transfers.size(), 1u);
     EXPECT_EQ(adapter_.transfers[0][1].bytes.size(), 8u);
     EXPECT_TRUE(std::equal(back, back + 8, data));
+}
+
+// Over plain I2C a backup reads each block in one transfer; an adapter whose driver refuses
+// reads that long is read in SMBus-sized pieces from then on.
+TEST_F(I2cLink, PlainI2cReadsAWholeBlockOrThePiecesTheAdapterTakes) {
+    for (int i = 0; i < 2048; ++i) adapter_.image[static_cast<std::size_t>(i)] = static_cast<char>(i * 7 + 3);
+    struct Case {
+        int max_read;
+        int piece_after;
+        std::size_t transfers;
+    };
+    for (const Case c : {Case{0, 256, 8}, Case{32, 32, 1 + 2048 / 32}}) {
+        SCOPED_TRACE(c.max_read);
+        adapter_.max_read = c.max_read;
+        ASSERT_TRUE(connect());
+        EXPECT_EQ(axt::largest_read_piece(), 256);
+        const axt::radio_memory memory = axt::read_radio_memory();
+        EXPECT_EQ(memory.failed_at, -1);
+        EXPECT_TRUE(std::equal(memory.bytes.begin(), memory.bytes.end(), adapter_.image.begin(), adapter_.image.end(),
+                               [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+        EXPECT_EQ(adapter_.transfers.size(), c.transfers);
+        EXPECT_EQ(axt::largest_read_piece(), c.piece_after);
+    }
 }
 
 // The reason shown after "Printer Port LPT1 Is Not Available", and the path as given.

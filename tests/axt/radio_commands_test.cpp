@@ -492,7 +492,8 @@ TEST(RadioCommands, AMissingPortIsReportedByItsName) {
     const std::pair<const char*, const char*> ports[] = {
         {"none", "AXT_LPT1 is none: no such port"},
         {"/dev/parport7", "cannot open /dev/parport7: no such device (load module ppdev)"},
-        {"i2c:77", "cannot open /dev/i2c-77: no such device (load module i2c-dev)"}};
+        {"i2c:77", "cannot open /dev/i2c-77: no such device (load module i2c-dev)"},
+        {"foo", "AXT_LPT1: \"foo\" is not a port (known: LPT1, LPT2, LPT3, sim:"}};
     ASSERT_FALSE(file_exists("/dev/parport7") || file_exists("/dev/i2c-77"));
     for (const auto& [port, reason] : ports) {
         for (const char* command : {"r", "w", "i"}) {

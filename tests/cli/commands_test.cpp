@@ -620,6 +620,70 @@ TEST(CliPort, NamedOrAsAxtChoseIt) {
     }
 }
 
+// A port that cannot be opened is named as it was given, with the whole reason (exit 4); a
+// description that is none of the kinds of port, from --port or from the chosen port's
+// AXT_LPTn, is a usage error naming the bad part and listing the known ones (exit 2).
+TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
+    bench b(fresh_radio_image(1024));
+    ASSERT_FALSE(file_exists("/dev/i2c-99") || file_exists("/dev/parport1") || file_exists("/dev/parport7"));
+    const std::string new_radio = b.s.path("new.bin");
+    const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
+    const std::string kinds =
+        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0)\n";
+    const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
+    const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS)\n";
+    struct Case {
+        std::vector<std::string> args;  // before the command
+        std::map<std::string, std::string> env;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--port", "i2c:99"}, {}, 4,
+         "axt-cli: Printer Port i2c:99 Is Not Available\n"
+         "axt-cli: cannot open /dev/i2c-99: no such device (load module i2c-dev)\n"},
+        {{"--port", "sim:nodir/x.bin"}, {}, 4,
+         "axt-cli: Printer Port sim:nodir/x.bin Is Not Available\n"
+         "axt-cli: cannot create simulated radio image nodir/x.bin: No such file or directory\n"},
+        {{"--port", "/dev/parport7"}, {}, 4,
+         "axt-cli: Printer Port /dev/parport7 Is Not Available\n"
+         "axt-cli: cannot open /dev/parport7: no such device (load module ppdev)\n"},
+        {{"--port", "none"}, {}, 4, "axt-cli: Printer Port none Is Not Available\naxt-cli: --port is none: no such port\n"},
+        // An empty AXT_LPTn is as if it were unset: the port's own ppdev device.
+        {{"--port", "LPT2"}, {{"AXT_LPT2", ""}}, 4,
+         "axt-cli: Printer Port LPT2 Is Not Available\n"
+         "axt-cli: cannot open /dev/parport1: no such device (load module ppdev)\n"},
+        {{"--port", "LPT9"}, {}, 2, "axt-cli: --port: \"LPT9\"" + not_a_port + try_help},
+        {{"--port", "foo"}, {}, 2, "axt-cli: --port: \"foo\"" + not_a_port + try_help},
+        {{"--port", "sim:" + new_radio + ",flakey=3"}, {}, 2,
+         "axt-cli: --port: unknown simulated radio option \"flakey=3\" " + options + try_help},
+        {{"--port", "sim:" + new_radio + ",readonly,flaky=x"}, {}, 2,
+         "axt-cli: --port: simulated radio option \"flaky=x\": N must be a whole number from 1 up\n" + try_help},
+        {{"--port", "sim:" + new_radio + ",blocks=9"}, {}, 2,
+         "axt-cli: --port: simulated radio option \"blocks=9\": list the answering blocks as digits 0 to 7\n" +
+             try_help},
+        {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
+        {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
+        {{}, {{"AXT_LPT1", "foo"}}, 2, "axt-cli: AXT_LPT1: \"foo\"" + not_a_port + try_help},
+        {{}, {{"AXT_LPT1", "sim:" + new_radio + ",flakey=3"}}, 2,
+         "axt-cli: AXT_LPT1: unknown simulated radio option \"flakey=3\" " + options + try_help},
+        {{"--port", "LPT3"}, {{"AXT_LPT3", "LPT1"}}, 2,
+         "axt-cli: AXT_LPT3: \"LPT1\" names a printer port, not what one is (known: " + kinds + try_help},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? c.env.begin()->second : c.args.back());
+        std::vector<std::string> args = c.args;
+        args.push_back("info");
+        const run_result r = b.cli(args, false, c.env);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(file_exists(new_radio)) << "a refused description opens nothing";
+        EXPECT_FALSE(fs::exists(b.s.path("work/nodir")));
+    }
+    EXPECT_TRUE(b.image() == fresh_radio_image(1024));
+}
+
 TEST(CliUsage, BadCommandLinesExitTwoAndHelpAndVersionExitZero) {
     bench b(fresh_radio_image(1024));
     for (const auto& args : std::vector<std::vector<std::string>>{

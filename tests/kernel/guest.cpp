@@ -97,6 +97,18 @@ guest_output parse_serial(const std::string& log) {
     return out;
 }
 
+// The SMBus calls of one guest run, by direction and kind, as the kernel's trace counted them.
+struct smbus_calls {
+    int write_byte_data, write_block, read_byte, read_byte_data, read_block;
+    bool operator==(const smbus_calls&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const smbus_calls& c) {
+    return out << "writes: byte-data " << c.write_byte_data << ", I2C block " << c.write_block
+               << "; reads: receive-byte " << c.read_byte << ", byte-data " << c.read_byte_data
+               << ", I2C block " << c.read_block;
+}
+
 // The guest scripts' exit status where this machine cannot run the guest.
 constexpr int cannot_run_here = 77;
 
@@ -139,6 +151,17 @@ protected:
         return parse_dumps(output.files[name + ".dump"]);
     }
 
+    // The SMBus calls the guest's run `run` made.
+    static smbus_calls calls_of(const std::string& run) {
+        const auto count = [&](const char* kind) {
+            const auto it = output.status.find(run + "-" + kind);
+            EXPECT_NE(it, output.status.end()) << run << " " << kind;
+            return it == output.status.end() ? -1 : it->second;
+        };
+        return {count("smbus_write-BYTE_DATA"), count("smbus_write-I2C_BLOCK_DATA"), count("smbus_read-BYTE"),
+                count("smbus_read-BYTE_DATA"), count("smbus_read-I2C_BLOCK_DATA")};
+    }
+
     static inline int fetch_status = -1;
     static inline std::string fetch_log;
     static inline int boot_status = -1;
@@ -177,9 +200,10 @@ TEST_F(Guest, TheKernelsI2cStubHoldsWhatTheSimulatedRadioHolds) {
     EXPECT_EQ(host_table, table_file()) << "the Read gave back the table written";
 }
 
-// axt-cli's fast forms over the stub: the memory, table and image the simulated radio
-// gets, one SMBus I2C-block call a record (the kernel's trace counts them), no byte calls.
-TEST_F(Guest, FastTransfersMoveARecordACallAndLeaveWhatTheSimulatedRadioGets) {
+// axt-cli's fast forms and a backup over the stub, on the whole adapter and on adapters that
+// lack I2C block writes or receive-byte: each leaves the memory, table and image the simulated
+// radio gets, and uses what its adapter has, in the calls the kernel counts.
+TEST_F(Guest, AdaptersAreUsedToTheirCapabilityAndLeaveWhatTheSimulatedRadioGets) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/radio.bin", zeroed_radio());
     write_file(dir + "/t.txt", table_file());
@@ -198,21 +222,43 @@ TEST_F(Guest, FastTransfersMoveARecordACallAndLeaveWhatTheSimulatedRadioGets) {
     cli({"read", "--fast", "-o", "fast.txt"});
     const std::string host_table = read_file(dir + "/fast.txt");
     std::filesystem::remove_all(dir);
-
-    for (const char* run : {"fast-write", "fast-read", "fast-backup"}) EXPECT_EQ(output.status[run], 0) << run;
-    EXPECT_EQ(output.files["fast-write.bin"], host_image);
     EXPECT_NE(host_image, zeroed_radio()) << "the Write reached the radio";
-    EXPECT_EQ(output.files["fast-backup.bin"], host_image);
-    EXPECT_EQ(output.files["fast.txt"], host_table);
     EXPECT_EQ(host_table, table_file());
 
-    // The information block's 16 bytes and the 100 records, 8 bytes a piece.
-    const int pieces = 16 / 8 + 100;
-    EXPECT_EQ(output.status["fast-write-smbus_write-I2C_BLOCK_DATA"], pieces);
-    EXPECT_EQ(output.status["fast-write-smbus_write-BYTE_DATA"], 0);
-    EXPECT_EQ(output.status["fast-read-smbus_write-I2C_BLOCK_DATA"], 0) << "a Read writes nothing";
-    EXPECT_EQ(output.status["fast-read-smbus_read-BYTE_DATA"], 0);
-    EXPECT_GE(output.status["fast-read-smbus_read-I2C_BLOCK_DATA"], 100);
+    for (const std::string adapter : {"whole", "no-block-writes", "no-receive-byte"}) {
+        SCOPED_TRACE(adapter);
+        for (const char* run : {"-write", "-read", "-backup"}) EXPECT_EQ(output.status[adapter + run], 0) << run;
+        // Compared whole, not shown: the images are 2 KiB each.
+        EXPECT_TRUE(output.files[adapter + "-write.bin"] == host_image) << "the Write";
+        EXPECT_TRUE(output.files[adapter + ".txt"] == host_table) << "the Read";
+        EXPECT_TRUE(output.files[adapter + "-backup.bin"] == host_image) << "the backup";
+    }
+
+    // Finding the radio: the information block in one block read, then a probe of each of the
+    // five channel blocks. A fast Write: the information block and the 100 records, 8 bytes a
+    // piece, each piece written and read back in one call. A fast Read: the records in pieces
+    // of 32 bytes, five to a block of twenty. A backup: the 2 KiB in pieces of 32 bytes.
+    constexpr int probes = 5, pieces = 16 / 8 + 100, read_pieces = 100 * 8 / 32, image_pieces = 2048 / 32;
+    const smbus_calls whole_write = calls_of("whole-write"), whole_read = calls_of("whole-read");
+    EXPECT_EQ(whole_write, (smbus_calls{0, pieces, probes, 0, 1 + pieces}));
+    EXPECT_EQ(whole_read, (smbus_calls{0, 0, probes, 0, 1 + read_pieces}));
+    EXPECT_EQ(calls_of("whole-backup"), (smbus_calls{0, 0, 0, 0, image_pieces}));
+
+    // Without block writes the Write goes byte by byte, each byte read back; reads are as fast.
+    constexpr int bytes = 16 + 100 * 8;
+    EXPECT_EQ(calls_of("no-block-writes-write"), (smbus_calls{bytes, 0, probes, bytes, 1}));
+    EXPECT_EQ(calls_of("no-block-writes-read"), whole_read);
+    EXPECT_EQ(calls_of("no-block-writes-backup"), calls_of("whole-backup"));
+
+    // Without receive-byte each probe is a byte-data read; all else is as on the whole adapter.
+    const auto probing_by_byte_data = [](smbus_calls c) {
+        c.read_byte_data += c.read_byte;
+        c.read_byte = 0;
+        return c;
+    };
+    EXPECT_EQ(calls_of("no-receive-byte-write"), probing_by_byte_data(whole_write));
+    EXPECT_EQ(calls_of("no-receive-byte-read"), probing_by_byte_data(whole_read));
+    EXPECT_EQ(calls_of("no-receive-byte-backup"), calls_of("whole-backup"));
 }
 
 TEST_F(Guest, CapacityComesFromTheChipsThatAnswer) {

@@ -1,0 +1,131 @@
+#include "platform/lpt/lpt_description.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr std::string_view sim_prefix = "sim:";
+constexpr std::string_view i2c_prefix = "i2c:";
+constexpr std::string_view known_options =
+    "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS";
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// "LPT1".."LPT3", in either case: 1..3; 0 for anything else.
+int printer_port_number(std::string_view text) {
+    if (text.size() != 4) return 0;
+    const bool lpt = (text[0] == 'L' || text[0] == 'l') && (text[1] == 'P' || text[1] == 'p') &&
+                     (text[2] == 'T' || text[2] == 't');
+    return lpt && text[3] >= '1' && text[3] <= '3' ? text[3] - '0' : 0;
+}
+
+bool parse_unsigned(std::string_view text, unsigned& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_blocks(std::string_view digits, std::uint8_t& mask) {
+    if (digits.empty()) return false;
+    mask = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '7') return false;
+        mask = static_cast<std::uint8_t>(mask | (1u << (c - '0')));
+    }
+    return true;
+}
+
+// "flaky=N" and "unplug_after=N": N a whole number from 1 up.
+bool parse_count(std::string_view option, std::string_view name, unsigned& value,
+                 std::string& error) {
+    if (parse_unsigned(option.substr(name.size()), value) && value != 0) return true;
+    error = "simulated radio option " + quoted(option) + ": N must be a whole number from 1 up";
+    return false;
+}
+
+bool parse_option(std::string_view option, sim_options& options, std::string& error) {
+    constexpr std::string_view flaky = "flaky=";
+    constexpr std::string_view blocks = "blocks=";
+    constexpr std::string_view unplug_after = "unplug_after=";
+    if (option == "unplugged") {
+        options.unplugged = true;
+    } else if (option == "readonly") {
+        options.readonly = true;
+    } else if (option.starts_with(flaky)) {
+        return parse_count(option, flaky, options.flaky, error);
+    } else if (option.starts_with(unplug_after)) {
+        return parse_count(option, unplug_after, options.unplug_after, error);
+    } else if (option.starts_with(blocks)) {
+        if (parse_blocks(option.substr(blocks.size()), options.block_mask)) return true;
+        error = "simulated radio option " + quoted(option) +
+                ": list the answering blocks as digits 0 to 7";
+        return false;
+    } else {
+        error = "unknown simulated radio option " + quoted(option) + " (known: " +
+                std::string(known_options) + ")";
+        return false;
+    }
+    return true;
+}
+
+// "PATH[,OPTION]...".
+bool parse_simulator(std::string_view spec, lpt_description& d, std::string& error) {
+    const auto comma = spec.find(',');
+    d.path = std::string(spec.substr(0, comma));
+    if (d.path.empty()) {
+        error = "simulated radio: no image file named (sim:PATH)";
+        return false;
+    }
+    for (auto rest = spec.substr(comma == std::string_view::npos ? spec.size() : comma);
+         !rest.empty();) {
+        rest.remove_prefix(1);  // the comma
+        const auto next = rest.find(',');
+        if (!parse_option(rest.substr(0, next), d.sim, error)) return false;
+        rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+    }
+    return true;
+}
+
+// "3" and "/dev/i2c-3" name the same adapter.
+bool parse_i2c(std::string_view spec, lpt_description& d, std::string& error) {
+    if (spec.empty()) {
+        error = "i2c: names no adapter (i2c:N or i2c:DEVICE)";
+        return false;
+    }
+    const bool number = spec.find_first_not_of("0123456789") == std::string_view::npos;
+    d.path = number ? "/dev/i2c-" + std::string(spec) : std::string(spec);
+    return true;
+}
+
+}  // namespace
+
+const std::string_view lpt_known_backends =
+    "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0";
+
+bool lpt_parse_description(std::string_view text, lpt_description& d, std::string& error) {
+    d = lpt_description{};
+    if (const int n = printer_port_number(text); n != 0) {
+        d.kind = lpt_kind::printer_port;
+        d.number = n;
+        return true;
+    }
+    if (text.starts_with(sim_prefix)) {
+        d.kind = lpt_kind::simulator;
+        return parse_simulator(text.substr(sim_prefix.size()), d, error);
+    }
+    if (text.starts_with(i2c_prefix)) {
+        d.kind = lpt_kind::i2c;
+        return parse_i2c(text.substr(i2c_prefix.size()), d, error);
+    }
+    if (text == "none") {
+        d.kind = lpt_kind::none;
+        return true;
+    }
+    if (text.find('/') != std::string_view::npos) {
+        d.kind = lpt_kind::ppdev;
+        d.path = std::string(text);
+        return true;
+    }
+    error = quoted(text) + " is not a port (known: LPT1, LPT2, LPT3, " +
+            std::string(lpt_known_backends) + ")";
+    return false;
+}

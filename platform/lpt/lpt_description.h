@@ -1,0 +1,44 @@
+// What a printer port is, as AXT_LPTn or axt-cli's --port describe it: the one place that
+// tells the kinds of port apart and reads their parts.
+//
+//   LPT1..LPT3                 that printer port (axt-cli's --port only)
+//   sim:PATH[,OPTION]...       the simulated adapter and radio, its image at PATH
+//   i2c:N, i2c:DEVICE          a Linux I2C adapter (i2c:3 is /dev/i2c-3)
+//   none                       no port
+//   a path holding "/"         that ppdev device
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Simulated radio options: "unplugged" (nothing acknowledges), "readonly" (writes are
+// acknowledged but not stored), "flaky=N" (every Nth start condition, repeated starts
+// included, begins a transaction the device ignores), "unplug_after=N" (after N start
+// conditions nothing acknowledges any more, as when the cable is pulled during a transfer),
+// "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them).
+struct sim_options {
+    bool unplugged = false;
+    bool readonly = false;
+    unsigned flaky = 0;                // 0: never
+    unsigned unplug_after = 0;         // 0: never; else the cable comes off after N starts
+    std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
+};
+
+enum class lpt_kind { printer_port, simulator, i2c, none, ppdev };
+
+struct lpt_description {
+    lpt_kind kind = lpt_kind::none;
+    int number = 0;    // printer_port: 1..3
+    std::string path;  // the simulated radio's image, the I2C adapter's or the ppdev device
+    sim_options sim;   // simulator
+};
+
+// What a port may be, as a message lists the kinds (a description may also name one of the
+// printer ports, as axt-cli's --port does).
+extern const std::string_view lpt_known_backends;
+
+// Reads a description; false with a message naming the part that is none of the kinds,
+// or the simulated radio option that is unknown or malformed, and listing the known ones.
+bool lpt_parse_description(std::string_view text, lpt_description& description,
+                           std::string& error);
