@@ -99,8 +99,13 @@ std::string intel_hex(const radio_image& image) {
 
 bool parse_intel_hex(std::string_view text, radio_image& image, std::string& error) {
     image.assign(radio_image_largest, 0xFF);
+    // The line whose record gave each byte (0: none yet), to name both when two records give
+    // the same byte.
+    std::vector<int> given_by(radio_image_largest, 0);
     std::size_t size = 0;
-    std::uint32_t base = 0;
+    // Addresses in 64 bits: a base of up to 0xFFFF0000 plus a 16-bit offset plus a count
+    // never wraps there, so one comparison with the image's end refuses all that lies beyond.
+    std::uint64_t base = 0;
     std::vector<unsigned> bytes;
     int line = 0;
     while (!text.empty()) {
@@ -114,7 +119,8 @@ bool parse_intel_hex(std::string_view text, radio_image& image, std::string& err
             error = line_fault(line, "Not An Intel HEX Record");
             return false;
         }
-        if (bytes[0] != bytes.size() - 5) {
+        const std::size_t count = bytes[0];
+        if (count != bytes.size() - 5) {
             error = line_fault(line, "Record Length Does Not Match Its Data");
             return false;
         }
@@ -125,26 +131,39 @@ bool parse_intel_hex(std::string_view text, radio_image& image, std::string& err
             return false;
         }
         const unsigned type = bytes[3];
-        const std::uint32_t value = bytes.size() >= 7 ? (bytes[4] << 8 | bytes[5]) : 0;
         if (type == hex_end) {
             image.resize(size);
             return true;
         }
-        if (type == hex_segment) base = value << 4;
-        else if (type == hex_linear) base = value << 16;
-        else if (type == hex_start_segment || type == hex_start_linear) continue;
-        else if (type != hex_data) {
-            error = line_fault(line, "Unknown Record Type " + hex2(type));
-            return false;
-        } else {
-            const std::uint32_t address = base + (bytes[1] << 8 | bytes[2]);
-            if (address + bytes[0] > radio_image_largest) {
-                error = line_fault(line, "Data Beyond 2048 Bytes");
+        if (type == hex_segment || type == hex_linear) {
+            if (count != 2) {
+                error = line_fault(line, "Record Type " + hex2(type) + " Must Hold 2 Bytes");
                 return false;
             }
-            for (unsigned i = 0; i < bytes[0]; ++i) image[address + i] = static_cast<std::uint8_t>(bytes[4 + i]);
-            size = std::max<std::size_t>(size, address + bytes[0]);
+            const std::uint64_t value = bytes[4] << 8 | bytes[5];
+            base = type == hex_segment ? value << 4 : value << 16;
+            continue;
         }
+        if (type == hex_start_segment || type == hex_start_linear) continue;
+        if (type != hex_data) {
+            error = line_fault(line, "Unknown Record Type " + hex2(type));
+            return false;
+        }
+        const std::uint64_t address = base + (bytes[1] << 8 | bytes[2]);
+        if (address + count > radio_image_largest) {
+            error = line_fault(line, "Data Beyond 2048 Bytes");
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = static_cast<std::size_t>(address) + i;
+            if (given_by[at] != 0) {
+                error = line_fault(line, "Overlaps The Data Of Line " + std::to_string(given_by[at]));
+                return false;
+            }
+            given_by[at] = line;
+            image[at] = static_cast<std::uint8_t>(bytes[4 + i]);
+        }
+        if (count > 0) size = std::max<std::size_t>(size, static_cast<std::size_t>(address) + count);
     }
     error = "No End Record " + std::string(hex_end_record);
     return false;

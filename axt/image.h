@@ -38,7 +38,9 @@ std::string image_file_bytes(const std::string& name, const radio_image& image);
 
 // Intel HEX: 16 data bytes a record, then the end record; CR LF line ends.
 std::string intel_hex(const radio_image& image);
-// The bytes the records give, 0xFF where none does; false with "Line N: ..." in error.
+// The bytes the records give, 0xFF where none does; false with "Line N: ..." in error. Data
+// beyond 2048 bytes (whatever the extended address) and a byte two records give are refused,
+// the second record's line named.
 bool parse_intel_hex(std::string_view text, radio_image& image, std::string& error);
 
 // The size and the check byte a Read or Write requires: empty when the image has both, else

@@ -1,12 +1,15 @@
 // The scripted back end: keys from a key script (AXT_KEYS), screens appended to AXT_DUMP.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <vector>
 
+#include "platform/os/files.h"
 #include "platform/term/term_inner.h"
 
 namespace {
@@ -68,6 +71,23 @@ std::string quoted(std::string_view t) {
 
 std::string line_error(int line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
+}
+
+// A script is a few lines of keys; anything far larger (or a device that never ends) is no
+// script, and reading it whole would only exhaust memory.
+constexpr off_t max_key_script = 16 << 20;
+
+// The whole of the script file into text; empty, else what kept it from being read.
+std::string read_key_script(const char* path, std::string& text) {
+    struct stat st {};
+    const unique_fd file = open_regular_file(path, O_RDONLY, st);
+    if (!file.valid()) return st.st_mode != 0 ? "not a regular file" : std::strerror(errno);
+    if (st.st_size > max_key_script) return "larger than 16 MiB";
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    errno = 0;
+    if (!read_fully(file.get(), bytes)) return errno != 0 ? std::strerror(errno) : "it ended early";
+    text.assign(bytes.begin(), bytes.end());
+    return "";
 }
 
 }  // namespace
@@ -155,15 +175,13 @@ std::string format_dump(int number) {
 void script_open(const char* keys_path) {
     // Opened again after a close, the same script goes on where it stood.
     if (!script.keys_path.empty() && script.keys_path == keys_path) return;
-    std::ifstream in(keys_path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) {
+    std::string text;
+    if (const std::string fault = read_key_script(keys_path, text); !fault.empty()) {
         std::fprintf(stderr, "%s: cannot read the key script %s: %s\n", program_invocation_short_name,
-                     keys_path, std::strerror(errno));
+                     keys_path, fault.c_str());
         std::exit(2);
     }
-    parsed_script parsed = parse_key_script(text.str());
+    parsed_script parsed = parse_key_script(text);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: key script %s, %s\n", program_invocation_short_name, keys_path,
                      parsed.error.c_str());

@@ -229,6 +229,37 @@ TEST(FileCommands, AFaultyFileLeavesABlankTableUnderThePreviousName) {
     EXPECT_EQ(read_file(dir + "/club.chn"), fixture("three_channels.chn"));
 }
 
+// Intel HEX files whose records fall outside the image once their extended address is
+// added, or give a byte twice, are refused with the line at fault, from the command line as
+// from the open panel, and leave the table as it was.
+TEST(FileCommands, AHexFileWhoseAddressesWrapOrOverlapIsRefusedByItsLine) {
+    const std::string dir = club_folder();
+    // An extended linear address of FFFF0000, then a byte at offset FFFF: past 4 GiB.
+    write_file(dir + "/wrap.hex", ":02000004FFFFFC\n:01FFFF000001");
+    write_file(dir + "/overlap.hex", ":0400000001020304F2\r\n:02000200AA55FD\r\n:00000001FF\r\n");
+    const std::string wrap_box = "WRAP.HEX: Line 2: Data Beyond 2048 Bytes";
+    const std::string overlap_box = "OVERLAP.HEX: Line 2: Overlaps The Data Of Line 1";
+
+    auto from_command_line = run_axt({.keys = "{dump} Space {dump} A-x", .args = {"wrap.hex"}, .cwd = dir});
+    ASSERT_EQ(from_command_line.status, 0) << from_command_line.err;
+    ASSERT_GE(from_command_line.dumps.size(), 2u);
+    EXPECT_TRUE(from_command_line.dumps[0].contains(wrap_box)) << from_command_line.dumps[0].all();
+    EXPECT_EQ(title_of(from_command_line.dumps[1]), "UNTITLED");
+
+    const std::string clear = "BS BS BS BS BS BS BS BS ";  // "CLUB.CHN" in the name field
+    auto opened = run_axt({.keys = "F3 " + clear + "\"wrap.hex\" Enter {dump} Space "
+                                   "F3 " + clear + "\"overlap.hex\" Enter {dump} Space {dump} A-x",
+                           .args = {"club.chn"},
+                           .cwd = dir});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    ASSERT_GE(opened.dumps.size(), 3u);
+    EXPECT_TRUE(opened.dumps[0].contains(wrap_box)) << opened.dumps[0].all();
+    EXPECT_TRUE(opened.dumps[1].contains(overlap_box)) << opened.dumps[1].all();
+    EXPECT_EQ(title_of(opened.dumps[2]), "CLUB.CHN");
+    EXPECT_NE(opened.dumps[2].row(row_of_channel(5)).find("145.1250"), std::string::npos);
+    EXPECT_EQ(read_file(dir + "/club.chn"), fixture("three_channels.chn"));
+}
+
 TEST(FileCommands, ALongTitleStartsLeftOfTheBoxAndIsCutAtTheScreenEdge) {
     const std::string base = make_temp_dir();
     for (int length : {51, 53, 56}) {

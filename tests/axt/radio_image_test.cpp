@@ -8,10 +8,12 @@
 #include "axt/image.h"
 #include "platform/lpt/radio_image.h"
 #include "tests/support/eeprom_radio.h"
+#include "tests/support/radio_files.h"
 
 namespace {
 
 using testing_support::channel_row_text;
+using testing_support::intel_hex_record;
 
 axt::radio_image counting_image(std::size_t size) {
     axt::radio_image image(size);
@@ -38,14 +40,41 @@ TEST(IntelHex, NamesTheLineOfABadRecord) {
         std::string error;
     };
     const std::string good = ":0400000001020304F2\n";
+    const std::string end = ":00000001FF\n";
+    auto record = [](unsigned type, unsigned address, const std::vector<std::uint8_t>& data) {
+        return intel_hex_record(type, address, data) + "\n";
+    };
+    const std::string linear_top = record(0x04, 0, {0xFF, 0xFF});    // base 0xFFFF0000
+    const std::string segment_top = record(0x02, 0, {0xFF, 0xFF});   // base 0xFFFF0
     const Case cases[] = {
-        {good + ":0400100001020304F3\n:00000001FF\n", "Line 2: Bad Checksum"},
+        {good + ":0400100001020304F3\n" + end, "Line 2: Bad Checksum"},
         {good + "\n0400100001020304E2\n", "Line 3: Not An Intel HEX Record"},
         {good + ":04001000010203G4E2\n", "Line 2: Not An Intel HEX Record"},
+        {good + ":040010000102030\n", "Line 2: Not An Intel HEX Record"},
+        {":00\n", "Line 1: Not An Intel HEX Record"},
         {good + ":0500100001020304E1\n", "Line 2: Record Length Does Not Match Its Data"},
+        {":FF00000001020304F9\n", "Line 1: Record Length Does Not Match Its Data"},
         {good + ":00000006FA\n", "Line 2: Unknown Record Type 06"},
         {":0407FE0001020304ED\n", "Line 1: Data Beyond 2048 Bytes"},
+        {record(0x00, 0x0800, {0x12}) + end, "Line 1: Data Beyond 2048 Bytes"},
+        {record(0x00, 0xFFFF, {0x12, 0x34}) + end, "Line 1: Data Beyond 2048 Bytes"},
+        // An extended address whose sum with the offset and the length passes 4 GiB, or that
+        // puts the data past the image in another segment: refused, never wrapped round.
+        {linear_top + record(0x00, 0xFFFF, {0x01}) + end, "Line 2: Data Beyond 2048 Bytes"},
+        {linear_top + record(0x00, 0xFFF0, std::vector<std::uint8_t>(16, 0xAA)) + end,
+         "Line 2: Data Beyond 2048 Bytes"},
+        {segment_top + record(0x00, 0xFFFF, {0x01}) + end, "Line 2: Data Beyond 2048 Bytes"},
+        {record(0x04, 0, {0x00, 0x01}) + record(0x00, 0, {0x01}) + end, "Line 2: Data Beyond 2048 Bytes"},
+        {record(0x02, 0, {0x00, 0x80}) + record(0x00, 0, {0x01}) + end, "Line 2: Data Beyond 2048 Bytes"},
+        {record(0x04, 0, {}) + end, "Line 1: Record Type 04 Must Hold 2 Bytes"},
+        {record(0x02, 0, {0x00, 0x10, 0x00}) + end, "Line 1: Record Type 02 Must Hold 2 Bytes"},
+        // Two records for one byte: the second is refused, naming the first.
+        {good + good + end, "Line 2: Overlaps The Data Of Line 1"},
+        {good + "\n" + record(0x00, 0x0003, {0x09, 0x09}) + end, "Line 3: Overlaps The Data Of Line 1"},
+        {record(0x00, 0x0100, {0x01}) + record(0x02, 0, {0x00, 0x10}) + record(0x00, 0, {0x02}) + end,
+         "Line 3: Overlaps The Data Of Line 1"},
         {good, "No End Record :00000001FF"},
+        {"", "No End Record :00000001FF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -54,6 +83,25 @@ TEST(IntelHex, NamesTheLineOfABadRecord) {
         EXPECT_FALSE(axt::parse_intel_hex(c.text, image, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// Extended addresses that stay inside the image place their data there; records that only
+// touch (one ends where the next begins) are no overlap.
+TEST(IntelHex, PlacesDataByItsExtendedAddress) {
+    const std::string text = intel_hex_record(0x02, 0, {0x00, 0x10}) + "\r\n" +  // base 0x100
+                             intel_hex_record(0x00, 0x0002, {0x11, 0x22}) + "\r\n" +
+                             intel_hex_record(0x04, 0, {0x00, 0x00}) + "\r\n" +  // base 0
+                             intel_hex_record(0x00, 0x0104, {0x33}) + "\r\n" +
+                             intel_hex_record(0x05, 0, {0x00, 0x00, 0x01, 0x00}) + "\r\n" +
+                             ":00000001FF\r\n";
+    axt::radio_image image;
+    std::string error;
+    ASSERT_TRUE(axt::parse_intel_hex(text, image, error)) << error;
+    ASSERT_EQ(image.size(), 0x105u);
+    EXPECT_EQ(image[0x102], 0x11);
+    EXPECT_EQ(image[0x103], 0x22);
+    EXPECT_EQ(image[0x104], 0x33);
+    EXPECT_EQ(image[0x101], 0xFF);
 }
 
 TEST(IntelHex, LeavesBytesNoRecordGivesErased) {

@@ -1231,8 +1231,9 @@ TEST(CliImage, AFreshImageHasTheSizeAskedAndRefusesWhatDoesNotFit) {
     EXPECT_FALSE(file_exists(b.s.path("c.bin")));
 }
 
-// An image of a size no radio has, or of a radio never set up, is refused naming the file,
-// whichever command meets it.
+// An image of a size no radio has, of a radio never set up, or an Intel HEX file whose
+// records fall outside the image or give a byte twice, is refused naming the file (and the
+// line), whichever command meets it.
 TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
     bench b(fresh_radio_image(1024));
     std::string unset = fresh_radio_image(1536);
@@ -1247,6 +1248,11 @@ TEST(CliImage, WrongSizesAndAMissingCheckByteAreRefusedByName) {
         {"long.bin", fresh_radio_image(2048) + std::string(256, '\xFF'), "2304 Bytes, Not 1024..2048 In Steps Of 256"},
         {"unset.bin", unset, "No Radio Set-Up, Byte 300 Is 00, Not A5"},
         {"bad.hex", ":0400000001020304F3\r\n:00000001FF\r\n", "Line 1: Bad Checksum"},
+        // 29 bytes: an extended linear address of FFFF0000, then a byte at offset FFFF, whose
+        // address and length together pass 4 GiB.
+        {"wrap.hex", ":02000004FFFFFC\n:01FFFF000001", "Line 2: Data Beyond 2048 Bytes"},
+        {"overlap.hex", ":0400000001020304F2\r\n:02000200AA55FD\r\n:00000001FF\r\n",
+         "Line 2: Overlaps The Data Of Line 1"},
     };
     const std::string file = b.put("t.txt", twenty_channel_file());
     for (const Case& c : cases) {

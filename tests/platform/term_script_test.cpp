@@ -127,6 +127,9 @@ TEST(TermScript, BadScriptIsRefusedBeforeAnythingIsShown) {
         {"Esc {dump}\n  Enter Foo", {}, "key script "},
         {"\"unclosed", {}, "line 1: text without its closing quote"},
         {"", {{"AXT_KEYS", "no-such-script"}, {"AXT_DUMP", "dump"}}, "cannot read the key script no-such-script"},
+        // A device that never ends, or a folder, is no script: refused before any of it is read.
+        {"", {{"AXT_KEYS", "/dev/zero"}, {"AXT_DUMP", "dump"}}, "cannot read the key script /dev/zero: not a regular file"},
+        {"", {{"AXT_KEYS", "/"}, {"AXT_DUMP", "dump"}}, "cannot read the key script /: not a regular file"},
     };
     for (const auto& c : cases) {
         const run_result r = run_probe(c.keys, c.env);

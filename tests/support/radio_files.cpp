@@ -14,6 +14,24 @@ std::string fresh_radio_image(int size) {
     return image;
 }
 
+std::string intel_hex_record(unsigned type, unsigned address, const std::vector<std::uint8_t>& data) {
+    std::string record = ":";
+    unsigned sum = 0;
+    auto put = [&](unsigned byte) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", byte & 0xFF);
+        record += digits;
+        sum += byte;
+    };
+    put(static_cast<unsigned>(data.size()));
+    put(address >> 8);
+    put(address);
+    put(type);
+    for (std::uint8_t byte : data) put(byte);
+    put(0x100 - (sum & 0xFF));
+    return record;
+}
+
 int record_address(int channel) { return 0x330 + 0x100 * (channel / 20) + 8 * (channel % 20); }
 
 void put_record(std::string& image, int channel, const record_bytes& record) {

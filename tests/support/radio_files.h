@@ -18,6 +18,10 @@ int record_address(int channel);
 void put_record(std::string& image, int channel, const record_bytes& record);
 record_bytes get_record(const std::string& image, int channel);
 
+// One Intel HEX record (":LLAAAATT...CC", no line end) of the type at the 16-bit address,
+// its length and checksum those its data give. A record of other bytes is written out by hand.
+std::string intel_hex_record(unsigned type, unsigned address, const std::vector<std::uint8_t>& data);
+
 // A 46-character channel row in code page 437, as the table and channel files hold it.
 std::string channel_row_text(int number, const std::string& frequency, const std::string& offset,
                              const std::string& ctcss, const std::string& tone);
