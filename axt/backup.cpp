@@ -14,8 +14,10 @@
 #include "axt/axt.h"
 #include "axt/config.h"
 #include "axt/eeprom.h"
+#include "axt/file.h"
 #include "axt/image.h"
 #include "platform/kit/kit.h"
+#include "platform/os/escape.h"
 #include "platform/os/files.h"
 #include "platform/os/unique_fd.h"
 
@@ -140,26 +142,28 @@ int backup_radio(radio_memory& m) {
 
 bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
                      std::string& error) {
+    const std::string shown = escape_controls(path);
     struct stat st {};
     const unique_fd file = open_regular_file(path, O_RDONLY, st);
     if (!file.valid()) {
-        error = "cannot open radio image " + path + ": " +
-                (st.st_mode != 0 ? "not a regular file" : std::strerror(errno));
+        error = shown + ": " + cannot_open_message + " (" +
+                (st.st_mode != 0 ? "not a regular file" : std::strerror(errno)) + ")";
         return false;
     }
     const bool hex = is_hex_name(path);
     const auto file_size = static_cast<std::size_t>(st.st_size);
     if (hex && file_size > largest_hex_file) {
-        error = "radio image " + path + " is too large: " + std::to_string(file_size) + " bytes";
+        error = path + ": too large (" + std::to_string(file_size) + " bytes; the limit is " +
+                std::to_string(largest_hex_file) + ")";
         return false;
     }
     if (!hex && !is_radio_image_size(file_size)) {
-        error = radio_image_size_error(path, st.st_size);
+        error = shown + ": " + image_size_fault(file_size);
         return false;
     }
     std::vector<std::uint8_t> contents(file_size);
     if (!read_fully(file.get(), contents)) {
-        error = "cannot read radio image " + path;
+        error = shown + ": " + cannot_open_message + " (" + std::strerror(errno) + ")";
         return false;
     }
     if (!hex) {
@@ -168,11 +172,12 @@ bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
     }
     const std::string_view text(reinterpret_cast<const char*>(contents.data()), contents.size());
     if (!image_of_file_bytes(path, text, bytes, error)) {
-        error = "radio image " + path + ": " + error;
+        error = shown + ": " + error;
         return false;
     }
-    if (is_radio_image_size(bytes.size())) return true;
-    error = radio_image_size_error(path, static_cast<long long>(bytes.size()));
+    error = image_size_fault(bytes.size());
+    if (error.empty()) return true;
+    error = shown + ": " + error;
     return false;
 }
 

@@ -169,9 +169,13 @@ bool parse_intel_hex(std::string_view text, radio_image& image, std::string& err
     return false;
 }
 
+std::string image_size_fault(std::size_t size) {
+    if (is_radio_image_size(size)) return "";
+    return std::to_string(size) + " Bytes, Not 1024..2048 In Steps Of 256";
+}
+
 std::string image_fault(const radio_image& image) {
-    if (!is_radio_image_size(image.size()))
-        return std::to_string(image.size()) + " Bytes, Not 1024..2048 In Steps Of 256";
+    if (!is_radio_image_size(image.size())) return image_size_fault(image.size());
     if (image[info_address] != check_value)
         return "No Radio Set-Up, Byte 300 Is " + hex2(image[info_address]) + ", Not A5";
     return "";

@@ -46,6 +46,8 @@ bool parse_intel_hex(std::string_view text, radio_image& image, std::string& err
 // The size and the check byte a Read or Write requires: empty when the image has both, else
 // the message.
 std::string image_fault(const radio_image& image);
+// "1000 Bytes, Not 1024..2048 In Steps Of 256" for a size no radio has; empty otherwise.
+std::string image_size_fault(std::size_t size);
 
 // The table and options a Read of a radio holding the image gives (image_fault empty);
 // false with the Read's message ("Invalid Data; Channel 5") in error.

@@ -349,8 +349,10 @@ constexpr std::string_view help_text =
     "  --help      this text\n"
     "  --version   the version\n"
     "Environment: AXT_LPT1..AXT_LPT3 what each printer port is; NO_COLOR (not empty)\n"
-    "monochrome; XDG_CONFIG_HOME where AXT.CFG is kept (~/.config/axt); XDG_DATA_HOME\n"
-    "where the backup saved before every Write goes (~/.local/share/axt/backups).\n";
+    "no colour at all; XDG_CONFIG_HOME where AXT.CFG is looked for first (~/.config/axt),\n"
+    "then beside the program, where the port chosen is kept when that folder can be\n"
+    "written; XDG_DATA_HOME where the backup saved before every Write goes\n"
+    "(~/.local/share/axt/backups).\n";
 
 // --help and --version answer on standard output, before anything else happens.
 bool answered_option(int argc, char** argv) {

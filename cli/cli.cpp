@@ -769,9 +769,12 @@ std::string help_text() {
         "chosen.\n"
         "A CSV file's names, comments, skip marks, powers and NFM are not kept: each kind is\n"
         "said on standard error; --strict refuses such a file instead.\n"
-        "Exit status: 0 success, 1 verify found differences, 2 usage, 3 a file cannot be\n"
-        "read or written, 4 no port or no radio, 5 a transfer failed, 6 the table does not\n"
-        "fit the radio, 130 interrupted.\n";
+        "Exit status: 0 success, exactly as said; 1 verify found differences; 2 usage (a\n"
+        "port of no known kind or a bad simulator option included); 3 a file cannot be\n"
+        "read, parsed or written; 4 the port cannot be opened or no radio answers; 5 a\n"
+        "transfer failed; 6 the table does not fit the radio or the image, or restore's\n"
+        "image is not the radio's size; 130, 143 stopped by SIGINT (Ctrl-C) or SIGTERM.\n"
+        "man axt-cli lists them per command.\n";
     return text;
 }
 

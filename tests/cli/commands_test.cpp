@@ -222,9 +222,10 @@ TEST(CliRestore, WritesBackTheDifferingBytesAfterABackup) {
 TEST(CliRestore, RefusesAnImageOfAWrongSize) {
     bench b(fresh_radio_image(1024));
     const std::string before = b.image();
-    const run_result r = b.cli({"restore", b.put("short.bin", std::string(1000, '\xFF'))});
+    const std::string image = b.put("short.bin", std::string(1000, '\xFF'));
+    const run_result r = b.cli({"restore", image});
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("short.bin has 1000 bytes"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "axt-cli: " + image + ": 1000 Bytes, Not 1024..2048 In Steps Of 256\n");
     EXPECT_TRUE(b.image() == before);
 }
 
@@ -575,11 +576,11 @@ TEST(CliFailures, FilesAndPortsTheCommandCannotUse) {
          "axt-cli: " + b.s.path("no/such/folder/x.txt") +
              ": Cannot Open File For Output (No such file or directory)\n"},
         {"missing image", {"restore", b.s.path("none.bin")}, true, 3,
-         "axt-cli: cannot open radio image " + b.s.path("none.bin") +
-             ": No such file or directory\n"},
+         "axt-cli: " + b.s.path("none.bin") +
+             ": File Not Found or Cannot Open File (No such file or directory)\n"},
         // never waited on for a writer that may not come
         {"image that is a FIFO", {"restore", fifo}, true, 3,
-         "axt-cli: cannot open radio image " + fifo + ": not a regular file\n"},
+         "axt-cli: " + fifo + ": File Not Found or Cannot Open File (not a regular file)\n"},
         {"no port", {"info"}, false, 4,
          "axt-cli: Printer Port LPT1 Is Not Available\naxt-cli: AXT_LPT1 is none: no such port\n"},
     };
@@ -1537,7 +1538,7 @@ TEST(CliOutputs, AHexBackupIsIntelHexAndRestoreTakesItBack) {
     const std::string raw = b.put("raw.hex", fresh_radio_image(1024));
     const run_result r = b.cli({"restore", raw, "--no-backup"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "axt-cli: radio image " + raw + ": Line 1: Not An Intel HEX Record\n");
+    EXPECT_EQ(r.err, "axt-cli: " + raw + ": Line 1: Not An Intel HEX Record\n");
     EXPECT_TRUE(b.image() == original);
 }
 
