@@ -119,7 +119,7 @@ TEST(ChannelPanel, ABlankChannelOpensWithDefaultsAndOkWritesThem) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(ChannelPanel, OkOnAnUnchangedChannelRewritesItAndCountsAsAnEdit) {
+TEST(ChannelPanel, OkOnAnUnchangedChannelRewritesItAsAnEdit) {
     const char* row_001 = "  001   │ 145.6250  │ -00.6000 │ Tone  │  88.5";
     auto r = run("{dump} Down Enter {dump} Enter {dump} A-x {dump} y", true);
     ASSERT_EQ(r.dumps.size(), 4u);
@@ -167,7 +167,7 @@ TEST(ChannelPanel, AFrequencyThatTheOffsetPushesOutOfRange) {
     EXPECT_TRUE(r.dumps[0].contains("Frequency/Offset Combination Invalid")) << r.dumps[0].all();
 }
 
-TEST(ChannelPanel, AnInvalidOffsetKeepsTheOperatorInTheOffsetField) {
+TEST(ChannelPanel, AnInvalidOffsetKeepsTheOperatorInItsField) {
     auto r = run("\"023\" Enter Tab Ins \"+16.0000\" Tab {dump} Space {dump} "
                  "Home \" 00.6000\" Enter {dump} A-x {dump} y");
     ASSERT_EQ(r.dumps.size(), 4u);

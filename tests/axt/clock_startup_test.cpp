@@ -44,7 +44,7 @@ TEST(RunToFile, ProgramOutputLandsInTheFileAndItsStatusComesBack) {
     EXPECT_FALSE(file_exists(dir + "/c"));
 }
 
-TEST(RunToFile, MissingProgramStillLeavesAnEmptyFileAsTheRedirectionWould) {
+TEST(RunToFile, MissingProgramLeavesAnEmptyFileAsRedirectionDoes) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/out.txt", "stale");
     EXPECT_EQ(dos_run_to_file(dir + "/no-such-program", dir + "/out.txt"), -1);
@@ -77,7 +77,7 @@ struct startup_case {
     const char* message;
 };
 
-TEST(AxtStartup, UnusableBenchmarkEndsAxtWithStatusOneBeforeTheScreen) {
+TEST(AxtStartup, UnusableBenchmarkExitsWithOneBeforeTheScreen) {
     for (const auto& c : {startup_case{"calibra missing", false, "", "\nFile(clock.dat) read error !"},
                           startup_case{"calibra prints nothing", true, "exit 0\n",
                                        "\nFile(clock.dat) read error !"}}) {

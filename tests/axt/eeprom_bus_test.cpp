@@ -64,7 +64,7 @@ TEST_F(Bus, StartAndStopChangeOneLineAtATimeKeepingTheOtherBits) {
     EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF1, 0xF0, 0xF1}));
 }
 
-TEST_F(Bus, SendByteSetsDataBeforeEachClockPulseMostSignificantBitFirst) {
+TEST_F(Bus, SendByteSetsDataBeforeEachClockPulseHighestBitFirst) {
     connect("", 0x01);
     axt::send_byte(0xA1);
     const auto w = writes();

@@ -127,7 +127,7 @@ TEST(ChannelRecord, ShiftComesFromTheSignCharacter) {
             << offset;
 }
 
-TEST(ChannelRecord, OffsetMegahertzIsTheNumberAfterTheSignModulo16) {
+TEST(ChannelRecord, OffsetMhzIsTheNumberAfterTheSignModulo16) {
     const std::pair<const char*, int> cases[] = {
         {"+05.0000", 5}, {"+ 7.0000", 7}, {"+15.0000", 15}, {"+17.0000", 1}, {"+.0000", 0}};
     for (const auto& [offset, mhz] : cases)

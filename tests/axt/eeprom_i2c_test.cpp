@@ -273,7 +273,7 @@ TEST_F(I2cLink, AReadIsOneTwoMessageTransferPerByteAtTheBlocksDevice) {
     }
 }
 
-TEST_F(I2cLink, AByteWriteIsOneMessageAndTheReadBackIsPolledEveryMillisecond) {
+TEST_F(I2cLink, AByteWriteIsOneMessageThenReadBackEachMillisecond) {
     ASSERT_TRUE(connect());
     const std::uint8_t data[3] = {0x81, 0x46, 0x52};
     const std::uint64_t before = monotonic_now_us();

@@ -159,7 +159,7 @@ TEST_F(Transfer, AByteReadingBackDifferentEndsTheWrite) {
 // The fast pieces: one sequential read; one page write, then the device address repeated
 // until the device answers again (its 5 ms write cycle, not the fixed 10 ms), then one
 // sequential read of the piece compared byte for byte.
-TEST_F(Transfer, PiecesTravelInOneTransactionWithAcknowledgePolling) {
+TEST_F(Transfer, PiecesTravelInOneTransactionWithAckPolling) {
     connect();
     std::array<std::uint8_t, 8> back{};
     ASSERT_EQ(axt::piece_read(back.data(), 0x7C8, 8), 1);
@@ -195,7 +195,7 @@ TEST_F(Transfer, PiecesTravelInOneTransactionWithAcknowledgePolling) {
 
 // A piece that does not read back equal is written again byte by byte, as a normal Write
 // writes, so that a device without page writes is still written.
-TEST_F(Transfer, AFastRecordThatDoesNotCompareIsWrittenAgainByteByByte) {
+TEST_F(Transfer, AFastRecordThatDiffersIsWrittenAgainByteByByte) {
     connect("readonly");
     axt::channel_block record = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
     record[0] = static_cast<std::uint8_t>(~at(0x338));
@@ -212,7 +212,7 @@ TEST_F(Transfer, AFastRecordThatDoesNotCompareIsWrittenAgainByteByByte) {
     take_new_dumps();
 }
 
-TEST_F(Transfer, SizeCheckMakesTwoCompleteAttemptsWithNothingConnected) {
+TEST_F(Transfer, SizeCheckTriesTwiceInFullWithNothingConnected) {
     struct Case {
         const char* options;
         int result;

@@ -67,7 +67,7 @@ std::vector<std::string> files_in(const std::string& dir) {
 
 }  // namespace
 
-TEST(FileCommands, CommandLineOpensTheFileWhateverItsCaseAndF2AsksBeforeReplacingIt) {
+TEST(FileCommands, ArgumentOpensInAnyCaseAndF2AsksToReplaceIt) {
     const std::string dir = club_folder();
     auto r = run_axt({.keys = "{dump} F2 {dump} y {dump} A-x", .args = {"Club.Chn"}, .cwd = dir});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -102,7 +102,7 @@ TEST(FileCommands, AMissingFileSaysSoAndLeavesTheTableUntitled) {
     }
 }
 
-TEST(FileCommands, F2OnAnUntitledTableWritesUntitledAndAsksOnlyOnceItExists) {
+TEST(FileCommands, F2OnUntitledWritesUntitledAndAsksOnceItExists) {
     const std::string dir = make_temp_dir();
     auto first = run_axt({.keys = "F2 {dump} A-x", .cwd = dir});
     ASSERT_EQ(first.status, 0) << first.err;
@@ -116,7 +116,7 @@ TEST(FileCommands, F2OnAnUntitledTableWritesUntitledAndAsksOnlyOnceItExists) {
     EXPECT_EQ(read_file(dir + "/UNTITLED"), "keep\r\n");
 }
 
-TEST(FileCommands, TheFieldHelpLineStandsOnRow24WhileThePanelIsUp) {
+TEST(FileCommands, FieldHelpLineStandsOnRow24WhileThePanelIsUp) {
     const std::string dir = club_folder();
     auto r = run_axt({.keys = "{dump} F3 {dump} Esc {dump} A-x", .cwd = dir});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -133,7 +133,7 @@ TEST(FileCommands, TheFieldHelpLineStandsOnRow24WhileThePanelIsUp) {
     EXPECT_EQ(r.dumps[2].all(), r.dumps[0].all());
 }
 
-TEST(FileCommands, SaveAsStoresTheNameInCapitalsAndAsksBeforeReplacing) {
+TEST(FileCommands, SaveAsStoresTheNameInCapitalsAndAsksToReplace) {
     const std::string dir = club_folder();
     const std::string clear = "BS BS BS BS BS BS BS BS ";  // "CLUB.CHN" in the name field
     auto r = run_axt({.keys = "A-f a {dump} " + clear +
@@ -159,7 +159,7 @@ TEST(FileCommands, SaveAsStoresTheNameInCapitalsAndAsksBeforeReplacing) {
 
 // A folder's name in the save-as panel enters that folder instead of writing onto it, without
 // a question; a name in a folder that does not exist cannot be written and changes nothing.
-TEST(FileCommands, SaveAsOntoAFolderEntersItAndAnUnwritableNameChangesNothing) {
+TEST(FileCommands, SaveAsEntersFoldersAndRefusesUnwritableNames) {
     const std::string dir = club_folder();
     fs::create_directory(dir + "/Sub");
     const std::string clear8 = "BS BS BS BS BS BS BS BS ";  // "CLUB.CHN"
@@ -194,7 +194,7 @@ TEST(FileCommands, CancelledSaveAsChangesNothing) {
     EXPECT_EQ(files_in(dir), std::vector<std::string>{"club.chn"});
 }
 
-TEST(FileCommands, UnsavedChangesAskFirstAndACancelledPanelKeepsTheTable) {
+TEST(FileCommands, UnsavedChangesAskFirstAndCancelKeepsTheTable) {
     const std::string dir = club_folder();
     // Channel 5 blanked, then F3: the question, Yes, and Esc in the panel.
     auto r = run_axt({.keys = "Down Down Down Down Down Del y F3 {dump} y {dump} Esc {dump} A-x",
@@ -210,7 +210,7 @@ TEST(FileCommands, UnsavedChangesAskFirstAndACancelledPanelKeepsTheTable) {
     EXPECT_NE(after.row(row_of_channel(0)).find("000"), std::string::npos);
 }
 
-TEST(FileCommands, AFaultyFileLeavesABlankTableUnderThePreviousName) {
+TEST(FileCommands, AFaultyFileLeavesABlankTableUnderTheOldName) {
     const std::string dir = club_folder();
     write_file(dir + "/bad.chn", fixture("fault_on_line_9.chn"));
     const std::string clear = "BS BS BS BS BS BS BS BS ";
@@ -232,7 +232,7 @@ TEST(FileCommands, AFaultyFileLeavesABlankTableUnderThePreviousName) {
 // Intel HEX files whose records fall outside the image once their extended address is
 // added, or give a byte twice, are refused with the line at fault, from the command line as
 // from the open panel, and leave the table as it was.
-TEST(FileCommands, AHexFileWhoseAddressesWrapOrOverlapIsRefusedByItsLine) {
+TEST(FileCommands, HexAddressesThatWrapOrOverlapAreRefusedByLine) {
     const std::string dir = club_folder();
     // An extended linear address of FFFF0000, then a byte at offset FFFF: past 4 GiB.
     write_file(dir + "/wrap.hex", ":02000004FFFFFC\n:01FFFF000001");
@@ -260,7 +260,7 @@ TEST(FileCommands, AHexFileWhoseAddressesWrapOrOverlapIsRefusedByItsLine) {
     EXPECT_EQ(read_file(dir + "/club.chn"), fixture("three_channels.chn"));
 }
 
-TEST(FileCommands, ALongTitleStartsLeftOfTheBoxAndIsCutAtTheScreenEdge) {
+TEST(FileCommands, ALongTitleStartsLeftOfTheBoxAndStopsAtTheEdge) {
     const std::string base = make_temp_dir();
     for (int length : {51, 53, 56}) {
         SCOPED_TRACE(length);
@@ -283,7 +283,7 @@ TEST(FileCommands, ALongTitleStartsLeftOfTheBoxAndIsCutAtTheScreenEdge) {
 
 // A file system that is full: the save fails part way, the old file stays whole, the operator
 // is told, and the table stays unsaved so that leaving asks first.
-TEST(FileCommands, SavingOntoAFullFileSystemKeepsTheOldFileAndTheTableUnsaved) {
+TEST(FileCommands, AFullDiskKeepsTheOldFileAndTheTableUnsaved) {
     const std::string mnt = make_temp_dir();
     if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);

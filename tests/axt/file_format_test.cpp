@@ -235,7 +235,7 @@ TEST(ChannelFileWriter, EveryRowTheEditRulesAcceptLoadsAgain) {
     EXPECT_EQ(filled_rows(), expected);
 }
 
-TEST(ChannelFileWriter, F2OntoAFolderOrAMissingFolderSaysSoWithoutAsking) {
+TEST(ChannelFileWriter, F2OntoAFolderOrNoFolderSaysSoWithoutAsking) {
     const std::string dir = make_temp_dir();
     fs::create_directory(dir + "/folder");
     for (const std::string& name : {dir + "/folder", dir + "/nowhere/X.CHN"}) {
@@ -251,7 +251,7 @@ TEST(ChannelFileWriter, F2OntoAFolderOrAMissingFolderSaysSoWithoutAsking) {
 
 // A device that fills up half way: the old file stays whole, nothing else is left behind, the
 // operator is told and the table stays unsaved.
-TEST(ChannelFileWriter, AFullDeviceKeepsTheOldFileAndTheTableUnsaved) {
+TEST(ChannelFileWriter, AFullDeviceKeepsTheOldFileAndTableUnsaved) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/CLUB.CHN", "previous contents\r\n");
     int err_pipe[2];

@@ -252,7 +252,7 @@ struct config_case {
 
 class MainScreenConfig : public ::testing::TestWithParam<config_case> {};
 
-TEST_P(MainScreenConfig, StatusBoxShowsThePortTheFileNames) {
+TEST_P(MainScreenConfig, StatusBoxShowsItsPort) {
     const config_case& c = GetParam();
     const std::string program_dir = main_shell::private_program_dir();
     if (c.bytes)
@@ -271,9 +271,9 @@ TEST_P(MainScreenConfig, StatusBoxShowsThePortTheFileNames) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainScreenConfig,
     ::testing::Values(CFG("lpt2", "Default Printer Port: LPT2\r\n", "LPT2"),
-                      CFG("lpt3_trailing_text", "Default Printer Port: LPT3 (adapter)\r\n", "LPT3"),
+                      CFG("lpt3_then_text", "Default Printer Port: LPT3 (adapter)\r\n", "LPT3"),
                       CFG("lpt2_bare_lf", "Default Printer Port: LPT2\n", "LPT2"),
-                      CFG("lpt2_no_line_end", "Default Printer Port: LPT2", "LPT2"),
+                      CFG("lpt2_no_eol", "Default Printer Port: LPT2", "LPT2"),
                       CFG("lpt7", "Default Printer Port: LPT7\r\n", "LPT1"),
                       CFG("prefix_only", "Default Printer Port: LPT\r\n", "LPT1"),
                       CFG("serial_port", "Default Printer Port: COM1\r\n", "LPT1"),

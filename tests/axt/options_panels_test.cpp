@@ -49,7 +49,7 @@ TEST(PrinterPortPanel, ShowsItsChoicesButtonsAndKeyLine) {
     EXPECT_EQ(r.dumps[2].attr, r.dumps[0].attr);
 }
 
-TEST(PrinterPortPanel, OkWritesTheConfigurationAndTheNextStartReadsIt) {
+TEST(PrinterPortPanel, OkWritesTheConfigAndTheNextStartReadsIt) {
     const std::string program_dir = main_shell::private_program_dir();
     auto r = run_axt({.keys = "A-o p A-3 Enter {dump} A-x", .program_dir = program_dir});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -113,7 +113,7 @@ TEST(PrinterPortPanel, OkWithoutAChangeRewritesTheFile) {
 }
 
 // A configuration that cannot be written is passed over silently; the port still applies.
-TEST(PrinterPortPanel, AnUnwritableConfigurationIsSkippedSilently) {
+TEST(PrinterPortPanel, AnUnwritableConfigIsSkippedSilently) {
     const std::string program_dir = main_shell::private_program_dir();
     fs::create_directory(program_dir + "AXT.CFG");  // nothing can replace a folder by a file
     const auto before = names_in(program_dir);

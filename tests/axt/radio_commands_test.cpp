@@ -168,7 +168,7 @@ struct failure_case {
     bool table_blanked;
 };
 
-TEST(RadioRead, FailuresShowOneMessageAndKeepTheTableOrBlankItAfterAFailedRecord) {
+TEST(RadioRead, FailuresShowOneMessageAndKeepOrBlankTheTable) {
     const failure_case cases[] = {
         {"unplugged", 1024, "unplugged", -1, "The Unit is Not Responding", false},
         {"block 5 silent", 2048, "blocks=346", -1, "Read Operation Failed; Channel 40", true},
@@ -277,7 +277,7 @@ TEST(RadioWrite, RefusesARowBeyondTheCapacity) {
 
 // A channel file may hold an offset of 16 MHz or more, which the record's four bits would
 // alter: the Write names the first such channel and touches nothing.
-TEST(RadioWrite, RefusesAChannelTheRadioCannotHoldBeforeTouchingIt) {
+TEST(RadioWrite, RefusesAChannelItCannotHoldBeforeTouchingIt) {
     radio_session s;
     s.image = fresh_radio_image(1024);
     s.table = channel_file(true, true, {row(5, "146.5200", "+00.6000", "Tone", "100.0"),
@@ -369,7 +369,7 @@ struct cable_case {
     const char* message;
 };
 
-TEST(RadioRead, ACablePulledMidwayNamesWhereItStoppedAndKeepsOrBlanksTheTable) {
+TEST(RadioRead, APulledCableSaysWhereAndKeepsOrBlanksTheTable) {
     const cable_case cases[] = {
         {"during the information block", 10, "The Unit is Not Responding"},
         {"during channel 5", 42 + 5 * 17 + 8, "Read Operation Failed; Channel 5"},
@@ -402,7 +402,7 @@ TEST(RadioRead, ACablePulledMidwayNamesWhereItStoppedAndKeepsOrBlanksTheTable) {
     }
 }
 
-TEST(RadioWrite, ACablePulledMidwayNamesWhereItStoppedAndChangesNothingPastThePull) {
+TEST(RadioWrite, APulledCableSaysWhereAndChangesNothingPastIt) {
     struct Case {
         cable_case c;
         int written;  // records complete before the pull; the next may be part written

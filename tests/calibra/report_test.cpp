@@ -35,7 +35,7 @@ TEST(CalibraReport, RatioAndTimeFollowTheNetTime) {
     }
 }
 
-TEST(CalibraReport, NetTimeOfNothingOrLessCountsAsOneTickAndShowsNoTime) {
+TEST(CalibraReport, NetTimeOfZeroOrLessCountsOneTickAndShowsNoTime) {
     const time_record zero = calibra::subtract(calibra::to_record(3), calibra::to_record(3));
     const time_record negative = calibra::subtract(calibra::to_record(0), calibra::to_record(1));
     const std::string expected =
@@ -68,7 +68,7 @@ TEST(CalibraReport, TickCountsBecomeRecordsAndSubtractWithBorrows) {
     }
 }
 
-TEST(CalibraReport, HeadHoldsNoColonAndTheAreaLineExactlyTwoWhateverTheParagraph) {
+TEST(CalibraReport, HeadHasNoColonAndTheAreaLineTwoAtAnyParagraph) {
     const std::string head = calibra::report_head();
     EXPECT_EQ(head.rfind("80X86 CPU Speed TEST v0.97", 0), 0u);
     EXPECT_NE(head.find("\nDHRYSTONE 30000 LOOPS\n"), std::string::npos);
@@ -125,7 +125,7 @@ TEST(CalibraCommandLine, OptionsAndTheirLimits) {
     }
 }
 
-TEST(CalibraArea, GivenParagraphIsUsedOnlyWhenTheBlockFitsTheProgramsMemory) {
+TEST(CalibraArea, GivenParagraphIsUsedOnlyIfTheBlockFitsInMemory) {
     struct area_case {
         unsigned long given, used;
     };

@@ -25,7 +25,7 @@ void spin_for(double seconds, clockid_t clock) {
 
 void marker(int) {}
 
-TEST(CalibraTimer, EveryKindCountsTicksWhileRunningAndPutsThePreviousHandlerBack) {
+TEST(CalibraTimer, EveryKindCountsTicksThenRestoresTheOldHandler) {
     struct kind_case {
         int kind;
         clockid_t clock;

@@ -44,7 +44,7 @@ TEST(DhrystoneWorkload, RunLeavesThePublishedFinalValues) {
     EXPECT_STREQ(f.str_2_loc, "DHRYSTONE PROGRAM, 2'ND STRING");
 }
 
-TEST(DhrystoneWorkload, BlockRunsAlikeAtAnyParagraphAndTouchesOnlyItsOwnBytes) {
+TEST(DhrystoneWorkload, RunsAlikeAnywhereAndTouchesOnlyItsBytes) {
     auto memory = std::make_unique<std::uint8_t[]>(calibra::memory_bytes);
     std::memset(memory.get(), 0xEE, calibra::memory_bytes);
     const std::size_t low = 0x0001 * calibra::paragraph_bytes;

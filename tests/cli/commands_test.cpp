@@ -54,7 +54,7 @@ std::string twenty_channel_file() { return channel_file(true, false, twenty_chan
 
 // ---- write and read ---------------------------------------------------------------------------
 
-TEST(CliWriteRead, PlainAndFastFormsPutTheSameBytesIntoTheRadioAndReadTheFileBack) {
+TEST(CliWriteRead, PlainAndFastFormsWriteTheSameBytesAndReadThemBack) {
     std::string written_by_plain;
     for (const bool fast : {false, true}) {
         SCOPED_TRACE(fast ? "--fast" : "plain");
@@ -230,7 +230,7 @@ TEST(CliRestore, RefusesAnImageOfAWrongSize) {
 }
 
 // An image for another size of radio would put its records where this radio keeps others.
-TEST(CliRestore, AnImageOfAnotherSizeOfRadioIsRefusedAndTheRadioLeftAsItWas) {
+TEST(CliRestore, AnImageOfAnotherRadioSizeIsRefusedAndTheRadioKept) {
     for (const auto& [image_size, radio_size] : {std::pair{2048, 1024}, std::pair{1024, 2048}}) {
         SCOPED_TRACE(std::to_string(image_size) + " bytes onto " + std::to_string(radio_size));
         bench b(fresh_radio_image(radio_size));
@@ -274,7 +274,7 @@ TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
 
 // Block 4 is silent below blocks that answer: what a backup would hold there the radio never
 // held, so no backup is made, and no Write or restore starts without one.
-TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedAndNothingIsWritten) {
+TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedWritingNothing) {
     std::string radio = fresh_radio_image(2048);
     radio[0x100] = '\x42';
     std::string image = radio;
@@ -315,7 +315,7 @@ TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedAndNothingIsWritten) {
 // A writer killed before its file took its name leaves a temporary file named after its
 // process; the next file made in that folder removes it once that process is gone, and keeps
 // one whose writer still runs.
-TEST(CliBackup, TheNextFileMadeInAFolderRemovesTheTemporaryFilesOfKilledWriters) {
+TEST(CliBackup, TheNextFileMadeRemovesTemporaryFilesOfKilledWriters) {
     struct Case {
         const char* name;
         std::vector<std::string> args;  // "TABLE" the channel file, "FOLDER" the folder
@@ -366,7 +366,7 @@ std::string stamp(std::time_t t) {
     return text;
 }
 
-TEST(CliBackupBeforeWrite, KeepsTheImageFromBeforeTheWriteInAPrivateFolder) {
+TEST(CliBackupBeforeWrite, KeepsThePriorImageInAPrivateFolder) {
     std::string image = fresh_radio_image(1024);
     image[0x100] = '\x42';
     bench b(image);
@@ -397,7 +397,7 @@ TEST(CliBackupBeforeWrite, KeepsTheImageFromBeforeTheWriteInAPrivateFolder) {
     EXPECT_NE(made[0].find("-2.bin"), std::string::npos) << made[0];
 }
 
-TEST(CliBackupBeforeWrite, AFolderThatCannotBeWrittenStopsTheWriteBeforeAnyByte) {
+TEST(CliBackupBeforeWrite, AnUnwritableFolderStopsItBeforeAnyByte) {
     bench b(fresh_radio_image(1024));
     const std::string before = b.image();
     write_file(b.s.path("data"), "a file where the folder would go");
@@ -413,7 +413,7 @@ TEST(CliBackupBeforeWrite, AFolderThatCannotBeWrittenStopsTheWriteBeforeAnyByte)
 
 // The backups folder and axt/ above it are the user's own: neither may belong to anyone
 // else, and one the user left open to others is closed before a backup goes in.
-TEST(CliBackupFolder, OneOwnedByAnotherUserStopsAWriteOrRestoreBeforeAnyByte) {
+TEST(CliBackupFolder, AnotherUsersStopsAWriteOrRestoreBeforeAnyByte) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a plain user cannot make a folder that another user owns; run as root";
     constexpr uid_t other = 65534;
@@ -463,7 +463,7 @@ TEST(CliBackupFolder, TheUsersOwnOpenToOthersIsClosedAndUsed) {
 
 // A cable pulled while the memory is read: a block that answered and then stopped is no
 // missing block, so neither a backup file nor a Write comes of it.
-TEST(CliBackupBeforeWrite, ACablePulledDuringTheBackupSavesNothingAndWritesNothing) {
+TEST(CliBackupBeforeWrite, ACablePulledInBackupSavesAndWritesNothing) {
     struct Case {
         const char* name;
         std::vector<std::string> args;  // after the radio's port; "OUT" is the image wanted
@@ -718,7 +718,7 @@ TEST(CliUsage, BadCommandLinesExitTwoAndHelpAndVersionExitZero) {
 
 // On a terminal the working line, the bar and the percentage are redrawn in place after
 // each channel, as the full-screen dialog shows them; the last stays when the command ends.
-TEST(CliProgress, OnATerminalEachChannelRedrawsTheLineBarAndPercentage) {
+TEST(CliProgress, OnATerminalEachChannelRedrawsLineBarAndPercentage) {
     bench b(fresh_radio_image(1024));
     const std::string file = b.put("t.txt", twenty_channel_file());
     const auto quote = [](const std::string& s) { return "'" + s + "'"; };
@@ -784,7 +784,7 @@ stopped_run stop_when_written(const bench& b, const std::vector<std::string>& ar
 // Ctrl-C or SIGTERM stops a Write or a restore at a record boundary; before the program ends
 // by the signal, it says how many channels went in and gives the command that puts back the
 // backup it took.
-TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarItGotAndHowToPutTheRadioBack) {
+TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
     struct Case {
         const char* name;
         int sig;
@@ -884,7 +884,7 @@ TEST(CliList, PrintsTheTableInUtf8ThenTheOptions) {
 
 std::string fixture_text(const std::string& name) { return read_file(src_dir() + "/tests/fixtures/" + name); }
 
-TEST(CliExport, TheSampleTableGivesTheGoldenCsvFileAndListCsvTheSameBytes) {
+TEST(CliExport, TheSampleGivesTheGoldenCsvAndListCsvTheSameBytes) {
     bench b(fresh_radio_image(1024));
     const std::string sample = src_dir() + "/samples/club.txt";
     const run_result e = b.cli({"export", sample, "-o", b.s.path("club.csv")}, false);
@@ -1373,7 +1373,7 @@ std::string bytes_of_intel_hex(const std::string& text) {
 
 // A device, a FIFO, a socket or a folder where a command's file would go: refused with the
 // reason, and each stays what it was, with nothing written into it and no command waiting.
-TEST(CliOutputs, ADeviceAFifoASocketOrAFolderIsRefusedAndStaysWhatItWas) {
+TEST(CliOutputs, ADeviceFifoSocketOrFolderIsRefusedAndStaysAsItWas) {
     bench b(fresh_radio_image(1024));
     // A device node of the test's own where it may make one (as the superuser), else the
     // system's, which a plain user's command must leave alone all the same.
@@ -1423,7 +1423,7 @@ TEST(CliOutputs, ADeviceAFifoASocketOrAFolderIsRefusedAndStaysWhatItWas) {
 
 // A link is kept and the file it leads to written, a link to a name not made yet makes that
 // file, and a file replaced keeps its mode, its owner and its other names.
-TEST(CliOutputs, ALinkIsWrittenThroughAndTheFileKeepsItsModeOwnerAndNames) {
+TEST(CliOutputs, ALinkIsWrittenThroughKeepingModeOwnerAndNames) {
     bench b(fresh_radio_image(1024));
     const bool can_give_away = ::geteuid() == 0;
     for (const output_command& c : output_commands(b)) {
@@ -1477,7 +1477,7 @@ TEST(CliOutputs, ALinkIsWrittenThroughAndTheFileKeepsItsModeOwnerAndNames) {
 
 // A file its user may not write is refused although the folder would let a new file be
 // renamed over it; run as a plain user, as the superuser may write any file.
-TEST(CliOutputs, AFileTheUserMayNotWriteIsRefusedThoughItsFolderWouldTakeARename) {
+TEST(CliOutputs, AnUnwritableFileIsRefusedThoughItsFolderIsWritable) {
     bench b(fresh_radio_image(1024));
     const bool as_root = ::geteuid() == 0;
     // The plain user passes through the scratch folder, uses the radio and the temporary
@@ -1546,7 +1546,7 @@ TEST(CliOutputs, AHexBackupIsIntelHexAndRestoreTakesItBack) {
 
 // Whatever TMPDIR names, every radio command does its work: a temporary folder that cannot be
 // used is said, and calibra's report is made in /tmp instead.
-TEST(CliEnvironment, EveryRadioCommandWorksWhereTheTemporaryFolderCannotBeUsed) {
+TEST(CliEnvironment, EveryRadioCommandWorksWithAnUnusableTempFolder) {
     struct folder_case {
         const char* what;
         std::string tmpdir;

@@ -30,7 +30,7 @@ std::string kinds_file() {
 
 // Damage that a Read decodes to the same table: only the bytes show it, and a Write of the
 // table mends it.
-TEST(CliVerify, DamageTheDecoderCannotSeeIsNamedAndChangedOnlyMendsItByteForByte) {
+TEST(CliVerify, DamageTheDecoderCannotSeeIsNamedAndChangedOnlyMendsIt) {
     struct Case {
         const char* name;
         int address;  // of the damaged byte

@@ -37,7 +37,7 @@ void expect_plan_rows_listed(session& s) {
         EXPECT_EQ(s.list_row(screen_row_of(channel)), e2e::as_shown(row)) << channel;
 }
 
-TEST(E2eImports, ARadioImageAWriteLeftOpensToTheSameTableAndIsNeverSavedOver) {
+TEST(E2eImports, ARadioImageAWriteLeftOpensAsItsTableNeverSavedOver) {
     const e2e::install in = e2e::make_install();
     const std::string table = channel_file(false, false, {row3, row7, row8});
     write_file(in.path("club.txt"), table);

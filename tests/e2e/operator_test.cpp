@@ -44,7 +44,7 @@ void type_file_name(session& s, std::size_t shown_length, const std::string& nam
     s.key("Enter");
 }
 
-TEST(E2eOperator, TypedTableSavedWrittenReadBackAndSavedAgainIsTheSameFile) {
+TEST(E2eOperator, ATypedTableSavedWrittenReadAndSavedIsTheSameFile) {
     const e2e::install in = e2e::make_install();
     const std::string radio = in.path("radio.bin");
     const std::string fresh = fresh_radio_image(1024);  // a 20-channel radio

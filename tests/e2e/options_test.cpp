@@ -157,7 +157,7 @@ TEST(E2eOptions, PrinterPortSurvivesAProgramFolderThatCannotBeWritten) {
     std::filesystem::remove_all(in.root);
 }
 
-TEST(E2eOptions, DisplayAndProtectShowInTheStatusBoxAndAreNoUnsavedChange) {
+TEST(E2eOptions, DisplayAndProtectShowInStatusBoxAndAreNoUnsavedChange) {
     const e2e::install in = e2e::make_install();
     const std::string club =
         channel_file(true, true, {channel_row_text(0, "145.5000", " 00.0000", "None ", "None ")});

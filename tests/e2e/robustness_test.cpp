@@ -39,7 +39,7 @@ std::string tty_modes(const std::string& stty) {
 
 class E2eKilled : public ::testing::TestWithParam<int> {};
 
-TEST_P(E2eKilled, TerminalComesBackAndTheFileIsUntouched) {
+TEST_P(E2eKilled, TerminalComesBackAndFileIsUntouched) {
     const int sig = GetParam();
     const e2e::install in = e2e::make_install();
     write_file(in.path("CLUB.TXT"), club);
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, E2eKilled, ::testing::Values(SIGTERM, SIGHUP, 
 
 // A file-size limit (ulimit -f) smaller than the table: the save fails as on a full disk, the
 // old file and the terminal stay, no temporary file is left, and the program goes on.
-TEST(E2eFileSizeLimit, ASaveThatDoesNotFitKeepsTheOldFileAndTheProgram) {
+TEST(E2eFileSizeLimit, ASaveThatDoesNotFitKeepsTheOldFileAndProgram) {
     const e2e::install in = e2e::make_install();
     std::vector<std::string> rows;
     for (int n = 0; n < 60; ++n)
@@ -352,7 +352,7 @@ protected:
     e2e::install in_ = e2e::make_install();
 };
 
-TEST_P(E2eSignalled, NoRecordIsLeftHalfWritten) {
+TEST_P(E2eSignalled, NoRecordIsHalfWritten) {
     const signal_point p = GetParam();
     write_file(in_.path("OLD.TXT"), table(false));
     write_file(in_.path("NEW.TXT"), table(true));

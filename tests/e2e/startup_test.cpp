@@ -21,7 +21,7 @@ namespace {
 
 using e2e::session;
 
-TEST(E2eStartup, TooSmallATerminalAsksToBeEnlargedThenShowsTheMainScreen) {
+TEST(E2eStartup, ATooSmallTerminalAsksToGrowThenShowsTheMainScreen) {
     const e2e::install in = e2e::make_install();
     e2e::session_options o;
     o.env = {{"AXT_LPT1", "none"}};

@@ -166,7 +166,7 @@ TEST(DosTextWriter, RefusesFoldersAndUnwritablePlaces) {
 // What an ordinary user may not write is refused at open, as opening the file itself would
 // be, although the rename of a temporary file could replace it. Run as an unprivileged user,
 // since for the superuser every file is writable.
-TEST(DosTextWriter, RefusesAWriteProtectedFileOrFolderAsAPlainOpenWould) {
+TEST(DosTextWriter, RefusesAWriteProtectedFileOrFolderLikeOpen) {
     const std::string dir = make_temp_dir();
     ::chmod(dir.c_str(), 0777);
     write_file(dir + "/ro.txt", "old\r\n");
@@ -196,7 +196,7 @@ TEST(DosTextWriter, RefusesAWriteProtectedFileOrFolderAsAPlainOpenWould) {
 }
 
 // A full device: the writes fail part way, the old file must survive and no temporary stay.
-TEST(DosTextWriter, AFileSizeLimitFailsTheCommitAndKeepsTheOldFile) {
+TEST(DosTextWriter, AFileSizeLimitFailsCommitAndKeepsTheOldFile) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/keep.txt", "old\r\n");
     ASSERT_NO_FATAL_FAILURE(expect_commit_past_size_limit_fails(dir + "/keep.txt"));
@@ -206,7 +206,7 @@ TEST(DosTextWriter, AFileSizeLimitFailsTheCommitAndKeepsTheOldFile) {
 
 // A file rewritten in place (it has a second name) that cannot take the new contents: the
 // old contents go back into it, and neither the kept copy nor anything else stays.
-TEST(DosTextWriter, AFailedRewriteInPlaceBringsTheOldContentsBack) {
+TEST(DosTextWriter, AFailedRewriteInPlaceRestoresTheOldContents) {
     const std::string dir = make_temp_dir();
     write_file(dir + "/keep.txt", "old\r\n");
     ASSERT_EQ(::link((dir + "/keep.txt").c_str(), (dir + "/other.txt").c_str()), 0);

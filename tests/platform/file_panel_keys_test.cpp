@@ -85,7 +85,7 @@ TEST(FilePanel, ShowsTitleNameFolderEntriesAndButtons) {
     EXPECT_FALSE(r.last().contains("OPEN FILE"));
 }
 
-TEST(FilePanel, WaysOutHandBackTheNameThePatternAndTheHistory) {
+TEST(FilePanel, WaysOutHandBackTheNamePatternAndHistory) {
     struct way_out {
         const char* what;
         std::string keys;
@@ -147,7 +147,7 @@ TEST(FilePanel, WaysOutHandBackTheNameThePatternAndTheHistory) {
     }
 }
 
-TEST(FilePanel, APatternListsOnlyItsFilesAndAFolderMovesIn) {
+TEST(FilePanel, APatternListsItsFilesAndAFolderMovesIn) {
     const std::string dir = sample_folder();
     auto r = run_panel(dir, "\"*.chn\" Enter {dump} BS BS BS BS BS \"SUB\" Enter {dump} Esc");
     ASSERT_EQ(r.status, 0) << r.err;

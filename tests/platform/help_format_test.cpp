@@ -89,7 +89,7 @@ TEST(HelpText, ChaptersTitlesCommentsAndEscapes) {
     EXPECT_EQ(find_help_chapter(doc, "")->lines, std::vector<std::string>{"nameless"});
 }
 
-TEST(HelpLayout, LinksAreFoundAndMalformedMarkupShownAsItStands) {
+TEST(HelpLayout, LinksAreFoundAndBadMarkupShownAsItStands) {
     struct layout_case {
         const char* source;
         const char* shown;
@@ -262,7 +262,7 @@ TEST(HelpRealFiles, EveryMenuEntryOpensAtItsOwnHeading) {
     }
 }
 
-TEST(HelpRealFiles, EveryLinkInBothFilesLeadsSomewhereAndEveryLineFits) {
+TEST(HelpRealFiles, EveryLinkLeadsSomewhereAndEveryLineFits) {
     const real_files files;
     for (const std::string& path : {files.program, files.hype}) {
         const help_document* doc = files.document(path);

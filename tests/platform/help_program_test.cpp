@@ -64,7 +64,7 @@ void expect_help_at(const std::vector<help_place>& places) {
     EXPECT_EQ(r.last().all(), main_screen.all()) << "the main screen is back";
 }
 
-TEST(HelpInProgram, F1OnTheMainListShowsTheContentsAndEscPutsTheScreenBack) {
+TEST(HelpInProgram, F1OnTheListShowsContentsAndEscRestoresIt) {
     const run_result r = run_axt("{dump} F1 {dump} Tab Enter {dump} BS {dump} Esc {dump} A-x");
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 0);
@@ -101,7 +101,7 @@ TEST(HelpInProgram, EveryMenuEntryOpensItsOwnText) {
     });
 }
 
-TEST(HelpInProgram, TheHelpMenuOpensHelpOnHelpTheContentsAndTheIndex) {
+TEST(HelpInProgram, HelpMenuOpensHelpOnHelpContentsAndIndex) {
     expect_help_at({
         {"A-h Enter", "Help on Help", "", "Esc"},
         {"A-h t", "Table of Contents", "", "Esc"},
@@ -119,7 +119,7 @@ TEST(HelpInProgram, PanelsOpenTheirChapters) {
     });
 }
 
-TEST(HelpInProgram, TheQuestionsHelpButtonOpensItsChapterAndTheQuestionStays) {
+TEST(HelpInProgram, HelpInAQuestionOpensItsChapterAndItStays) {
     // An edited channel makes New ask; Help is the question's third button.
     const run_result r =
         run_axt("Enter Enter A-f n Tab Tab Enter {dump} Esc {dump} n {dump} A-x y");

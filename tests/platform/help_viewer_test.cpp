@@ -126,7 +126,7 @@ void expect_screen_restored(const child_result& r) {
     EXPECT_EQ(after.cursor_col, 7);
 }
 
-TEST(HelpViewer, ScrollKeysMoveThroughTheChapterAndEscPutsTheScreenBack) {
+TEST(HelpViewer, ScrollKeysMoveAndEscPutsTheScreenBack) {
     const help_fixture f;
     const child_result r = run_help(
         f, "LONG",
@@ -154,7 +154,7 @@ TEST(HelpViewer, ScrollKeysMoveThroughTheChapterAndEscPutsTheScreenBack) {
     expect_screen_restored(r);
 }
 
-TEST(HelpViewer, TextLinksTheHighlightAndFoundTextLookDifferentInColourAndMonochrome) {
+TEST(HelpViewer, LinksHighlightAndFoundTextDifferInBothModes) {
     const help_fixture f;
     for (const bool monochrome : {false, true}) {
         SCOPED_TRACE(monochrome ? "monochrome" : "colour");
@@ -169,7 +169,7 @@ TEST(HelpViewer, TextLinksTheHighlightAndFoundTextLookDifferentInColourAndMonoch
     }
 }
 
-TEST(HelpViewer, TabMovesTheHighlightEnterFollowsAndBackspaceGoesBack) {
+TEST(HelpViewer, TabMovesEnterFollowsAndBackspaceGoesBack) {
     const help_fixture f;
     const child_result r = run_help(
         f, "", "{dump} Tab {dump} Tab {dump} S-Tab {dump} Enter {dump} BS {dump} BS {dump} Esc");
@@ -217,7 +217,7 @@ TEST(HelpViewer, TabScrollsToLinksOutOfSightAndWrapsAround) {
         << "Shift-Tab goes round to the last";
 }
 
-TEST(HelpViewer, ALinkWithATextOpensThereWithTheTextHighlighted) {
+TEST(HelpViewer, ALinkWithATextOpensThereWithItHighlighted) {
     const help_fixture f;
     for (const auto& [link, keys] : {std::pair<std::string, std::string>{"B%needle", "{dump} Esc"},
                                      {"", "Tab Tab Enter {dump} Esc"}}) {
@@ -236,7 +236,7 @@ TEST(HelpViewer, ALinkWithATextOpensThereWithTheTextHighlighted) {
     }
 }
 
-TEST(HelpViewer, F1OpensHelpOnHelpAndItsLinkLeadsBackToTheProgramsHelp) {
+TEST(HelpViewer, F1OpensHelpOnHelpLinkedBackToTheProgramsHelp) {
     const help_fixture f;
     const child_result r = run_help(f, "B", "F1 {dump} BS {dump} F1 Enter {dump} Esc");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -247,7 +247,7 @@ TEST(HelpViewer, F1OpensHelpOnHelpAndItsLinkLeadsBackToTheProgramsHelp) {
     expect_screen_restored(r);
 }
 
-TEST(HelpViewer, WhatIsMissingIsNamedInAnErrorBoxAndTheCallerGoesOn) {
+TEST(HelpViewer, WhatIsMissingIsNamedInABoxAndTheCallerGoesOn) {
     const help_fixture f;
     struct missing_case {
         std::string link, help_path, message;
@@ -268,7 +268,7 @@ TEST(HelpViewer, WhatIsMissingIsNamedInAnErrorBoxAndTheCallerGoesOn) {
     }
 }
 
-TEST(HelpViewer, ABrokenLinkInsideTheHelpIsReportedAndTheHelpStaysOpen) {
+TEST(HelpViewer, ABrokenLinkIsReportedAndTheHelpStaysOpen) {
     const help_fixture f;
     const child_result r = run_help(f, "", "Tab Tab Tab Enter {dump} Space {dump} Esc");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -123,7 +123,7 @@ child_result run_ctcss(const std::string& keys, int start) {
 
 }  // namespace
 
-TEST(KitRadioSet, SpaceAndArrowsMoveTheChoiceLettersChooseAndCriticalKeysEnd) {
+TEST(KitRadioSet, ArrowsMoveLettersChooseAndCriticalKeysEnd) {
     struct radio_case {
         int start;
         const char* keys;
@@ -222,7 +222,7 @@ TEST(KitConfirmation, AnswersFromKeysAndButtons) {
     }
 }
 
-TEST(KitConfirmation, ShowsTheQuestionWithFocusOnYesAndPutsTheScreenBack) {
+TEST(KitConfirmation, AsksWithFocusOnYesAndPutsTheScreenBack) {
     auto r = run_question("{dump} Tab {dump} n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.dumps.size(), 5u);
@@ -308,7 +308,7 @@ TEST(KitErrorPanel, MessageInErrorColourCutAt68) {
     EXPECT_EQ(d.attr_at(row, col), r.colours.error_color);
 }
 
-TEST(KitErrorPanel, WithoutATerminalTheMessageGoesToStandardError) {
+TEST(KitErrorPanel, WithoutATerminalTheMessageGoesToStderr) {
     ASSERT_FALSE(term_is_open());
     testing::internal::CaptureStderr();
     error_panel("Cannot Open File For Output");
@@ -325,7 +325,7 @@ TEST(KitFatal, AssertFailRestoresTheTerminalReportsAndFails) {
 
 // The same test plays two parts: run normally it starts itself on a real terminal under tmux;
 // there (AXT_KIT_DRIVER set) it brings the kit up on the terminal and fails fatally.
-TEST(KitFatal, AssertFailOnTheRealTerminalPutsTheTerminalBack) {
+TEST(KitFatal, AssertFailOnARealTerminalPutsTheTerminalBack) {
     if (std::getenv("AXT_KIT_DRIVER")) {
         unsetenv("AXT_KEYS");
         init_pcua(2);
@@ -337,7 +337,7 @@ TEST(KitFatal, AssertFailOnTheRealTerminalPutsTheTerminalBack) {
     const std::string dir = testing_support::make_temp_dir();
     testing_support::tmux_session t(
         "echo before-driver; " + self +
-            " --gtest_filter=KitFatal.AssertFailOnTheRealTerminalPutsTheTerminalBack >/dev/null;"
+            " --gtest_filter=KitFatal.AssertFailOnARealTerminalPutsTheTerminalBack >/dev/null;"
             " echo status=$?",
         dir, {{"AXT_KIT_DRIVER", "1"}});
     ASSERT_TRUE(t.wait_for("KIT DRIVER")) << t.screen();

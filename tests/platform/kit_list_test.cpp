@@ -125,7 +125,7 @@ TEST(KitList, TypedPrefixSelectsRegardlessOfCaseAndLeadingBlanks) {
     EXPECT_EQ(out.first, 116);
 }
 
-TEST(KitList, DrawsSideLineRowsAndAScrollBarThatFollowsTheSelection) {
+TEST(KitList, DrawsSideLineRowsAndAScrollBarForTheSelection) {
     auto rows = numbered_rows(30);
     auto r = run_kit("{dump} End {dump} Enter", [&](std::string&) {
         clear_screen();

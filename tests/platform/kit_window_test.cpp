@@ -124,7 +124,7 @@ TEST(KitDialog, NestedDialogsRestoreKeyListsAndCursor) {
     EXPECT_EQ(r.last().row(2), std::string(80, ' '));
 }
 
-TEST(KitDialog, DialogIsARaisedShadowedWindowAndWritesRelativeToIt) {
+TEST(KitDialog, IsARaisedShadowedWindowAndWritesRelativeToIt) {
     auto r = run_kit("", [](std::string&) {
         clear_screen();
         dialog_handle d = create_dialog(1, 1, 6, 20, "NAME", nullptr, 0);
@@ -152,7 +152,7 @@ TEST(KitDialog, DialogIsARaisedShadowedWindowAndWritesRelativeToIt) {
     EXPECT_EQ(r.last().attr_at(7, 3), 0x07);
 }
 
-TEST(KitDialog, CentredTitleWiderThanTheDialogRunsOverItsFrameToTheScreenEdges) {
+TEST(KitDialog, AWideTitleRunsOverTheFrameToTheScreenEdges) {
     struct title_case {
         int length;
         int first_col;  // where the title's first shown character lands
@@ -174,7 +174,7 @@ TEST(KitDialog, CentredTitleWiderThanTheDialogRunsOverItsFrameToTheScreenEdges) 
     }
 }
 
-TEST(KitDialog, NewDialogTakesItsCursorShapeFromTheInsertStatus) {
+TEST(KitDialog, NewDialogTakesItsCursorShapeFromInsertStatus) {
     for (auto [status, shape] : {std::pair{1, "0607"}, {0, "0007"}}) {
         // A copy: a structured binding cannot be captured by every compiler.
         auto r = run_kit("", [wanted = status](std::string& log) {

@@ -164,7 +164,7 @@ TEST_F(SimRadio, RandomReadsAnswerFromEveryBlock) {
     }
 }
 
-TEST_F(SimRadio, CurrentAddressReadFollowsTheLastAccessAndRollsOverAtTheEnd) {
+TEST_F(SimRadio, CurrentAddressReadFollowsLastAccessAndRollsOver) {
     ASSERT_TRUE(plug());
     ASSERT_EQ(bus_.read_at(0x4A0), at(0x4A0));
     EXPECT_EQ(bus_.read_current(), at(0x4A1));
@@ -179,7 +179,7 @@ TEST_F(SimRadio, CurrentAddressReadFollowsTheLastAccessAndRollsOverAtTheEnd) {
     EXPECT_EQ(bus_.read_current(), at(0x002));
 }
 
-TEST_F(SimRadio, ByteWriteIsStoredThroughToTheFileAndBlocksTheBusForItsWriteCycle) {
+TEST_F(SimRadio, ByteWriteGoesToTheFileAndBlocksTheBusForItsCycle) {
     ASSERT_TRUE(plug());
     ASSERT_TRUE(bus_.write_at(0x335, {0x42}));
     // Stored at the stop, in the file at once.

@@ -82,7 +82,7 @@ TEST(StringField, DrawsItsTextAndEditsWithTheUsualKeys) {
     }
 }
 
-TEST(StringField, ShowsTheTextAndScrollsToKeepTheCursorInView) {
+TEST(StringField, ShowsTextAndScrollsToKeepTheCursorInView) {
     const field_result r = edit("a.txt", 8, 20, "{dump} End \"bcdefghijk\" {dump} Home {dump} Esc");
     ASSERT_EQ(r.child.dumps.size(), 4u);
     const auto& start = r.child.dumps[0];

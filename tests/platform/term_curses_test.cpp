@@ -315,7 +315,7 @@ TEST(TermCurses, TheProgramsDialogComesBackAfterAResize) {
     EXPECT_EQ(s.tmux.exit_status(), 128 + SIGTERM);
 }
 
-TEST(TermCurses, WithStandardOutputRedirectedTheScreenStillGoesToTheTerminal) {
+TEST(TermCurses, ARedirectedStdoutStillDrawsOnTheTerminal) {
     probe_session s({}, 80, 25, probe() + " > out.txt");
     ASSERT_TRUE(s.tmux.wait_for("term probe")) << s.tmux.screen();
     s.tmux.type("q");
