@@ -90,7 +90,7 @@ radio_memory read_radio_memory() {
 }
 
 std::string memory_fault(const radio_memory& memory) {
-    if (memory.answering == 0) return "The Unit is Not Responding";
+    if (memory.answering == 0) return not_responding_message;
     if (memory.failed_at < 0) return {};
     char text[48];
     std::snprintf(text, sizeof text, "Read Operation Failed; Address %03X", memory.failed_at);

@@ -30,7 +30,7 @@ struct radio_memory {
 // Reads every block in the largest pieces the link reads (each with one retry); expects the port
 // chosen with set_port. answering is 0 when no block answered.
 radio_memory read_radio_memory();
-// The message of a memory that is not whole: "The Unit is Not Responding" when nothing
+// The message of a memory that is not whole: not_responding_message when nothing
 // answered, else "Read Operation Failed; Address 400" naming the first address not read.
 std::string memory_fault(const radio_memory& memory);
 

@@ -404,7 +404,7 @@ int radio_found() { return port_found() == 1 && parse_info_block() == 1 ? 1 : 0;
 
 int write_info_block() {
     if (write_twice(info_block.data(), info_address, info_length)) return 1;
-    error_panel("Information Block Write Failed");
+    error_panel(info_write_failed_message);
     return 0;
 }
 
@@ -599,7 +599,7 @@ int parse_info_block() {
         valid = block_read(info_block.data(), info_address, info_length) == 1 &&
                 info_block[0] == check_value;
     if (!valid) {
-        error_panel("The Unit is Not Responding");
+        error_panel(not_responding_message);
         return 0;
     }
     int answering = 0;
@@ -793,7 +793,7 @@ void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int p
 int store_channel_block(int number, const channel_block& block) {
     if (number < 0 || number >= radio_channels) return 0;
     if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
-        diagnostic_error("Write Operation Failed; Channel %d", number);
+        diagnostic_error(write_failed_message, number);
         return 0;
     }
     return 1;
@@ -803,7 +803,7 @@ int read_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
     channel_block block{};
     if (!fetch_channel_block(number, block)) {
-        diagnostic_error("Read Operation Failed; Channel %d", number);
+        diagnostic_error(read_failed_message, number);
         return 0;
     }
     channel_row row{};
@@ -839,7 +839,7 @@ void read_all() {
     }
     new_channel_list();
     for (int i = 0; i < max_channel; ++i) {
-        printf_dialog(d, 1, 3, "     Reading Channel %3.3d ...     ", i);
+        printf_dialog(d, 1, 3, reading_format, i);
         if (read_channel(i) == 0) {
             new_channel_list();
             break;
@@ -885,7 +885,7 @@ void write_all() {
     }
     bool all_written = true;
     for (int i = 0; i < max_channel && all_written; ++i) {
-        printf_dialog(d, 1, 3, "     Writing Channel %3.3d ...     ", i);
+        printf_dialog(d, 1, 3, writing_format, i);
         all_written = write_channel(i) == 1;
         if (!all_written) break;
         show_progress(d, i + 1);

@@ -54,12 +54,9 @@ struct progress_line {
     static bool standard_error_is_terminal();
 };
 
-constexpr const char* reading_format = "     Reading Channel %3.3d ...     ";
-constexpr const char* writing_format = "     Writing Channel %3.3d ...     ";
-
-// One step for each channel the radio holds, with the progress line around it; stops at the
-// first step that fails (its status) or at a held signal. `done`, when given, counts the
-// steps taken whole.
+// One step for each channel the radio holds, with the progress line around it (its format
+// axt::reading_format or axt::writing_format); stops at the first step that fails (its
+// status) or at a held signal. `done`, when given, counts the steps taken whole.
 template <typename step_fn>
 int each_channel(const char* format, step_fn step, int* done = nullptr) {
     progress_line progress;

@@ -32,7 +32,7 @@ std::string private_folder_in(const std::string& parent) {
 
 int read_record(int number, axt::channel_block& block) {
     if (axt::fetch_channel_block(number, block) == 1) return exit_ok;
-    axt::diagnostic_error("Read Operation Failed; Channel %d", number);
+    axt::diagnostic_error(axt::read_failed_message, number);
     return exit_transfer;
 }
 
@@ -110,7 +110,7 @@ bool table_fits_radio() {
 // The records of every channel the radio holds, as it holds them.
 int read_records(std::vector<axt::channel_block>& records) {
     records.assign(axt::max_channel, {});
-    return each_channel(reading_format, [&records](int i) {
+    return each_channel(axt::reading_format, [&records](int i) {
         return read_record(i, records[static_cast<std::size_t>(i)]);
     });
 }

@@ -91,11 +91,11 @@ int channel_at(std::size_t address) {
 // information block, else the address.
 void restore_failed(std::size_t address) {
     if (address >= 0x300 && address < 0x310) {
-        error_panel("Information Block Write Failed");
+        error_panel(axt::info_write_failed_message);
         return;
     }
     if (const int channel = channel_at(address); channel >= 0) {
-        axt::diagnostic_error("Write Operation Failed; Channel %d", channel);
+        axt::diagnostic_error(axt::write_failed_message, channel);
         return;
     }
     char text[64];
@@ -130,7 +130,7 @@ int command_read(const arguments& args) {
     if (const int status = find_radio(); status != 0) return status;
     axt::new_channel_list();
     const int status = each_channel(
-        reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
+        axt::reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
     if (status != exit_ok) return status;
     axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
     return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
@@ -172,7 +172,7 @@ int command_write(const arguments& args) {
         if (axt::write_info_block() == 0) return exit_transfer;
         changes.changed = true;
     }
-    const int status = each_channel(writing_format, [&](int i) {
+    const int status = each_channel(axt::writing_format, [&](int i) {
         if (changed_only && !differs(i)) return exit_ok;
         return axt::store_channel_block(i, axt::record_of(written, i)) == 0 ? exit_transfer
                                                                              : exit_ok;
