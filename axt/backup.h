@@ -10,9 +10,6 @@
 
 namespace axt {
 
-constexpr int eeprom_block_size = 256;
-constexpr int eeprom_blocks = 8;
-
 // What a radio's memory held. The image is as long as the highest block that answered needs,
 // and never shorter than the smallest image; it is whole when every block in it answered
 // and every piece of them came. A block that did not answer reads as FF.

@@ -38,8 +38,6 @@ constexpr std::uint8_t data_in_bit = 0x80;
 
 constexpr std::uint8_t device_code = 0xA0;
 constexpr std::uint8_t read_bit = 0x01;
-constexpr int info_length = 16;
-constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
 constexpr unsigned write_cycle_ms = 10;
 constexpr unsigned probe_pause_ms = 1;
 // An I2C adapter polls the read-back instead of waiting the bus's fixed write cycle.
@@ -65,7 +63,7 @@ constexpr unsigned bus_wait_ns = 5000;
 struct records_read_ahead {
     std::uint16_t first = 0;  // the EEPROM address of bytes[0]
     int length = 0;           // 0: nothing kept
-    std::array<std::uint8_t, 256> bytes{};
+    std::array<std::uint8_t, eeprom_block_size> bytes{};
 };
 records_read_ahead read_ahead;
 
@@ -779,13 +777,13 @@ std::string unheld_channel_text(const std::array<channel_row, channel_count>& ro
     return text;
 }
 
-void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd,
+void options_from_info_block(const std::array<std::uint8_t, info_length>& block, int& lcd,
                              int& protect) {
     lcd = block[2] == 0x96 ? 1 : 2;
     protect = block[1] == 0x5A ? 1 : 2;
 }
 
-void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect) {
+void options_into_info_block(std::array<std::uint8_t, info_length>& block, int lcd, int protect) {
     block[2] = lcd == 1 ? 0x96 : 0x00;
     block[1] = protect == 2 ? 0x00 : 0x5A;
 }

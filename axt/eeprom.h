@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "axt/axt.h"
+#include "platform/lpt/radio_image.h"
 
 namespace axt {
 
@@ -45,7 +46,13 @@ int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 // link reads; the full-screen program leaves it clear.
 extern bool fast_transfers;
 
-constexpr std::uint16_t info_address = 0x300;  // the 16-byte information block
+// The memory map: eight blocks of 256 bytes (one answers at each device address), the
+// information block at info_address, and the channel records where calc_addr puts them.
+constexpr int eeprom_block_size = static_cast<int>(radio_image_block);
+constexpr int eeprom_blocks = static_cast<int>(radio_image_largest / radio_image_block);
+constexpr std::uint16_t info_address = 0x300;  // the information block
+constexpr int info_length = static_cast<int>(sizeof info_block);  // its 16 bytes
+constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
 constexpr std::uint8_t check_value = 0xA5;     // its byte 0 in a radio with a valid set-up
 std::uint16_t calc_addr(int number);
 // Reads info_block (with retries) and probes max_channel; not_responding_message else.
@@ -99,8 +106,9 @@ int first_unheld_channel(const std::array<channel_row, channel_count>& rows);
 std::string unheld_channel_text(const std::array<channel_row, channel_count>& rows);
 
 // The LCD display and protect options as the information block's bytes 2 and 1 hold them.
-void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd, int& protect);
-void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect);
+void options_from_info_block(const std::array<std::uint8_t, info_length>& block, int& lcd,
+                             int& protect);
+void options_into_info_block(std::array<std::uint8_t, info_length>& block, int lcd, int protect);
 // The record of a channel read with one retry (no message); 0 when both attempts failed.
 int fetch_channel_block(int number, channel_block& block);
 // Writes and verifies a record with one retry; write_failed_message else.

@@ -79,8 +79,7 @@ struct radio_changes {
 
 // The channel whose record holds the byte at the address; -1 when none does.
 int channel_at(std::size_t address) {
-    constexpr int radio_channels = 100;
-    for (int channel = 0; channel < radio_channels; ++channel) {
+    for (int channel = 0; channel < axt::radio_channels; ++channel) {
         const std::size_t first = axt::calc_addr(channel);
         if (address >= first && address < first + sizeof(axt::channel_block)) return channel;
     }
@@ -90,7 +89,7 @@ int channel_at(std::size_t address) {
 // The message for a byte that would not go in: the channel whose record holds it, else the
 // information block, else the address.
 void restore_failed(std::size_t address) {
-    if (address >= 0x300 && address < 0x310) {
+    if (address >= axt::info_address && address < axt::info_address + axt::info_length) {
         error_panel(axt::info_write_failed_message);
         return;
     }
