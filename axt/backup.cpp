@@ -48,8 +48,7 @@ int unread_piece(std::uint8_t* into, int block) {
     const int piece = largest_read_piece();
     for (int at = 0; at < eeprom_block_size; at += piece) {
         const auto a = static_cast<std::uint16_t>(address + at);
-        if (piece_read(into + at, a, piece) != 1 && piece_read(into + at, a, piece) != 1)
-            return a;
+        if (!with_one_retry(piece_read, into + at, a, piece)) return a;
     }
     return -1;
 }

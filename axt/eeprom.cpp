@@ -229,18 +229,17 @@ bool poll_until_ready(std::uint16_t address) {
 }
 
 bool read_twice(std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (fast_transfers) return piece_read(buf, addr, len) == 1 || piece_read(buf, addr, len) == 1;
-    return block_read(buf, addr, len) == 1 || block_read(buf, addr, len) == 1;
+    return with_one_retry(fast_transfers ? piece_read : block_read, buf, addr, len);
 }
 
 // A fast piece that does not compare is written again byte by byte, as the normal Write does.
 bool write_twice(const std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (!fast_transfers) return block_write(buf, addr, len) == 1 || block_write(buf, addr, len) == 1;
+    if (!fast_transfers) return with_one_retry(block_write, buf, addr, len);
     for (int at = 0; at < len; at += piece_bytes) {
         const int n = std::min(piece_bytes, len - at);
         const auto a = static_cast<std::uint16_t>(addr + at);
         if (piece_write(buf + at, a, n) == 1) continue;
-        if (block_write(buf + at, a, n) != 1 && block_write(buf + at, a, n) != 1) return false;
+        if (!with_one_retry(block_write, buf + at, a, n)) return false;
     }
     return true;
 }

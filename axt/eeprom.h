@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "axt/axt.h"
 #include "platform/lpt/radio_image.h"
@@ -45,6 +46,13 @@ int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 // compare is written again byte by byte) and records are read in the largest pieces the
 // link reads; the full-screen program leaves it clear.
 extern bool fast_transfers;
+// The retry rule of every transfer above the bus: a block or piece transfer that fails is
+// tried once more. True when either attempt succeeded.
+template <typename byte>
+bool with_one_retry(int (*transfer)(byte*, std::uint16_t, int), std::type_identity_t<byte>* buf,
+                    std::uint16_t addr, int len) {
+    return transfer(buf, addr, len) == 1 || transfer(buf, addr, len) == 1;
+}
 
 // The memory map: eight blocks of 256 bytes (one answers at each device address), the
 // information block at info_address, and the channel records where calc_addr puts them.

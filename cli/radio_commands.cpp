@@ -249,8 +249,7 @@ int command_restore(const arguments& args) {
             for (std::size_t i = at; i < at + piece; ++i) {
                 if (image[i] == memory.bytes[i]) continue;
                 const auto a = static_cast<std::uint16_t>(i);
-                if (axt::block_write(&image[i], a, 1) != 1 &&
-                    axt::block_write(&image[i], a, 1) != 1) {
+                if (!axt::with_one_retry(axt::block_write, &image[i], a, 1)) {
                     restore_failed(i);
                     return exit_transfer;
                 }
