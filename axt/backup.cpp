@@ -50,8 +50,7 @@ int unread_piece(std::uint8_t* into, int block) {
     const int piece = largest_read_piece();
     for (int at = 0; at < eeprom_block_size; at += piece) {
         const auto a = static_cast<std::uint16_t>(address + at);
-        if (piece_read(into + at, a, piece) != 1 && piece_read(into + at, a, piece) != 1)
-            return a;
+        if (!with_one_retry(piece_read, into + at, a, piece)) return a;
     }
     return -1;
 }
@@ -92,7 +91,7 @@ radio_memory read_radio_memory() {
 }
 
 std::string memory_fault(const radio_memory& memory) {
-    if (memory.answering == 0) return "The Unit is Not Responding";
+    if (memory.answering == 0) return not_responding_message;
     if (memory.failed_at < 0) return {};
     char text[48];
     std::snprintf(text, sizeof text, "Read Operation Failed; Address %03X", memory.failed_at);

@@ -10,9 +10,6 @@
 
 namespace axt {
 
-constexpr int eeprom_block_size = 256;
-constexpr int eeprom_blocks = 8;
-
 // What a radio's memory held. The image is as long as the highest block that answered needs,
 // and never shorter than the smallest image; it is whole when every block in it answered
 // and every piece of them came. A block that did not answer reads as FF.
@@ -30,7 +27,7 @@ struct radio_memory {
 // Reads every block in the largest pieces the link reads (each with one retry); expects the port
 // chosen with set_port. answering is 0 when no block answered.
 radio_memory read_radio_memory();
-// The message of a memory that is not whole: "The Unit is Not Responding" when nothing
+// The message of a memory that is not whole: not_responding_message when nothing
 // answered, else "Read Operation Failed; Address 400" naming the first address not read.
 std::string memory_fault(const radio_memory& memory);
 

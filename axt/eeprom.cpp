@@ -38,8 +38,6 @@ constexpr std::uint8_t data_in_bit = 0x80;
 
 constexpr std::uint8_t device_code = 0xA0;
 constexpr std::uint8_t read_bit = 0x01;
-constexpr int info_length = 16;
-constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
 constexpr unsigned write_cycle_ms = 10;
 constexpr unsigned probe_pause_ms = 1;
 // An I2C adapter polls the read-back instead of waiting the bus's fixed write cycle.
@@ -65,7 +63,7 @@ constexpr unsigned bus_wait_ns = 5000;
 struct records_read_ahead {
     std::uint16_t first = 0;  // the EEPROM address of bytes[0]
     int length = 0;           // 0: nothing kept
-    std::array<std::uint8_t, 256> bytes{};
+    std::array<std::uint8_t, eeprom_block_size> bytes{};
 };
 records_read_ahead read_ahead;
 
@@ -231,18 +229,17 @@ bool poll_until_ready(std::uint16_t address) {
 }
 
 bool read_twice(std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (fast_transfers) return piece_read(buf, addr, len) == 1 || piece_read(buf, addr, len) == 1;
-    return block_read(buf, addr, len) == 1 || block_read(buf, addr, len) == 1;
+    return with_one_retry(fast_transfers ? piece_read : block_read, buf, addr, len);
 }
 
 // A fast piece that does not compare is written again byte by byte, as the normal Write does.
 bool write_twice(const std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (!fast_transfers) return block_write(buf, addr, len) == 1 || block_write(buf, addr, len) == 1;
+    if (!fast_transfers) return with_one_retry(block_write, buf, addr, len);
     for (int at = 0; at < len; at += piece_bytes) {
         const int n = std::min(piece_bytes, len - at);
         const auto a = static_cast<std::uint16_t>(addr + at);
         if (piece_write(buf + at, a, n) == 1) continue;
-        if (block_write(buf + at, a, n) != 1 && block_write(buf + at, a, n) != 1) return false;
+        if (!with_one_retry(block_write, buf + at, a, n)) return false;
     }
     return true;
 }
@@ -404,7 +401,7 @@ int radio_found() { return port_found() == 1 && parse_info_block() == 1 ? 1 : 0;
 
 int write_info_block() {
     if (write_twice(info_block.data(), info_address, info_length)) return 1;
-    error_panel("Information Block Write Failed");
+    error_panel(info_write_failed_message);
     return 0;
 }
 
@@ -599,7 +596,7 @@ int parse_info_block() {
         valid = block_read(info_block.data(), info_address, info_length) == 1 &&
                 info_block[0] == check_value;
     if (!valid) {
-        error_panel("The Unit is Not Responding");
+        error_panel(not_responding_message);
         return 0;
     }
     int answering = 0;
@@ -779,13 +776,13 @@ std::string unheld_channel_text(const std::array<channel_row, channel_count>& ro
     return text;
 }
 
-void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd,
+void options_from_info_block(const std::array<std::uint8_t, info_length>& block, int& lcd,
                              int& protect) {
     lcd = block[2] == 0x96 ? 1 : 2;
     protect = block[1] == 0x5A ? 1 : 2;
 }
 
-void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect) {
+void options_into_info_block(std::array<std::uint8_t, info_length>& block, int lcd, int protect) {
     block[2] = lcd == 1 ? 0x96 : 0x00;
     block[1] = protect == 2 ? 0x00 : 0x5A;
 }
@@ -793,7 +790,7 @@ void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int p
 int store_channel_block(int number, const channel_block& block) {
     if (number < 0 || number >= radio_channels) return 0;
     if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
-        diagnostic_error("Write Operation Failed; Channel %d", number);
+        diagnostic_error(write_failed_message, number);
         return 0;
     }
     return 1;
@@ -803,7 +800,7 @@ int read_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
     channel_block block{};
     if (!fetch_channel_block(number, block)) {
-        diagnostic_error("Read Operation Failed; Channel %d", number);
+        diagnostic_error(read_failed_message, number);
         return 0;
     }
     channel_row row{};
@@ -839,7 +836,7 @@ void read_all() {
     }
     new_channel_list();
     for (int i = 0; i < max_channel; ++i) {
-        printf_dialog(d, 1, 3, "     Reading Channel %3.3d ...     ", i);
+        printf_dialog(d, 1, 3, reading_format, i);
         if (read_channel(i) == 0) {
             new_channel_list();
             break;
@@ -885,7 +882,7 @@ void write_all() {
     }
     bool all_written = true;
     for (int i = 0; i < max_channel && all_written; ++i) {
-        printf_dialog(d, 1, 3, "     Writing Channel %3.3d ...     ", i);
+        printf_dialog(d, 1, 3, writing_format, i);
         all_written = write_channel(i) == 1;
         if (!all_written) break;
         show_progress(d, i + 1);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "axt/axt.h"
+#include "platform/lpt/radio_image.h"
 
 namespace axt {
 
@@ -44,11 +46,26 @@ int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 // compare is written again byte by byte) and records are read in the largest pieces the
 // link reads; the full-screen program leaves it clear.
 extern bool fast_transfers;
+// The retry rule of every transfer above the bus: a block or piece transfer that fails is
+// tried once more. True when either attempt succeeded.
+template <typename byte>
+bool with_one_retry(int (*transfer)(byte*, std::uint16_t, int), std::type_identity_t<byte>* buf,
+                    std::uint16_t addr, int len) {
+    return transfer(buf, addr, len) == 1 || transfer(buf, addr, len) == 1;
+}
 
-constexpr std::uint16_t info_address = 0x300;  // the 16-byte information block
+// The memory map: eight blocks of 256 bytes (one answers at each device address), the
+// information block at info_address, and the channel records where calc_addr puts them.
+constexpr int eeprom_block_size = static_cast<int>(radio_image_block);
+constexpr int eeprom_blocks = static_cast<int>(radio_image_largest / radio_image_block);
+constexpr std::uint16_t info_address = 0x300;  // the information block
+constexpr int info_length = static_cast<int>(sizeof info_block);  // its 16 bytes
+constexpr int radio_channels = 100;  // rows 100..199 never reach a radio
 constexpr std::uint8_t check_value = 0xA5;     // its byte 0 in a radio with a valid set-up
 std::uint16_t calc_addr(int number);
+// Reads info_block (with retries) and probes max_channel; not_responding_message else.
 int parse_info_block();
+constexpr const char* not_responding_message = "The Unit is Not Responding";
 
 // ---- the 8-byte channel record ----------------------------------------------------------
 using channel_block = std::array<std::uint8_t, 8>;
@@ -97,14 +114,18 @@ int first_unheld_channel(const std::array<channel_row, channel_count>& rows);
 std::string unheld_channel_text(const std::array<channel_row, channel_count>& rows);
 
 // The LCD display and protect options as the information block's bytes 2 and 1 hold them.
-void options_from_info_block(const std::array<std::uint8_t, 16>& block, int& lcd, int& protect);
-void options_into_info_block(std::array<std::uint8_t, 16>& block, int lcd, int protect);
+void options_from_info_block(const std::array<std::uint8_t, info_length>& block, int& lcd,
+                             int& protect);
+void options_into_info_block(std::array<std::uint8_t, info_length>& block, int lcd, int protect);
 // The record of a channel read with one retry (no message); 0 when both attempts failed.
 int fetch_channel_block(int number, channel_block& block);
-// Writes and verifies a record with one retry; "Write Operation Failed; Channel %d" else.
+// Writes and verifies a record with one retry; write_failed_message else.
 int store_channel_block(int number, const channel_block& block);
+constexpr const char* write_failed_message = "Write Operation Failed; Channel %d";
 
+// A channel's record into its row of the table; read_failed_message when it cannot be read.
 int read_channel(int number);
+constexpr const char* read_failed_message = "Read Operation Failed; Channel %d";
 int write_channel(int number);
 
 // ---- pieces of the radio commands, shared by both programs ---------------------------------
@@ -115,12 +136,16 @@ struct progress_view {
 };
 // The bar and percentage after `done` of max_channel channels.
 progress_view progress_after(int done);
+// The working line of the Read and the Write, with the channel's number.
+constexpr const char* reading_format = "     Reading Channel %3.3d ...     ";
+constexpr const char* writing_format = "     Writing Channel %3.3d ...     ";
 // Chooses the port; 1 when it is there, else 0 after its message was shown.
 int port_found();
 // Chooses the port and finds the radio (the message shown when not); 1 when found.
 int radio_found();
-// Writes info_block with one retry; "Information Block Write Failed" else.
+// Writes info_block with one retry; info_write_failed_message else.
 int write_info_block();
+constexpr const char* info_write_failed_message = "Information Block Write Failed";
 // The first filled row at or above max_channel, -1 when every filled row fits the radio.
 int first_channel_beyond_capacity();
 // What the capacity check explains first, as one line.

@@ -13,7 +13,6 @@ namespace axt {
 
 namespace {
 
-constexpr int info_length = 16;
 constexpr std::size_t hex_record_bytes = 16;
 constexpr std::string_view hex_end_record = ":00000001FF";
 constexpr unsigned hex_data = 0x00, hex_end = 0x01, hex_segment = 0x02, hex_start_segment = 0x03,

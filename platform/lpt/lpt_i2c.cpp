@@ -20,12 +20,14 @@ extern "C" {
 
 #include "platform/lpt/lpt_lock.h"
 #include "platform/lpt/lpt_reason.h"
+#include "platform/lpt/radio_image.h"
 
 namespace {
 
 constexpr int first_device = 0x50;
-constexpr int device_count = 8;
-constexpr int device_bytes = 256;
+// Each 256-byte block of the EEPROM answers at a device address of its own.
+constexpr int device_count = static_cast<int>(radio_image_largest / radio_image_block);
+constexpr int device_bytes = static_cast<int>(radio_image_block);
 // The kernel moves at most this many bytes in one SMBus block call.
 constexpr int smbus_block_max = I2C_SMBUS_BLOCK_MAX;
 

@@ -1,0 +1,23 @@
+// axt-cli's commands, one function each, as the command table in cli.cpp calls them: 0 or the
+// exit status after the messages.
+#pragma once
+
+#include "cli/cli.h"
+
+namespace cli {
+
+// The radio commands (radio_commands.cpp).
+int command_info(const arguments& args);
+int command_read(const arguments& args);
+int command_write(const arguments& args);
+int command_verify(const arguments& args);
+int command_backup(const arguments& args);
+int command_restore(const arguments& args);
+
+// The file commands (files.cpp).
+int command_list(const arguments& args);
+int command_export(const arguments& args);
+int command_import(const arguments& args);
+int command_image(const arguments& args);
+
+}  // namespace cli

@@ -1,0 +1,28 @@
+// axt-cli's files: the tables and images its commands read and write, through the routines
+// axt's Open and Save use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "axt/file.h"
+
+namespace cli {
+
+// What a command does with values a CSV file gives that the table does not keep: says so
+// and goes on, or (--strict) refuses the file.
+enum class losses { noted, refused };
+
+// The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
+// as axt's Open tells them; false after the messages.
+bool load_table(const std::string& name, losses taken = losses::noted);
+
+// A file a command writes, through the routine axt's Save writes with; false after the
+// message naming the file, the text of Save's error box and the reason.
+bool save_output(const std::string& path, std::string_view contents, axt::file_form form);
+
+// A table that no record holds exactly is refused before the radio is touched, naming the
+// file and the first channel a Write would alter; false after the message.
+bool table_held_exactly(const std::string& file);
+
+}  // namespace cli

@@ -1,0 +1,170 @@
+// axt-cli's radio: the port a command uses, the bus paced as axt paces it, and the radio's
+// records and memory as the radio commands read them.
+#include "cli/radio.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "axt/config.h"
+#include "axt/eeprom.h"
+#include "axt/file.h"
+#include "axt/image.h"
+#include "axt/main.h"
+#include "cli/output.h"
+#include "platform/lpt/lpt.h"
+#include "platform/lpt/lpt_description.h"
+#include "platform/os/files.h"
+#include "platform/pc/pc.h"
+
+namespace cli {
+
+namespace {
+
+// A private folder of a unique name in `parent`; empty with errno when none could be made.
+std::string private_folder_in(const std::string& parent) {
+    std::string folder = parent + "/axt-cli-XXXXXX";
+    return ::mkdtemp(folder.data()) != nullptr ? folder : std::string();
+}
+
+int read_record(int number, axt::channel_block& block) {
+    if (axt::fetch_channel_block(number, block) == 1) return exit_ok;
+    axt::diagnostic_error(axt::read_failed_message, number);
+    return exit_transfer;
+}
+
+}  // namespace
+
+// The bus is paced from calibra's report as axt paces it; the report lives in a private
+// folder that is removed again, so no clock.dat is left anywhere. A temporary folder that
+// cannot take it is said, and /tmp tried instead; without either, the command goes on
+// without the report, as when calibra cannot run.
+void calibrate_bus() {
+    const std::string wanted = temporary_folder();
+    std::string folder = private_folder_in(wanted);
+    if (folder.empty()) {
+        const std::string reason = std::strerror(errno);
+        const std::string fallback = "/tmp";
+        if (wanted != fallback) folder = private_folder_in(fallback);
+        message("temporary folder " + wanted + ": " + reason + "; " +
+                (folder.empty() ? "calibra's report is not made"
+                                : "calibra's report is made in " + fallback + " instead"));
+        if (folder.empty()) return;
+    }
+    const std::string report = folder + "/clock.dat";
+    if (dos_run_to_file(dos_program_dir() + "calibra", report) >= 0)
+        axt::calibrate_from_report(report);
+    ::unlink(report.c_str());
+    ::rmdir(folder.c_str());
+}
+
+// --port LPT1..LPT3 chooses that port; any other description is what LPT1 is, and LPT1 is
+// chosen. Without --port the port is the one axt has chosen. A description (--port's, or the
+// chosen port's AXT_LPTn) that is none of the kinds of port is a usage error.
+int choose_port(const arguments& args) {
+    if (!args.has("--port")) {
+        axt::load_printer_port();
+    } else {
+        const std::string& port = args.value("--port");
+        if (port.empty()) return usage_error("option --port needs a port");
+        lpt_description d;
+        std::string error;
+        if (!lpt_parse_description(port, d, error)) return usage_error("--port: " + error);
+        if (d.kind == lpt_kind::printer_port) {
+            axt::printer_port = d.number;
+        } else {
+            lpt_describe(1, "--port", port);
+            axt::printer_port = 1;
+        }
+    }
+    std::string error;
+    if (!lpt_description_usable(axt::printer_port, error)) return usage_error(error);
+    return exit_ok;
+}
+
+// The capacity line of the radio's dialog without the blanks that pad it there.
+std::string capacity_line() {
+    char capacity[64];
+    std::snprintf(capacity, sizeof capacity, axt::capacity_format,
+                  static_cast<int>(axt::max_channel));
+    std::string_view line(capacity);
+    while (line.starts_with(' ')) line.remove_prefix(1);
+    while (line.ends_with(' ')) line.remove_suffix(1);
+    return std::string(line);
+}
+
+int find_radio() { return axt::radio_found() == 1 ? exit_ok : exit_no_radio; }
+
+// A filled row at or beyond the radio's capacity: the capacity check's explanation and the
+// capacity; false after them.
+bool table_fits_radio() {
+    if (axt::first_channel_beyond_capacity() < 0) return true;
+    message(axt::capacity_message());
+    message(capacity_line());
+    return false;
+}
+
+// The records of every channel the radio holds, as it holds them.
+int read_records(std::vector<axt::channel_block>& records) {
+    records.assign(axt::max_channel, {});
+    return each_channel(axt::reading_format, [&records](int i) {
+        return read_record(i, records[static_cast<std::size_t>(i)]);
+    });
+}
+
+// The records of every channel the radio holds, as a memory read found them.
+std::vector<axt::channel_block> records_in(const axt::radio_memory& memory) {
+    std::vector<axt::channel_block> records(axt::max_channel);
+    for (int i = 0; i < axt::max_channel; ++i) {
+        const std::size_t at = axt::calc_addr(i);
+        auto& record = records[static_cast<std::size_t>(i)];
+        if (at + record.size() <= memory.bytes.size())
+            std::copy_n(memory.bytes.begin() + static_cast<std::ptrdiff_t>(at), record.size(),
+                        record.begin());
+        else
+            record.fill(0xFF);  // beyond what answered: no Write leaves it, so it is written
+    }
+    return records;
+}
+
+// The radio as a command read it: its information block and the records of its channels, in
+// an image of its capacity; a record not read is FF.
+axt::radio_image radio_as_read(const std::vector<axt::channel_block>& records) {
+    axt::radio_image image = axt::image_for_capacity(axt::max_channel);
+    std::copy(axt::info_block.begin(), axt::info_block.end(),
+              image.begin() + axt::info_address);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        std::copy(records[i].begin(), records[i].end(),
+                  image.begin() + axt::calc_addr(static_cast<int>(i)));
+    return image;
+}
+
+// What a Write of the table leaves on that radio, from the encoder image --from uses: 0, or
+// the status after the message.
+int written_over(const axt::radio_image& radio, axt::radio_image& written) {
+    written = radio;
+    std::string error;
+    if (axt::encode_image(axt::current_plan(), written, error)) return exit_ok;
+    message(error);
+    return exit_capacity;
+}
+
+// The status of a memory read that is not whole: no radio when nothing answered, else a
+// transfer that failed.
+int memory_status(const axt::radio_memory& memory) {
+    if (memory.whole()) return exit_ok;
+    return memory.answering == 0 ? exit_no_radio : exit_transfer;
+}
+
+// The whole memory; a radio with a damaged information block can still be saved and mended.
+int read_memory(axt::radio_memory& memory) {
+    if (axt::port_found() == 0) return exit_no_radio;
+    memory = axt::read_radio_memory();
+    if (!memory.whole()) message(axt::memory_fault(memory));
+    return memory_status(memory);
+}
+
+}  // namespace cli

@@ -1,0 +1,262 @@
+// axt-cli's radio commands: info, read, write, verify, backup and restore.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string_view>
+
+#include "axt/axt.h"
+#include "axt/backup.h"
+#include "axt/channel.h"
+#include "axt/eeprom.h"
+#include "axt/file.h"
+#include "axt/image.h"
+#include "cli/commands.h"
+#include "cli/files.h"
+#include "cli/output.h"
+#include "cli/radio.h"
+#include "platform/kit/kit.h"
+
+namespace cli {
+
+namespace {
+
+// A backup that could not be taken: why, then that the radio is not written; the status.
+int backup_failed(const std::string& reason, int status) {
+    message(reason);
+    message(axt::backup_failed_message);
+    return status;
+}
+
+// The backup of the radio's whole memory (read into `memory`) before anything goes into it;
+// 0 with its full path, or the status after the messages.
+int backup_before_write(axt::radio_memory& memory, std::string& path) {
+    const axt::radio_backup backup = axt::take_backup(memory);
+    path = backup.path;
+    if (!path.empty()) return exit_ok;
+    return backup_failed(backup.reason, memory.whole() ? exit_file : memory_status(memory));
+}
+
+// A word as a shell reads it back: quoted when it holds more than plain path characters.
+std::string shell_word(const std::string& word) {
+    const auto plain = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::string_view("/._,:+=@%-").find(c) != std::string_view::npos;
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// How far a Write or a restore has changed the radio, told when a signal stops it: the
+// channels written, and the command that puts back what the backup holds.
+struct radio_changes {
+    std::string_view command;  // "write" or "restore"
+    const arguments& args;
+    std::string backup;        // the backup's full path; empty when none was taken
+    bool changed = false;      // a byte of the radio has been written
+    int written = 0;           // channels written
+    int channels = 0;          // of those the command would write
+
+    int stopped() const {
+        if (!changed && written == 0) {
+            message(std::string(command) +
+                    " stopped before anything was written; the radio is as it was");
+            return exit_interrupted;
+        }
+        message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
+                std::to_string(channels) + " channels were written");
+        if (backup.empty()) {
+            message("no backup was taken (--no-backup)");
+            return exit_interrupted;
+        }
+        std::string restore = "axt-cli";
+        if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
+        message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
+        return exit_interrupted;
+    }
+};
+
+// The channel whose record holds the byte at the address; -1 when none does.
+int channel_at(std::size_t address) {
+    for (int channel = 0; channel < axt::radio_channels; ++channel) {
+        const std::size_t first = axt::calc_addr(channel);
+        if (address >= first && address < first + sizeof(axt::channel_block)) return channel;
+    }
+    return -1;
+}
+
+// The message for a byte that would not go in: the channel whose record holds it, else the
+// information block, else the address.
+void restore_failed(std::size_t address) {
+    if (address >= axt::info_address && address < axt::info_address + axt::info_length) {
+        error_panel(axt::info_write_failed_message);
+        return;
+    }
+    if (const int channel = channel_at(address); channel >= 0) {
+        axt::diagnostic_error(axt::write_failed_message, channel);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Write Operation Failed; Address %03zX", address);
+    error_panel(text);
+}
+
+// An image for a radio of another size would put its records where the radio keeps others.
+bool image_fits_radio(const std::string& name, std::size_t image, std::size_t radio) {
+    if (image == radio) return true;
+    message(name + ": an image of " + std::to_string(image) + " bytes, the radio holds " +
+            std::to_string(radio) + "; radio not written");
+    return false;
+}
+
+}  // namespace
+
+int command_info(const arguments&) {
+    if (const int status = find_radio(); status != 0) return status;
+    axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
+    std::string hex;
+    for (const std::uint8_t b : axt::info_block) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%s%02X", hex.empty() ? "" : " ", b);
+        hex += two;
+    }
+    print(capacity_line() + "\n" + axt::option_lines() + "Information Block: " + hex + "\n");
+    return exit_ok;
+}
+
+int command_read(const arguments& args) {
+    if (const int status = find_radio(); status != 0) return status;
+    axt::new_channel_list();
+    const int status = each_channel(
+        axt::reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
+    if (status != exit_ok) return status;
+    axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
+    return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
+               ? exit_ok
+               : exit_file;
+}
+
+int command_write(const arguments& args) {
+    const std::string& file = args.files[0];
+    if (!load_table(file)) return exit_file;
+    if (!table_held_exactly(file)) return exit_capacity;
+    if (const int status = find_radio(); status != 0) return status;
+    if (!table_fits_radio()) return exit_capacity;
+    const bool backed_up = !args.has("--no-backup");
+    axt::radio_memory memory;
+    radio_changes changes{"write", args, {}, false, 0, axt::max_channel};
+    if (backed_up)
+        if (const int status = backup_before_write(memory, changes.backup); status != exit_ok)
+            return status;
+    if (interrupted()) return changes.stopped();
+
+    // The backup has just read every record; without one they are read now.
+    const bool changed_only = args.has("--changed-only");
+    std::vector<axt::channel_block> records;
+    if (changed_only && backed_up) records = records_in(memory);
+    if (changed_only && !backed_up)
+        if (const int status = read_records(records); status != 0)
+            return status == exit_interrupted ? changes.stopped() : status;
+    const axt::radio_image radio = radio_as_read(records);
+    axt::radio_image written;
+    if (const int status = written_over(radio, written); status != 0) return status;
+    const axt::image_differences differ = axt::compare_images(radio, written);
+    const auto differs = [&differ](int i) {
+        return std::binary_search(differ.channels.begin(), differ.channels.end(), i);
+    };
+    if (!changed_only || differ.lcd_display || differ.write_protect) {
+        std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
+                    axt::info_block.begin());
+        if (axt::write_info_block() == 0) return exit_transfer;
+        changes.changed = true;
+    }
+    const int status = each_channel(axt::writing_format, [&](int i) {
+        if (changed_only && !differs(i)) return exit_ok;
+        return axt::store_channel_block(i, axt::record_of(written, i)) == 0 ? exit_transfer
+                                                                             : exit_ok;
+    }, &changes.written);
+    return status == exit_interrupted ? changes.stopped() : status;
+}
+
+// The radio's bytes against those a Write of the table would leave there.
+int command_verify(const arguments& args) {
+    const std::string& file = args.files[0];
+    if (!load_table(file)) return exit_file;
+    if (!table_held_exactly(file)) return exit_capacity;
+    if (const int status = find_radio(); status != 0) return status;
+    if (!table_fits_radio()) return exit_capacity;
+    std::vector<axt::channel_block> records;
+    if (const int status = read_records(records); status != 0) return status;
+    const axt::radio_image radio = radio_as_read(records);
+    axt::radio_image written;
+    if (const int status = written_over(radio, written); status != 0) return status;
+    const axt::image_differences differ = axt::compare_images(radio, written);
+    std::string differences;
+    if (differ.lcd_display) differences += "LCD Display\n";
+    if (differ.write_protect) differences += "Protect\n";
+    for (const int i : differ.channels) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%3.3d\n", i);
+        differences += number;
+    }
+    print(differences);
+    return differences.empty() ? exit_ok : exit_differs;
+}
+
+int command_backup(const arguments& args) {
+    axt::radio_memory memory;
+    if (const int status = read_memory(memory); status != 0) return status;
+    if (interrupted()) return exit_interrupted;
+    const std::string& out = args.value("-o");
+    return save_output(out, axt::image_file_bytes(out, memory.bytes), axt::file_form::bytes)
+               ? exit_ok
+               : exit_file;
+}
+
+int command_restore(const arguments& args) {
+    std::vector<std::uint8_t> image;
+    std::string error;
+    if (!axt::read_image_file(args.files[0], image, error)) {
+        message(error);
+        return exit_file;
+    }
+    axt::radio_memory memory;
+    if (const int status = read_memory(memory); status != 0) return status;
+    if (!image_fits_radio(args.files[0], image.size(), memory.bytes.size())) return exit_capacity;
+    radio_changes changes{"restore", args, {}, false, 0, 0};
+    if (!args.has("--no-backup")) {
+        std::string error;
+        changes.backup = axt::save_backup(memory.bytes, error);
+        if (changes.backup.empty()) return backup_failed(error, exit_file);
+    }
+    // Pieces of 8 bytes never cross a page of any 24Cxx, and each channel's record is one of
+    // them; only the pieces that differ travel.
+    constexpr std::size_t piece = 8;
+    const auto differs = [&](std::size_t at) {
+        return !std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
+                           image.begin() + static_cast<std::ptrdiff_t>(at + piece),
+                           memory.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (std::size_t at = 0; at < image.size(); at += piece)
+        if (differs(at) && channel_at(at) >= 0) ++changes.channels;
+    for (std::size_t at = 0; at < image.size(); at += piece) {
+        if (interrupted()) return changes.stopped();
+        if (!differs(at)) continue;
+        changes.changed = true;
+        const auto address = static_cast<std::uint16_t>(at);
+        if (!axt::fast_transfers || axt::piece_write(image.data() + at, address, piece) != 1)
+            for (std::size_t i = at; i < at + piece; ++i) {
+                if (image[i] == memory.bytes[i]) continue;
+                const auto a = static_cast<std::uint16_t>(i);
+                if (!axt::with_one_retry(axt::block_write, &image[i], a, 1)) {
+                    restore_failed(i);
+                    return exit_transfer;
+                }
+            }
+        if (channel_at(at) >= 0) ++changes.written;
+    }
+    return exit_ok;
+}
+
+}  // namespace cli
