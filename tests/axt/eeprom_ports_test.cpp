@@ -63,8 +63,8 @@ TEST_F(Ports, EveryTransferCaseHoldsOnTheSimulatedRadio) {
     const conformance_rig rig = simulated_rig(dir_ + "/radio.bin");
     for (const conformance_case& c : conformance_cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.run(rig), "");
         axt::release_port();
+        EXPECT_EQ(c.run(rig), "");
     }
     EXPECT_TRUE(take_new_dumps().empty()) << "a transfer showed a message";
 }

@@ -125,6 +125,7 @@ std::string stops_answering(const conformance_rig& rig) {
 // While another program holds the port, the command finds it in use and touches nothing;
 // once it lets go the port opens again.
 std::string lock_held(const conformance_rig& rig) {
+    axt::release_port();
     const std::string description = rig.radio(varied_image(), 0);
     if (description.empty()) return cannot_arrange;
     const int holder = ::open(rig.lock_path().c_str(), O_RDONLY | O_CLOEXEC);

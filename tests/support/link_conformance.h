@@ -26,6 +26,7 @@ struct conformance_rig {
     std::function<std::string()> lock_path;
 };
 
+// A case begins with no port open, and may leave LPT1 open when it ends.
 struct conformance_case {
     const char* name;
     // Empty when the back end behaved; else what it did wrong. "cannot arrange" when the rig
