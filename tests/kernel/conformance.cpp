@@ -81,7 +81,9 @@ std::string stub_memory() {
 conformance_rig stub_rig() {
     return {
         "i2c-stub",
-        [](const std::string& image, unsigned missing) { return load_stub(image, missing) ? "i2c:" + stub_device() : ""; },
+        [](const std::string& image, unsigned missing) {
+            return load_stub(image, missing) ? "i2c:" + stub_device() : "";
+        },
         // Nothing makes the stub's chips stop answering while the adapter is open.
         [](const std::string&, unsigned) { return std::string(); },
         stub_memory,
