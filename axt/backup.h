@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 
 namespace axt {
 
@@ -53,7 +53,7 @@ radio_backup take_backup(radio_memory& read);
 int backup_radio(radio_memory& read);
 constexpr const char* backup_failed_message = "Cannot Save Radio Backup; Radio Not Written";
 
-// A radio image's sizes: is_radio_image_size of platform/lpt/radio_image.h.
+// A radio image's sizes: is_radio_image_size of platform/link/radio_image.h.
 // Reads an image file, Intel HEX when its name ends in .hex (any case), else raw bytes, of
 // a radio image's size; false with a message naming the file.
 bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,

@@ -1,4 +1,5 @@
-// The EEPROM bus, transfers, memory map, channel records and the radio commands.
+// The EEPROM module: the bus, transfers, memory map, channel records and the radio commands
+// (eeprom_bus.cpp, eeprom_transfer.cpp, eeprom_record.cpp, eeprom.cpp, each on the one below).
 #pragma once
 
 #include <array>
@@ -8,13 +9,16 @@
 #include <type_traits>
 
 #include "axt/axt.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 
 namespace axt {
 
 // ---- the two-wire bus on the printer-port lines -----------------------------------------
-// Chooses the port of printer_port and takes its data register as it stands.
+// Chooses the port of printer_port: port from the BIOS table, and the link bound to that
+// port, opened for this command; on a line-level link, takes its data register as it stands.
 void set_port();
+// Closes the ports a radio command used; the bus touches nothing until the next set_port.
+void release_port();
 // Busy-waits time1 passes of a counting loop. The bus itself waits on the clock.
 void delay1(std::uint32_t time1);
 void start();

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "axt/eeprom.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 
 namespace axt {
 

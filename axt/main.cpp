@@ -372,6 +372,7 @@ bool answered_option(int argc, char** argv) {
 int run_program(int argc, char** argv) {
     if (answered_option(argc, argv)) return 0;
     ignore_file_size_signal();
+    bind_printer_ports_from_environment();
     dos_run_to_file(dos_program_dir() + "calibra", "clock.dat");
     clock_call();
 

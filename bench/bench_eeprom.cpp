@@ -13,7 +13,7 @@
 #include "axt/eeprom.h"
 #include "bench/bench_app_common.h"
 #include "bench/bench_eeprom_common.h"
-#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/link/link_test_hooks.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "tests/support/script_run.h"
 
@@ -25,15 +25,15 @@ using bench_app::seconds_of;
 // Port calls per byte of one traced transfer.
 template <typename F>
 double port_calls_per_byte(int bytes, F transfer) {
-    lpt_trace_enable(true);
-    lpt_trace().clear();
+    link_trace_enable(true);
+    link_trace().clear();
     if (transfer() != 1) {
         std::fprintf(stderr, "a traced transfer failed\n");
         std::exit(1);
     }
-    const double calls = static_cast<double>(lpt_trace().size()) / bytes;
-    lpt_trace_enable(false);
-    lpt_trace().clear();
+    const double calls = static_cast<double>(link_trace().size()) / bytes;
+    link_trace_enable(false);
+    link_trace().clear();
     return calls;
 }
 

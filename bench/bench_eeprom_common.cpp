@@ -11,7 +11,6 @@
 #include "axt/eeprom.h"
 #include "axt/main.h"
 #include "platform/kit/kit.h"
-#include "platform/lpt/lpt.h"
 #include "platform/pc/pc.h"
 #include "platform/term/term.h"
 #include "tests/support/radio_files.h"
@@ -28,9 +27,8 @@ void calibrate(const std::string& dir) {
 
 void attach_radio(const std::string& path, int size) {
     std::ofstream(path, std::ios::binary) << testing_support::fresh_radio_image(size);
-    const std::string value = "sim:" + path;
-    setenv("AXT_LPT1", value.c_str(), 1);
-    lpt_close_all();
+    axt::release_port();
+    bind_printer_port(1, "AXT_LPT1", "sim:" + path);
     axt::printer_port = 1;
     axt::set_port();
 }

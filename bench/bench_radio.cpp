@@ -46,13 +46,13 @@ bool table_is_full() {
 std::size_t clock_pulses_of_a_read() {
     fill_table();
     axt::write_all();
-    lpt_trace_enable(true);
-    lpt_trace().clear();
+    link_trace_enable(true);
+    link_trace().clear();
     axt::is_saved = 1;
     axt::read_all();
-    const std::size_t pulses = testing_support::clock_pulses(lpt_trace());
-    lpt_trace_enable(false);
-    lpt_trace().clear();
+    const std::size_t pulses = testing_support::clock_pulses(link_trace());
+    link_trace_enable(false);
+    link_trace().clear();
     return pulses;
 }
 

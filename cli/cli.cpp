@@ -13,7 +13,6 @@
 #include "cli/output.h"
 #include "cli/radio.h"
 #include "platform/kit/kit.h"
-#include "platform/lpt/lpt.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/signal_hold.h"
 
@@ -211,7 +210,7 @@ int run(int argc, char** argv) {
         calibrate_bus();
     }
     const int status = run_command(*p.chosen, p.args);
-    lpt_close_all();  // the port is held only for the length of the command
+    axt::release_port();  // the port is held only for the length of the command
     // A held signal ends the program as that signal would have, the port and files whole.
     if (const int sig = signal_hold_end()) end_as_signal(sig);
     std::fflush(stdout);

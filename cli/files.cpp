@@ -14,7 +14,7 @@
 #include "axt/plan.h"
 #include "cli/commands.h"
 #include "cli/output.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 #include "platform/os/escape.h"
 #include "platform/pc/pc.h"
 

@@ -15,8 +15,7 @@
 #include "axt/image.h"
 #include "axt/main.h"
 #include "cli/output.h"
-#include "platform/lpt/lpt.h"
-#include "platform/lpt/lpt_description.h"
+#include "platform/link/link_description.h"
 #include "platform/os/files.h"
 #include "platform/pc/pc.h"
 
@@ -62,21 +61,23 @@ void calibrate_bus() {
 }
 
 // --port LPT1..LPT3 chooses that port; any other description is what LPT1 is, and LPT1 is
-// chosen. Without --port the port is the one axt has chosen. A description (--port's, or the
-// chosen port's AXT_LPTn) that is none of the kinds of port is a usage error.
+// chosen. Without --port the port is the one axt has chosen. The ports are what AXT_LPTn say
+// but for the one --port describes. A description (--port's, or the chosen port's AXT_LPTn)
+// that is none of the kinds of port is a usage error.
 int choose_port(const arguments& args) {
+    bind_printer_ports_from_environment();
     if (!args.has("--port")) {
         axt::load_printer_port();
     } else {
         const std::string& port = args.value("--port");
         if (port.empty()) return usage_error("option --port needs a port");
-        lpt_description d;
+        link_description d;
         std::string error;
-        if (!lpt_parse_description(port, d, error)) return usage_error("--port: " + error);
-        if (d.kind == lpt_kind::printer_port) {
+        if (!link_parse_description(port, d, error)) return usage_error("--port: " + error);
+        if (d.kind == link_kind::printer_port) {
             axt::printer_port = d.number;
         } else {
-            lpt_describe(1, "--port", port);
+            bind_printer_port(1, "--port", port, port);
             axt::printer_port = 1;
         }
     }

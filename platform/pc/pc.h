@@ -22,18 +22,35 @@ int bios_cursor_row();
 int bios_cursor_col();
 
 // ---- BIOS: printer ports --------------------------------------------------------------
+// What each of the printer ports LPT1..LPT3 is: a port description (platform/link) bound to
+// it, with where the description came from, which messages give ("AXT_LPT1", "--port").
+// Until bound, port n is its own ppdev device /dev/parport<n-1>. A bound port is opened at
+// the first bios_lpt_base of a radio command and closed by release_printer_ports; a port
+// that failed to open is tried again at the next bios_lpt_base, so a device plugged in
+// later is found.
+//
+// Port n is what description says, messages naming it by name (by "LPTn" when empty).
+void bind_printer_port(int n, std::string_view source, std::string_view description,
+                       std::string_view name = {});
+// Binds each port to what AXT_LPT1..AXT_LPT3 say (unset or empty: its own ppdev device): the
+// one place the variables are read.
+void bind_printer_ports_from_environment();
 // The BIOS table of printer-port base addresses (0040:0008, 000A, 000C): 0x378, 0x278 and
-// 0x3BC for the ports that exist, 0 for the others. n is 1..3.
+// 0x3BC for the ports that exist (their link is open), 0 for the others. n is 1..3.
 std::uint16_t bios_lpt_base(int n);
-// Byte I/O: base and base + 1 of a port in the table go to that port's back end; any other
-// address reads 0xFF and ignores writes, so a missing port is never touched.
-std::uint8_t inportb(std::uint16_t address);
-void outportb(std::uint16_t address, std::uint8_t value);
-// The operator's name of port n, for messages: "LPT1".."LPT3", or the description that
-// took its place (axt-cli's --port).
+// The open link of the port at a base address of the table; nullptr for any other address.
+class link_port;
+link_port* bios_lpt_link(std::uint16_t base);
+// Closes every open port (the bindings stay); the next bios_lpt_base opens afresh.
+void release_printer_ports();
+// The operator's name of port n, for messages: "LPT1".."LPT3", or the name it was bound
+// under (axt-cli's --port).
 std::string lpt_name(int n);
 // Why port n (1..3) is missing from the table, for the operator; empty when it is not.
 std::string lpt_missing_reason(int n);
+// Whether port n's description is one that may be opened: false with the message naming
+// its source and the bad part.
+bool lpt_description_usable(int n, std::string& error);
 
 // ---- DOS: time ------------------------------------------------------------------------
 // Millisecond wait on the monotonic clock to an absolute deadline (a signal never shortens

@@ -1,59 +1,95 @@
-// The BIOS table of printer-port base addresses and byte I/O routed to the port back ends.
+// The PC's three printer ports: what each is bound to, and the BIOS table of their base
+// addresses.
 #include "platform/pc/pc.h"
 
 #include <array>
+#include <cstdlib>
 
-#include "platform/lpt/lpt.h"
+#include "platform/link/link.h"
 #include "platform/os/monotonic.h"
 
 namespace {
 
 constexpr std::array<std::uint16_t, 3> lpt_bases = {0x378, 0x278, 0x3BC};
-constexpr std::uint16_t status_offset = 1;
 
-enum class lpt_register { none, data, status };
-
-struct port_address {
-    int n = 0;
-    lpt_register reg = lpt_register::none;
+struct printer_port_binding {
+    std::string source;       // where the description came from
+    std::string description;  // what the port is
+    std::string name;         // for messages; empty: LPTn
+    std::unique_ptr<link_port> link;  // open while a radio command uses it
+    std::string error;        // why the last open failed
 };
 
-// Only a port the table lists (one that opened) answers at its addresses.
-port_address decode(std::uint16_t address) {
-    for (std::size_t i = 0; i < lpt_bases.size(); ++i) {
-        const int n = static_cast<int>(i) + 1;
-        if (!lpt_is_open(n)) continue;
-        if (address == lpt_bases[i]) return {n, lpt_register::data};
-        if (address == lpt_bases[i] + status_offset) return {n, lpt_register::status};
-    }
-    return {};
+std::string variable_of(int n) { return "AXT_LPT" + std::to_string(n); }
+std::string own_device_of(int n) { return "/dev/parport" + std::to_string(n - 1); }
+
+std::array<printer_port_binding, 3> bindings = {{
+    {variable_of(1), own_device_of(1), {}, nullptr, {}},
+    {variable_of(2), own_device_of(2), {}, nullptr, {}},
+    {variable_of(3), own_device_of(3), {}, nullptr, {}},
+}};
+
+printer_port_binding* binding_of(int n) {
+    return n >= 1 && n <= 3 ? &bindings[static_cast<std::size_t>(n - 1)] : nullptr;
 }
 
 }  // namespace
 
-std::uint16_t bios_lpt_base(int n) {
-    if (n < 1 || n > 3) return 0;
-    return lpt_open(n) ? lpt_bases[static_cast<std::size_t>(n - 1)] : 0;
+void bind_printer_port(int n, std::string_view source, std::string_view description, std::string_view name) {
+    printer_port_binding* b = binding_of(n);
+    if (b == nullptr) return;
+    b->link.reset();
+    b->error.clear();
+    b->source = source;
+    b->description = description;
+    b->name = name;
 }
 
-std::uint8_t inportb(std::uint16_t address) {
-    const port_address a = decode(address);
-    switch (a.reg) {
-    case lpt_register::data: return lpt_read_data(a.n);
-    case lpt_register::status: return lpt_read_status(a.n);
-    case lpt_register::none: break;
+void bind_printer_ports_from_environment() {
+    for (int n = 1; n <= 3; ++n) {
+        const char* value = std::getenv(variable_of(n).c_str());
+        const bool set = value != nullptr && *value != '\0';
+        bind_printer_port(n, variable_of(n), set ? value : own_device_of(n));
     }
-    return 0xFF;  // an empty I/O address floats high
 }
 
-void outportb(std::uint16_t address, std::uint8_t value) {
-    const port_address a = decode(address);
-    if (a.reg == lpt_register::data) lpt_write_data(a.n, value);
+std::uint16_t bios_lpt_base(int n) {
+    printer_port_binding* b = binding_of(n);
+    if (b == nullptr) return 0;
+    if (!b->link) b->link = link_open(b->description, b->source, b->error);
+    return b->link ? lpt_bases[static_cast<std::size_t>(n - 1)] : 0;
 }
 
-std::string lpt_name(int n) { return lpt_port_name(n); }
+link_port* bios_lpt_link(std::uint16_t base) {
+    for (std::size_t i = 0; i < lpt_bases.size(); ++i)
+        if (base != 0 && base == lpt_bases[i]) return bindings[i].link.get();
+    return nullptr;
+}
 
-std::string lpt_missing_reason(int n) { return bios_lpt_base(n) != 0 ? std::string() : lpt_error(n); }
+void release_printer_ports() {
+    for (auto& b : bindings) b.link.reset();
+}
+
+std::string lpt_name(int n) {
+    const printer_port_binding* b = binding_of(n);
+    if (b != nullptr && !b->name.empty()) return b->name;
+    return "LPT" + std::to_string(n);
+}
+
+std::string lpt_missing_reason(int n) {
+    const printer_port_binding* b = binding_of(n);
+    if (b == nullptr) return "LPT" + std::to_string(n) + ": no such printer port";
+    return bios_lpt_base(n) != 0 ? std::string() : b->error;
+}
+
+bool lpt_description_usable(int n, std::string& error) {
+    const printer_port_binding* b = binding_of(n);
+    if (b == nullptr) {
+        error = "LPT" + std::to_string(n) + ": no such printer port";
+        return false;
+    }
+    return link_description_usable(b->description, b->source, error);
+}
 
 void dos_delay_ms(unsigned ms) { monotonic_sleep_us(ms * 1000u); }
 void dos_delay_us(unsigned us) { monotonic_sleep_us(us); }

@@ -5,7 +5,7 @@
 
 #include "axt/axt.h"
 #include "axt/eeprom.h"
-#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/link/link_test_hooks.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
@@ -25,8 +25,8 @@ protected:
         image_[0x305] = '\xC1';
     }
     void TearDown() override {
-        lpt_trace_enable(false);
-        lpt_close_all();
+        link_trace_enable(false);
+        axt::release_port();
     }
     // Chooses LPT1 on a simulated radio and starts tracing from a known data register.
     void connect(const std::string& options = "", std::uint8_t initial = 0xF3) {
@@ -35,12 +35,12 @@ protected:
         axt::printer_port = 1;
         axt::set_port();
         ASSERT_NE(axt::port, 0);
-        outportb(axt::port, initial);
+        chosen_link()->write_data(initial);
         axt::set_port();  // takes the register as it now stands
-        lpt_trace_enable(true);
-        lpt_trace().clear();
+        link_trace_enable(true);
+        link_trace().clear();
     }
-    std::vector<std::uint8_t> writes() const { return data_writes(lpt_trace()); }
+    std::vector<std::uint8_t> writes() const { return data_writes(link_trace()); }
 
     std::string dir_;
     std::string image_;
@@ -51,15 +51,15 @@ TEST_F(Bus, StartAndStopChangeOneLineAtATimeKeepingTheOtherBits) {
     axt::start();
     // data released, clock released, data pulled (the start), clock pulled
     EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF1, 0xF0, 0xF2, 0xF3}));
-    EXPECT_EQ(inportb(axt::port) & 0x03, 0x03);
+    EXPECT_EQ(chosen_link()->data() & 0x03, 0x03);
 
-    lpt_trace().clear();
+    link_trace().clear();
     axt::stop();
     // clock low and data low back to back, clock released, data released (the stop), clock low
     EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF3, 0xF3, 0xF2, 0xF0, 0xF1}));
-    EXPECT_EQ(inportb(axt::port) & 0x03, 0x01);
+    EXPECT_EQ(chosen_link()->data() & 0x03, 0x01);
 
-    lpt_trace().clear();
+    link_trace().clear();
     axt::clock();
     EXPECT_EQ(writes(), (std::vector<std::uint8_t>{0xF1, 0xF0, 0xF1}));
 }
@@ -77,7 +77,7 @@ TEST_F(Bus, SendByteSetsDataBeforeEachClockPulseHighestBitFirst) {
         EXPECT_EQ(w[4 * i + 2] & 1, 0);  // clock released
         EXPECT_EQ(w[4 * i + 3] & 1, 1);  // clock low
     }
-    EXPECT_EQ(inportb(axt::port) & 0x02, 0);
+    EXPECT_EQ(chosen_link()->data() & 0x02, 0);
 }
 
 TEST_F(Bus, IsackReportsTheDataLineSampledWhileTheClockIsReleased) {
@@ -99,16 +99,16 @@ TEST_F(Bus, IsackReportsTheDataLineSampledWhileTheClockIsReleased) {
         connect(c.options);
         axt::start();
         axt::send_byte(c.byte);
-        lpt_trace().clear();
+        link_trace().clear();
         EXPECT_EQ(axt::isack(), c.expected);
         // clock low, data released, clock released, the sample, clock low
-        const auto& t = lpt_trace();
+        const auto& t = link_trace();
         ASSERT_EQ(t.size(), 5u);
-        EXPECT_EQ(t[0].kind, lpt_trace_event::write_data);
+        EXPECT_EQ(t[0].kind, link_trace_event::write_data);
         EXPECT_EQ(t[0].value & 0x01, 0x01);
         EXPECT_EQ(t[1].value & 0x03, 0x01);
         EXPECT_EQ(t[2].value & 0x03, 0x00);
-        EXPECT_EQ(t[3].kind, lpt_trace_event::read_status);
+        EXPECT_EQ(t[3].kind, link_trace_event::read_status);
         EXPECT_EQ((t[3].value & 0x80) == 0, c.expected == 1);
         EXPECT_EQ(t[4].value & 0x03, 0x01);
         axt::stop();
@@ -127,14 +127,14 @@ TEST_F(Bus, GetByteSamplesEachBitBeforeItsClockPulse) {
     axt::start();
     axt::send_byte(0xA7);
     ASSERT_EQ(axt::isack(), 1);
-    const std::uint8_t before = inportb(axt::port);
-    lpt_trace().clear();
+    const std::uint8_t before = chosen_link()->data();
+    link_trace().clear();
     EXPECT_EQ(axt::get_byte(), 0xC1);
     std::vector<int> samples;
     std::uint8_t last_write = before;
-    for (const auto& e : lpt_trace()) {
-        ASSERT_NE(e.kind, lpt_trace_event::read_data);
-        if (e.kind == lpt_trace_event::write_data) {
+    for (const auto& e : link_trace()) {
+        ASSERT_NE(e.kind, link_trace_event::read_data);
+        if (e.kind == link_trace_event::write_data) {
             EXPECT_EQ(e.value & 0x02, 0) << "get_byte must leave the data line released";
             last_write = e.value;
         } else {
@@ -147,8 +147,8 @@ TEST_F(Bus, GetByteSamplesEachBitBeforeItsClockPulse) {
 }
 
 TEST_F(Bus, SetPortTakesTheTableEntryOfPorts1To3Only) {
+    use_port(2, "none");
     connect();
-    setenv("AXT_LPT2", "none", 1);
     for (int chosen : {0, 4, -1}) {
         axt::printer_port = chosen;
         axt::set_port();
@@ -160,16 +160,16 @@ TEST_F(Bus, SetPortTakesTheTableEntryOfPorts1To3Only) {
     axt::printer_port = 1;
     axt::set_port();
     EXPECT_EQ(axt::port, 0x378);
-    unsetenv("AXT_LPT2");
+    use_own_port(2);
 }
 
 TEST_F(Bus, AMissingPortIsNeverTouched) {
+    use_port(2, "none");
     connect();
-    setenv("AXT_LPT2", "none", 1);
     axt::printer_port = 2;
     axt::set_port();
     ASSERT_EQ(axt::port, 0);
-    lpt_trace().clear();
+    link_trace().clear();
     axt::start();
     axt::send_byte(0xA6);
     EXPECT_EQ(axt::isack(), 0);
@@ -178,9 +178,9 @@ TEST_F(Bus, AMissingPortIsNeverTouched) {
     std::uint8_t buf[4] = {};
     EXPECT_EQ(axt::block_read(buf, 0x300, 4), 0);
     EXPECT_EQ(axt::eeprom_size_check(0xA7), 0);
-    EXPECT_TRUE(lpt_trace().empty());
+    EXPECT_TRUE(link_trace().empty());
     axt::printer_port = 1;
-    unsetenv("AXT_LPT2");
+    use_own_port(2);
 }
 
 TEST_F(Bus, EveryLineChangeIsOnePortWrite) {
@@ -191,9 +191,9 @@ TEST_F(Bus, EveryLineChangeIsOnePortWrite) {
     ASSERT_EQ(axt::block_read(got, 0x305, 3), 1);
     EXPECT_EQ(got[0], 0xC1);
     std::size_t writes = 0, status_reads = 0;
-    for (const auto& e : lpt_trace()) {
-        ASSERT_NE(e.kind, lpt_trace_event::read_data) << "a line change read the register back";
-        if (e.kind == lpt_trace_event::write_data) {
+    for (const auto& e : link_trace()) {
+        ASSERT_NE(e.kind, link_trace_event::read_data) << "a line change read the register back";
+        if (e.kind == link_trace_event::write_data) {
             ++writes;
             EXPECT_EQ(e.value & 0xFC, 0xFC) << "the six other bits keep the value found";
         } else {
@@ -210,7 +210,7 @@ TEST_F(Bus, EveryLineChangeIsOnePortWrite) {
 // that lost one of its waits would end sooner than its count allows.
 TEST(BusWait, EveryStepWaitsAtLeastFiveMicrosecondsPerWait) {
     monotonic_use_virtual(false);
-    axt::port = 0;  // no port: the waits alone
+    axt::release_port();  // no port: the waits alone
     axt::delay_time = 1;
     struct Case {
         const char* name;

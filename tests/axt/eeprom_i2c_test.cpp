@@ -26,7 +26,7 @@
 #include "axt/channel.h"
 #include "axt/eeprom.h"
 #include "platform/kit/kit.h"
-#include "platform/lpt/lpt.h"
+#include "platform/link/link.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "platform/os/unique_fd.h"
@@ -221,15 +221,14 @@ protected:
         take_new_dumps();
     }
     void TearDown() override {
-        lpt_close_all();
+        axt::release_port();
         fake = nullptr;
-        unsetenv("AXT_LPT1");
+        use_own_port(1);
         std::filesystem::remove_all(dir_);
     }
     // Opens LPT1 on the fake (or on spec) as a command does; false when it is missing.
     bool connect(const std::string& spec = "") {
-        lpt_close_all();
-        setenv("AXT_LPT1", (spec.empty() ? "i2c:" + device_ : spec).c_str(), 1);
+        use_port(1, spec.empty() ? "i2c:" + device_ : spec);
         axt::set_port();
         adapter_.transfers.clear();
         adapter_.smbus_sizes.clear();
@@ -358,10 +357,10 @@ TEST_F(I2cLink, WriteAndReadMatchTheSimulatedRadio) {
 
     ASSERT_TRUE(connect());
     axt::write_all();
-    lpt_close_all();
+    axt::release_port();
     use_simulated_radio(sim_path);
     axt::write_all();
-    lpt_close_all();
+    axt::release_port();
     EXPECT_EQ(new_screens_text().find("Failed"), std::string::npos);
     EXPECT_EQ(adapter_.image, read_file(sim_path));
     EXPECT_NE(get_record(adapter_.image, 99)[0], 0) << "the last channel holds a record";
@@ -447,7 +446,7 @@ TEST_F(I2cLink, OpeningErrorsSayWhatToDo) {
         adapter_.funcs = I2C_FUNC_I2C;
         c.arrange();
         EXPECT_FALSE(connect(c.spec));
-        EXPECT_EQ(lpt_error(1), c.reason);
+        EXPECT_EQ(lpt_missing_reason(1), c.reason);
         take_new_dumps();
         axt::information();
         const auto dumps = take_new_dumps();
@@ -466,10 +465,10 @@ TEST_F(I2cLink, AnAdapterInUseOrNotAllowedIsRefused) {
         ASSERT_TRUE(holder.valid());
         ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
         EXPECT_FALSE(connect());
-        EXPECT_EQ(lpt_error(1), device_ + " is in use by another program");
+        EXPECT_EQ(lpt_missing_reason(1), device_ + " is in use by another program");
         holder.reset();
         EXPECT_TRUE(connect()) << "free again once the other program lets go";
-        lpt_close_all();
+        axt::release_port();
     }
     // Permission is checked by the kernel: a user without access to the device node.
     ASSERT_EQ(::chmod(device_.c_str(), 0600), 0);
@@ -479,7 +478,7 @@ TEST_F(I2cLink, AnAdapterInUseOrNotAllowedIsRefused) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
         if (::geteuid() == 0) ::_exit(2);
         connect();
-        ::_exit(lpt_error(1) == "cannot open " + device_ + ": permission denied (i2c group or udev rule)" ? 0 : 1);
+        ::_exit(lpt_missing_reason(1) == "cannot open " + device_ + ": permission denied (i2c group or udev rule)" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -9,8 +9,8 @@
 
 #include "axt/axt.h"
 #include "axt/eeprom.h"
-#include "platform/lpt/lpt.h"
-#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/link/link.h"
+#include "platform/link/link_test_hooks.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
@@ -36,8 +36,8 @@ protected:
         take_new_dumps();
     }
     void TearDown() override {
-        lpt_trace_enable(false);
-        lpt_close_all();
+        link_trace_enable(false);
+        axt::release_port();
     }
     void connect(const std::string& options = "") {
         write_file(path(), image_);
@@ -46,8 +46,8 @@ protected:
         monotonic_virtual_spins(true);  // many transfers: the bus waits pass at once
         axt::set_port();
         ASSERT_NE(axt::port, 0);
-        lpt_trace_enable(true);
-        lpt_trace().clear();
+        link_trace_enable(true);
+        link_trace().clear();
     }
     std::string path() const { return dir_ + "/radio.bin"; }
     std::uint8_t at(int address) const {
@@ -89,7 +89,7 @@ TEST_F(Transfer, BlockReadAddressesEveryByteOnItsOwn) {
         for (int i = 0; i < c.len; ++i) {
             EXPECT_EQ(buf[static_cast<std::size_t>(i)], at(c.addr + i));
         }
-        const auto t = decode_bus(lpt_trace());
+        const auto t = decode_bus(link_trace());
         ASSERT_EQ(t.size(), 1 + 2u * static_cast<std::size_t>(c.len));
         EXPECT_EQ(t[0].bytes, std::vector<std::uint8_t>{c.slave});  // the wake-up
         EXPECT_TRUE(t[0].stopped);
@@ -101,10 +101,10 @@ TEST_F(Transfer, BlockReadAddressesEveryByteOnItsOwn) {
 TEST_F(Transfer, ZeroLengthTransfers) {
     connect();
     EXPECT_EQ(axt::block_read(nullptr, 0x330, 0), 1);
-    EXPECT_EQ(decode_bus(lpt_trace()).size(), 1u);  // the wake-up alone
-    lpt_trace().clear();
+    EXPECT_EQ(decode_bus(link_trace()).size(), 1u);  // the wake-up alone
+    link_trace().clear();
     EXPECT_EQ(axt::block_write(nullptr, 0x330, 0), 1);
-    EXPECT_TRUE(lpt_trace().empty());
+    EXPECT_TRUE(link_trace().empty());
 }
 
 TEST_F(Transfer, AReadStopsAtTheFirstByteNotAcknowledged) {
@@ -119,7 +119,7 @@ TEST_F(Transfer, AReadStopsAtTheFirstByteNotAcknowledged) {
     for (int i = 5; i < 8; ++i) {
         EXPECT_EQ(buf[static_cast<std::size_t>(i)], 0xEE) << i;
     }
-    const auto t = decode_bus(lpt_trace());
+    const auto t = decode_bus(link_trace());
     ASSERT_EQ(t.size(), 1 + 2 * 5 + 1u);
     EXPECT_EQ(t.back().bytes, std::vector<std::uint8_t>{0xA8});
     EXPECT_FALSE(t.back().stopped) << "a failure ends without a stop condition";
@@ -135,7 +135,7 @@ TEST_F(Transfer, BlockWriteStoresEachByteWaitsAndReadsItBack) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(static_cast<std::uint8_t>(stored[0x338u + i]), data[i]);
     }
-    const auto t = decode_bus(lpt_trace());
+    const auto t = decode_bus(link_trace());
     ASSERT_EQ(t.size(), 9u);  // per byte: the write, then a read like block_read's
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -151,7 +151,7 @@ TEST_F(Transfer, AByteReadingBackDifferentEndsTheWrite) {
     connect("readonly");
     const std::uint8_t data[3] = {static_cast<std::uint8_t>(~at(0x338)), 0x11, 0x22};
     EXPECT_EQ(axt::block_write(data, 0x338, 3), 0);
-    const auto t = decode_bus(lpt_trace());
+    const auto t = decode_bus(link_trace());
     ASSERT_EQ(t.size(), 3u) << "the first byte's write and read-back, nothing after";
     EXPECT_EQ(read_file(path()), image_);
 }
@@ -164,14 +164,14 @@ TEST_F(Transfer, PiecesTravelInOneTransactionWithAckPolling) {
     std::array<std::uint8_t, 8> back{};
     ASSERT_EQ(axt::piece_read(back.data(), 0x7C8, 8), 1);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(back[static_cast<std::size_t>(i)], at(0x7C8 + i)) << i;
-    auto t = decode_bus(lpt_trace());
+    auto t = decode_bus(link_trace());
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].bytes, (std::vector<std::uint8_t>{0xAE, 0xC8}));
     EXPECT_FALSE(t[0].stopped);
     EXPECT_EQ(t[1].bytes.size(), 9u) << "the read form, then eight bytes one after another";
     EXPECT_TRUE(t[1].stopped);
 
-    lpt_trace().clear();
+    link_trace().clear();
     const std::array<std::uint8_t, 8> data = {0x81, 0x46, 0x52, 0x00, 0x60, 0x00, 0x06, 0x0C};
     const std::uint64_t before = monotonic_now_us();
     ASSERT_EQ(axt::piece_write(data.data(), 0x338, 8), 1);
@@ -179,7 +179,7 @@ TEST_F(Transfer, PiecesTravelInOneTransactionWithAckPolling) {
     EXPECT_GE(took, 5000u);
     EXPECT_LT(took, 10000u) << "polling ends the wait when the device answers";
     EXPECT_EQ(read_file(path()).substr(0x338, 8), std::string(data.begin(), data.end()));
-    t = decode_bus(lpt_trace());
+    t = decode_bus(link_trace());
     ASSERT_GE(t.size(), 4u);
     std::vector<std::uint8_t> page = {0xA6, 0x38};
     page.insert(page.end(), data.begin(), data.end());
@@ -202,7 +202,7 @@ TEST_F(Transfer, AFastRecordThatDiffersIsWrittenAgainByteByByte) {
     axt::fast_transfers = true;
     EXPECT_EQ(axt::store_channel_block(1, record), 0);
     axt::fast_transfers = false;
-    const auto t = decode_bus(lpt_trace());
+    const auto t = decode_bus(link_trace());
     const auto byte_write = std::find_if(t.begin(), t.end(), [&](const bus_transaction& x) {
         return x.bytes == std::vector<std::uint8_t>{0xA6, 0x38, record[0]};
     });
@@ -224,7 +224,7 @@ TEST_F(Transfer, SizeCheckTriesTwiceInFullWithNothingConnected) {
         const std::uint64_t before = monotonic_now_us();
         EXPECT_EQ(axt::eeprom_size_check(0xA9), c.result);
         EXPECT_GE(monotonic_now_us() - before, 1000u * c.attempts);
-        const auto t = decode_bus(lpt_trace());
+        const auto t = decode_bus(link_trace());
         ASSERT_EQ(t.size(), c.attempts);
         for (const auto& a : t) {
             EXPECT_EQ(a.bytes, (std::vector<std::uint8_t>{0xA9, 0xFF}));  // address, byte read
@@ -254,12 +254,12 @@ TEST_F(Transfer, ACheckByteThatSettlesIsFoundByTheReRead) {
         SCOPED_TRACE(c.name);
         image_[0x300] = '\x00';
         connect();
-        ASSERT_TRUE(lpt_sim_change_at_start(1, c.settles_at, 0x300, 0xA5));
+        ASSERT_TRUE(link_sim_change_at_start(*chosen_link(), c.settles_at, 0x300, 0xA5));
         axt::max_channel = 0;
         EXPECT_EQ(axt::parse_info_block(), 1);
         EXPECT_EQ(axt::info_block[0], 0xA5);
         EXPECT_EQ(axt::max_channel, 100);
-        EXPECT_EQ(block_reads(decode_bus(lpt_trace()), 0xA6), c.reads);
+        EXPECT_EQ(block_reads(decode_bus(link_trace()), 0xA6), c.reads);
         EXPECT_EQ(new_screens_text().find("Not Responding"), std::string::npos);
         TearDown();
     }
@@ -292,7 +292,7 @@ TEST_F(Transfer, ReadChannelRetriesOnceAndReportsByChannelNumber) {
         std::memcpy(axt::channel_list[7].data(), kept.c_str(), kept.size() + 1);
         EXPECT_EQ(axt::read_channel(7), c.result);
         EXPECT_EQ(std::string(axt::channel_list[7].data()), c.row);
-        EXPECT_EQ(block_reads(decode_bus(lpt_trace()), 0xA6), c.reads);
+        EXPECT_EQ(block_reads(decode_bus(link_trace()), 0xA6), c.reads);
         const auto dumps = take_new_dumps();
         if (*c.message == '\0') {
             EXPECT_TRUE(dumps.empty());
@@ -332,7 +332,7 @@ TEST_F(Transfer, WriteChannelRetriesTheWholeRecordOnce) {
         EXPECT_EQ(axt::write_channel(7), c.result);
         EXPECT_EQ(get_record(read_file(path()), 7), c.stored);
         std::size_t first_byte_writes = 0;
-        for (const auto& t : decode_bus(lpt_trace()))
+        for (const auto& t : decode_bus(link_trace()))
             if (t.bytes.size() == 3 && t.bytes[0] == 0xA6 && t.bytes[1] == 0x68) ++first_byte_writes;
         EXPECT_EQ(first_byte_writes, c.first_byte_writes);
         const auto dumps = take_new_dumps();
@@ -402,10 +402,10 @@ TEST_F(Transfer, NoValidInformationBlockIsNotResponding) {
         EXPECT_EQ(axt::parse_info_block(), 0);
         EXPECT_EQ(axt::max_channel, 60) << "the capacity is kept";
         std::size_t wake_ups = 0;
-        for (const auto& t : decode_bus(lpt_trace()))
+        for (const auto& t : decode_bus(link_trace()))
             if (t.stopped && t.bytes == std::vector<std::uint8_t>{0xA6}) ++wake_ups;
         EXPECT_EQ(wake_ups, c.block_reads);
-        for (const auto& t : decode_bus(lpt_trace()))
+        for (const auto& t : decode_bus(link_trace()))
             EXPECT_TRUE(t.bytes.empty() || t.bytes[0] < 0xA9) << "no capacity probe";
         const auto dumps = take_new_dumps();
         ASSERT_EQ(dumps.size(), 1u) << "one message, acknowledged with one key";

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "axt/image.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/radio_files.h"
 

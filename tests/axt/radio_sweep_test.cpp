@@ -12,8 +12,8 @@
 #include "axt/axt.h"
 #include "axt/channel.h"
 #include "axt/eeprom.h"
-#include "platform/lpt/lpt.h"
-#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/link/link.h"
+#include "platform/link/link_test_hooks.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/eeprom_screen.h"
@@ -41,8 +41,8 @@ protected:
         monotonic_virtual_spins(true);  // many transfers: the bus waits pass at once
     }
     void TearDown() override {
-        lpt_trace_enable(false);
-        lpt_close_all();
+        link_trace_enable(false);
+        axt::release_port();
     }
     void connect(const std::string& image, int period) {
         write_file(path_, image);
@@ -67,11 +67,11 @@ protected:
     template <typename Run>
     int clean_run_length(const std::string& image, Run run) {
         connect(image, 0);
-        lpt_trace_enable(true);
-        lpt_trace().clear();
+        link_trace_enable(true);
+        link_trace().clear();
         run();
-        const int n = static_cast<int>(decode_bus(lpt_trace()).size());
-        lpt_trace_enable(false);
+        const int n = static_cast<int>(decode_bus(link_trace()).size());
+        link_trace_enable(false);
         EXPECT_EQ(message_shown(), "");
         return n;
     }

@@ -22,7 +22,7 @@
 
 #include "axt/chirp.h"
 #include "axt/image.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 #include "tests/support/script_run.h"
 
 namespace fs = std::filesystem;

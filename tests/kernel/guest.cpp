@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/eeprom_radio.h"
+#include "tests/support/link_conformance.h"
 #include "tests/support/main_shell.h"
 #include "tests/support/script_run.h"
 
@@ -56,10 +57,11 @@ std::string from_hex(const std::string& hex) {
 }
 
 // What the guest printed: each "@@begin NAME" .. "@@end NAME" section as bytes, each
-// "@@status NAME N" as a number, every "@@error" line.
+// "@@status NAME N" as a number, each "@@note NAME TEXT" as its text, every "@@error" line.
 struct guest_output {
     std::map<std::string, std::string> files;
     std::map<std::string, int> status;
+    std::map<std::string, std::string> notes;
     std::vector<std::string> errors;
     bool done = false;
 };
@@ -88,6 +90,8 @@ guest_output parse_serial(const std::string& log) {
             int n = -1;
             words >> n;
             out.status[name] = n;
+        } else if (word == "note") {
+            std::getline(words >> std::ws, out.notes[name]);
         } else if (word == "error") {
             out.errors.push_back(line.substr(at));
         } else if (word == "done") {
@@ -129,6 +133,7 @@ protected:
         write_file(files + "/keys-information", information_keys);
         write_file(files + "/keys-reason", reason_keys);
         write_file(files + "/keys-read", read_keys);
+        std::filesystem::copy_file(build + "/tests/kernel_conformance", files + "/kernel-conformance");
         boot_status = run_script("sh " + guest_dir + "/boot " + kernel + " " + bin_dir() + " " + work);
         serial = read_file(work + "/serial.log");
         qemu_log = read_file(work + "/qemu.log");
@@ -303,6 +308,27 @@ TEST_F(Guest, APrinterPortWithNothingOnItIsNotResponding) {
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_TRUE(screens[0].contains("The Unit is Not Responding")) << screens[0].all();
     EXPECT_FALSE(screens[1].contains("INFORMATION")) << "the command has ended";
+}
+
+// The conformance table's transfer cases, which the simulated radio passes in the normal
+// tests, on i2c-dev and the kernel's stub; the stub has no way to stop answering while open.
+TEST_F(Guest, EveryTransferCaseHoldsOnI2cDev) {
+    for (const conformance_case& c : conformance_cases) {
+        const std::string name = std::string("conformance-i2c-") + c.name;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(output.status.count(name), 1u) << "the guest did not run the case";
+        const int expected = std::string(c.name) == "stops-answering" ? 77 : 0;
+        EXPECT_EQ(output.status[name], expected) << output.notes[name];
+    }
+}
+
+// ppdev on QEMU's printer port: opened and claimed, refused to a second holder while held,
+// its data register read back, and free again once released.
+TEST_F(Guest, PpdevIsOpenedClaimedHeldAndReleased) {
+    for (const char* step : {"ppdev-open", "ppdev-held", "ppdev-lines", "ppdev-release"}) {
+        ASSERT_EQ(output.status.count(step), 1u) << step;
+        EXPECT_EQ(output.status[step], 0) << step << ": " << output.notes[step];
+    }
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The simulated adapter and radio as an EEPROM, driven at the level of the port lines by a
-// small two-wire master written here, through the BIOS port table and byte I/O.
+// small two-wire master written here, on port objects opened from their descriptions; and
+// the BIOS port table of the ports bound to them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/lpt/lpt.h"
-#include "platform/lpt/lpt_test_hooks.h"
+#include "platform/link/link.h"
+#include "platform/link/link_test_hooks.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/monotonic_test_hooks.h"
 #include "platform/pc/pc.h"
@@ -23,13 +24,13 @@ constexpr std::uint8_t data_low = 0x02;
 
 // The master side of the bus, one line change per data-register write.
 struct line_master {
-    std::uint16_t base = 0;
+    link_port* port = nullptr;
 
     void set(std::uint8_t bit, bool pulled) {
-        const std::uint8_t v = inportb(base);
-        outportb(base, static_cast<std::uint8_t>(pulled ? (v | bit) : (v & ~bit)));
+        const std::uint8_t v = port->read_data();
+        port->write_data(static_cast<std::uint8_t>(pulled ? (v | bit) : (v & ~bit)));
     }
-    bool data_high() const { return (inportb(static_cast<std::uint16_t>(base + 1)) & 0x80) != 0; }
+    bool data_high() const { return (port->read_status() & 0x80) != 0; }
     void pulse() {
         set(clock_low, false);
         set(clock_low, true);
@@ -118,42 +119,54 @@ protected:
         for (std::size_t i = 0; i < image_.size(); ++i) image_[i] = static_cast<char>(i * 13 + 5);
     }
     void TearDown() override {
-        lpt_trace_enable(false);
-        lpt_close_all();
-        unsetenv("AXT_LPT1");
+        link_trace_enable(false);
+        link_.reset();
+        release_printer_ports();
         monotonic_use_virtual(false);
     }
     std::string path() const { return dir_ + "/radio.bin"; }
     std::uint8_t at(int address) const {
         return static_cast<std::uint8_t>(image_.at(static_cast<std::size_t>(address)));
     }
-    // Plugs the image in as LPT1; false when the port layer refused it.
+    // Opens a port on the image; false, with the reason in error_, when it was refused.
     bool plug(const std::string& options = "", bool write_image = true) {
         if (write_image) write_file(path(), image_);
-        lpt_close_all();
+        link_.reset();
         const std::string spec = "sim:" + path() + (options.empty() ? "" : "," + options);
-        setenv("AXT_LPT1", spec.c_str(), 1);
-        bus_.base = bios_lpt_base(1);
-        return bus_.base != 0;
+        link_ = link_open(spec, "AXT_LPT1", error_);
+        bus_.port = link_.get();
+        return link_ != nullptr;
     }
     void finish_write_cycle() { dos_delay_ms(5); }
 
     std::string dir_;
     std::string image_;
+    std::unique_ptr<link_port> link_;
+    std::string error_;
     line_master bus_;
 };
 
 TEST_F(SimRadio, PortTableListsTheSimulatedPortAtItsBiosAddress) {
-    ASSERT_TRUE(plug());
-    EXPECT_EQ(bus_.base, 0x378);
+    write_file(path(), image_);
+    bind_printer_port(1, "AXT_LPT1", "sim:" + path());
+    ASSERT_EQ(bios_lpt_base(1), 0x378);
     EXPECT_EQ(lpt_name(1), "LPT1");
+    link_port* port = bios_lpt_link(0x378);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(bios_lpt_link(0x379), nullptr);
+    EXPECT_TRUE(port->abilities().lines);
+    EXPECT_FALSE(port->abilities().transfers);
     // The data register reads back what was written, every bit of it.
-    outportb(0x378, 0xF3);
-    EXPECT_EQ(inportb(0x378), 0xF3);
+    port->write_data(0xF3);
+    EXPECT_EQ(port->read_data(), 0xF3);
     // Wired-AND: the master's own pulled data line reads low; released, the line is high.
-    EXPECT_EQ(inportb(0x379) & 0x80, 0x00);
-    outportb(0x378, 0xF0);
-    EXPECT_EQ(inportb(0x379) & 0x80, 0x80);
+    EXPECT_EQ(port->read_status() & 0x80, 0x00);
+    port->write_data(0xF0);
+    EXPECT_EQ(port->read_status() & 0x80, 0x80);
+    // Named by its description when bound so.
+    bind_printer_port(1, "--port", "sim:" + path(), "sim:" + path());
+    EXPECT_EQ(lpt_name(1), "sim:" + path());
+    bind_printer_port(1, "AXT_LPT1", "/dev/parport0");
 }
 
 TEST_F(SimRadio, RandomReadsAnswerFromEveryBlock) {
@@ -309,7 +322,7 @@ TEST_F(SimRadio, BadImagesAndOptionsLeaveThePortMissingWithAReason) {
     struct refusal {
         std::size_t size;
         const char* options;
-        std::string reason;  // lpt_error must hold it
+        std::string reason;  // the refusal must hold it
     };
     const std::vector<refusal> cases = {
         {1000, "", "has 1000 bytes"}, {768, "", "has 768 bytes"},
@@ -323,17 +336,17 @@ TEST_F(SimRadio, BadImagesAndOptionsLeaveThePortMissingWithAReason) {
         SCOPED_TRACE(c.reason);
         image_.assign(c.size, '\xFF');
         EXPECT_FALSE(plug(c.options));
-        EXPECT_NE(lpt_error(1).find(c.reason), std::string::npos) << lpt_error(1);
+        EXPECT_NE(error_.find(c.reason), std::string::npos) << error_;
         if (c.size != 1024) {
-            EXPECT_NE(lpt_error(1).find(path()), std::string::npos);
+            EXPECT_NE(error_.find(path()), std::string::npos);
         }
         EXPECT_EQ(read_file(path()), image_);  // a refused file is never touched
     }
 }
 
 TEST_F(SimRadio, MissingPortIsNeverTouched) {
-    lpt_trace_enable(true);
-    lpt_trace().clear();
+    link_trace_enable(true);
+    link_trace().clear();
     struct missing {
         const char* spec;
         std::string reason;
@@ -348,35 +361,32 @@ TEST_F(SimRadio, MissingPortIsNeverTouched) {
                                               {nowhere.c_str(), "cannot open " + nowhere},
                                               {plain.c_str(), "cannot claim " + plain}}) {
         SCOPED_TRACE(c.spec);
-        lpt_close_all();
-        setenv("AXT_LPT2", c.spec, 1);
+        bind_printer_port(2, "AXT_LPT2", c.spec);
         EXPECT_EQ(bios_lpt_base(2), 0);
-        EXPECT_NE(lpt_error(2).find(c.reason), std::string::npos) << lpt_error(2);
-        outportb(0x278, 0x03);
-        EXPECT_EQ(inportb(0x278), 0xFF);
-        EXPECT_EQ(inportb(0x279), 0xFF);
+        EXPECT_EQ(bios_lpt_link(0x278), nullptr);
+        EXPECT_NE(lpt_missing_reason(2).find(c.reason), std::string::npos) << lpt_missing_reason(2);
     }
-    EXPECT_TRUE(lpt_trace().empty());
-    unsetenv("AXT_LPT2");
+    EXPECT_TRUE(link_trace().empty());
+    bind_printer_port(2, "AXT_LPT2", "/dev/parport1");
     EXPECT_EQ(bios_lpt_base(0), 0);
     EXPECT_EQ(bios_lpt_base(4), 0);
 }
 
 TEST_F(SimRadio, TraceHoldsEveryRegisterAccessInOrder) {
     ASSERT_TRUE(plug());
-    outportb(0x378, 0x00);
-    lpt_trace_enable(true);
-    lpt_trace().clear();
-    outportb(0x378, 0x02);
-    (void)inportb(0x379);
-    (void)inportb(0x378);
-    outportb(0x378, 0x00);
-    (void)inportb(0x379);
-    using k = lpt_trace_event;
+    link_->write_data(0x00);
+    link_trace_enable(true);
+    link_trace().clear();
+    link_->write_data(0x02);
+    (void)link_->read_status();
+    (void)link_->read_data();
+    link_->write_data(0x00);
+    (void)link_->read_status();
+    using k = link_trace_event;
     const std::pair<k::kind_t, std::uint8_t> expected[] = {
         {k::write_data, 0x02}, {k::read_status, 0x00}, {k::read_data, 0x02},
         {k::write_data, 0x00}, {k::read_status, 0x80}};
-    const auto& t = lpt_trace();
+    const auto& t = link_trace();
     ASSERT_EQ(t.size(), std::size(expected));
     for (std::size_t i = 0; i < t.size(); ++i) {
         EXPECT_EQ(t[i].kind, expected[i].first) << i;
@@ -389,12 +399,12 @@ TEST_F(SimRadio, SecondPortIsIndependentOfTheFirst) {
     const std::string other = dir_ + "/other.bin";
     std::string small(1024, '\x5C');
     write_file(other, small);
-    setenv("AXT_LPT3", ("sim:" + other).c_str(), 1);
-    ASSERT_EQ(bios_lpt_base(3), 0x3BC);
-    line_master third{0x3BC};
+    std::string error;
+    const std::unique_ptr<link_port> second = link_open("sim:" + other, "AXT_LPT3", error);
+    ASSERT_NE(second, nullptr) << error;
+    line_master third{second.get()};
     EXPECT_EQ(third.read_at(0x123), 0x5C);
     EXPECT_EQ(bus_.read_at(0x123), at(0x123));
-    unsetenv("AXT_LPT3");
 }
 
 }  // namespace

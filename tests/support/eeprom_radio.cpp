@@ -1,6 +1,7 @@
 #include "tests/support/eeprom_radio.h"
 
-#include <cstdlib>
+#include "axt/axt.h"
+#include "axt/eeprom.h"
 
 namespace testing_support {
 
@@ -10,13 +11,20 @@ constexpr std::uint8_t clock_pulled = 0x01;
 constexpr std::uint8_t data_pulled = 0x02;
 }  // namespace
 
-void use_simulated_radio(const std::string& path, const std::string& options) {
-    lpt_close_all();
-    const std::string value = "sim:" + path + (options.empty() ? "" : "," + options);
-    setenv("AXT_LPT1", value.c_str(), 1);
+void use_port(int n, const std::string& description) {
+    axt::release_port();
+    bind_printer_port(n, "AXT_LPT" + std::to_string(n), description);
 }
 
-std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trace) {
+void use_own_port(int n) { use_port(n, "/dev/parport" + std::to_string(n - 1)); }
+
+void use_simulated_radio(const std::string& path, const std::string& options) {
+    use_port(1, "sim:" + path + (options.empty() ? "" : "," + options));
+}
+
+link_port* chosen_link() { return bios_lpt_link(axt::port); }
+
+std::vector<bus_transaction> decode_bus(const std::vector<link_trace_event>& trace) {
     std::vector<bus_transaction> out;
     std::vector<int> bits;
     bool in_transaction = false;
@@ -35,7 +43,7 @@ std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trac
     };
     int clock_high = 1, data_high = 1;  // both lines released
     for (const auto& e : trace) {
-        if (e.kind != lpt_trace_event::write_data) continue;
+        if (e.kind != link_trace_event::write_data) continue;
         const int new_clock_high = (e.value & clock_pulled) ? 0 : 1;
         const int new_data_high = (e.value & data_pulled) ? 0 : 1;
         if (clock_high && new_clock_high && data_high != new_data_high) {
@@ -55,7 +63,7 @@ std::vector<bus_transaction> decode_bus(const std::vector<lpt_trace_event>& trac
     return out;
 }
 
-std::size_t clock_pulses(const std::vector<lpt_trace_event>& trace) {
+std::size_t clock_pulses(const std::vector<link_trace_event>& trace) {
     std::size_t pulses = 0;
     bool clock_high = true;  // released
     for (const std::uint8_t value : data_writes(trace)) {
@@ -66,17 +74,17 @@ std::size_t clock_pulses(const std::vector<lpt_trace_event>& trace) {
     return pulses;
 }
 
-std::vector<std::uint8_t> data_writes(const std::vector<lpt_trace_event>& trace) {
+std::vector<std::uint8_t> data_writes(const std::vector<link_trace_event>& trace) {
     std::vector<std::uint8_t> out;
     for (const auto& e : trace)
-        if (e.kind == lpt_trace_event::write_data) out.push_back(e.value);
+        if (e.kind == link_trace_event::write_data) out.push_back(e.value);
     return out;
 }
 
-std::vector<std::uint8_t> status_reads(const std::vector<lpt_trace_event>& trace) {
+std::vector<std::uint8_t> status_reads(const std::vector<link_trace_event>& trace) {
     std::vector<std::uint8_t> out;
     for (const auto& e : trace)
-        if (e.kind == lpt_trace_event::read_status) out.push_back(e.value);
+        if (e.kind == link_trace_event::read_status) out.push_back(e.value);
     return out;
 }
 

@@ -9,7 +9,7 @@
 #include "axt/chirp.h"
 #include "axt/image.h"
 #include "axt/plan.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/radio_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -1,4 +1,4 @@
-#include "platform/lpt/lpt_reason.h"
+#include "platform/link/link_reason.h"
 
 #include <cerrno>
 #include <cstring>

@@ -25,10 +25,10 @@ struct sim_options {
     std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
 };
 
-enum class lpt_kind { printer_port, simulator, i2c, none, ppdev };
+enum class link_kind { printer_port, simulator, i2c, none, ppdev };
 
-struct lpt_description {
-    lpt_kind kind = lpt_kind::none;
+struct link_description {
+    link_kind kind = link_kind::none;
     int number = 0;    // printer_port: 1..3
     std::string path;  // the simulated radio's image, the I2C adapter's or the ppdev device
     sim_options sim;   // simulator
@@ -36,9 +36,9 @@ struct lpt_description {
 
 // What a port may be, as a message lists the kinds (a description may also name one of the
 // printer ports, as axt-cli's --port does).
-extern const std::string_view lpt_known_backends;
+extern const std::string_view link_known_backends;
 
 // Reads a description; false with a message naming the part that is none of the kinds,
 // or the simulated radio option that is unknown or malformed, and listing the known ones.
-bool lpt_parse_description(std::string_view text, lpt_description& description,
+bool link_parse_description(std::string_view text, link_description& description,
                            std::string& error);

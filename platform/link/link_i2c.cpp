@@ -1,4 +1,4 @@
-#include "platform/lpt/lpt_i2c.h"
+#include "platform/link/link_i2c.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -18,11 +18,22 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 
-#include "platform/lpt/lpt_lock.h"
-#include "platform/lpt/lpt_reason.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/link_lock.h"
+#include "platform/link/link_reason.h"
+#include "platform/os/unique_fd.h"
+#include "platform/link/radio_image.h"
 
 namespace {
+
+struct i2c_port {
+    unique_fd fd;
+    std::string path;
+    bool plain_i2c = false;        // I2C_RDWR rather than the SMBus calls
+    bool block_writes = false;     // a piece write is one transfer
+    bool receive_byte = false;     // SMBus: a read from the current address
+    int read_limit = 1;            // the most bytes one read transfer moves
+    int selected_device = -1;      // the device I2C_SLAVE last chose
+};
 
 constexpr int first_device = 0x50;
 // Each 256-byte block of the EEPROM answers at a device address of its own.
@@ -121,7 +132,7 @@ bool learn_functionality(i2c_port& p, std::string& error) {
 }
 
 bool lock_adapter(i2c_port& p, std::string& error) {
-    return lpt_hold_exclusively(p.fd.get(), p.path, p.path + " is in use by another program", error);
+    return link_hold_exclusively(p.fd.get(), p.path, p.path + " is in use by another program", error);
 }
 
 // One read transfer of len bytes inside one device.
@@ -162,8 +173,6 @@ bool smbus_write(i2c_port& p, std::uint16_t address, const std::uint8_t* buf, in
                                           static_cast<std::uint8_t>(len), buf) == 0;
 }
 
-}  // namespace
-
 bool i2c_open(i2c_port& p, const std::string& path, std::string& error) {
     p.path = path;
     p.selected_device = -1;
@@ -177,11 +186,6 @@ bool i2c_open(i2c_port& p, const std::string& path, std::string& error) {
         return false;
     }
     return true;
-}
-
-void i2c_close(i2c_port& p) {
-    p.fd.reset();
-    p.selected_device = -1;
 }
 
 bool i2c_read(i2c_port& p, std::uint16_t address, std::uint8_t* buf, int len) {
@@ -217,4 +221,29 @@ bool i2c_probe(i2c_port& p, std::uint16_t address) {
     std::uint8_t value = 0;
     i2c_msg message{device_of(address), I2C_M_RD, 1, &value};
     return transfer(p, &message, 1);
+}
+
+class i2c_link final : public link_port {
+public:
+    link_abilities abilities() const override {
+        link_abilities a = link_backend_of(link_kind::i2c)->abilities;
+        a.largest_read = port.read_limit;
+        a.largest_write = port.block_writes ? a.largest_write : 1;
+        return a;
+    }
+    bool read(std::uint16_t address, std::uint8_t* buf, int len) override { return i2c_read(port, address, buf, len); }
+    bool write(std::uint16_t address, const std::uint8_t* buf, int len) override {
+        return i2c_write(port, address, buf, len);
+    }
+    bool probe(std::uint16_t address) override { return i2c_probe(port, address); }
+
+    i2c_port port;
+};
+
+}  // namespace
+
+std::unique_ptr<link_port> open_i2c_link(const link_description& d, std::string_view, std::string& error) {
+    auto link = std::make_unique<i2c_link>();
+    if (!i2c_open(link->port, d.path, error)) return nullptr;
+    return link;
 }

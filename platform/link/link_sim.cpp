@@ -1,7 +1,7 @@
 // The simulated adapter: the master's two outputs and the device's data output meet on
 // open-drain lines (wired-AND), and the device reacts to the edges it sees, as a 24Cxx
 // EEPROM of up to 2 KiB does.
-#include "platform/lpt/lpt_sim.h"
+#include "platform/link/link_sim.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/lpt/lpt_lock.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/link_lock.h"
+#include "platform/link/link_test_hooks.h"
+#include "platform/link/radio_image.h"
 #include "platform/os/files.h"
 #include "platform/os/monotonic.h"
 
@@ -195,7 +196,7 @@ bool create_factory_image(sim_radio& r, std::string& error) {
         error = system_error("cannot create", r.image_path);
         return false;
     }
-    if (!lpt_hold_exclusively(image.fd(), r.image_path, error)) return false;
+    if (!link_hold_exclusively(image.fd(), r.image_path, error)) return false;
     r.memory = factory_radio_image();
     if (::fchmod(image.fd(), 0644 & new_file_mode()) != 0 || !write_fully(image.fd(), r.memory)) {
         error = system_error("cannot write", r.image_path);
@@ -217,7 +218,7 @@ bool load_image(sim_radio& r, std::string& error) {
         error = system_error("cannot open", r.image_path);
         return false;
     }
-    if (!lpt_hold_exclusively(fd.get(), r.image_path, error)) return false;
+    if (!link_hold_exclusively(fd.get(), r.image_path, error)) return false;
     const auto size = static_cast<std::size_t>(st.st_size);
     if (!S_ISREG(st.st_mode) || !is_radio_image_size(size)) {
         error = radio_image_size_error(r.image_path, st.st_size);
@@ -260,7 +261,6 @@ bool sim_open(sim_radio& r, const std::string& path, const sim_options& options,
 }
 
 void sim_write_data(sim_radio& r, std::uint8_t value) {
-    r.data_register = value;
     const bool clock_high = (value & clock_bit) == 0;
     const bool data_high = (value & data_bit) == 0;
     // Both lines changed by one write: the data line moves while the clock is low, so a
@@ -278,4 +278,32 @@ void sim_write_data(sim_radio& r, std::uint8_t value) {
 
 std::uint8_t sim_read_status(const sim_radio& r) {
     return data_line_high(r) ? status_data_bit : 0x00;
+}
+
+namespace {
+
+class sim_link final : public link_port {
+public:
+    link_abilities abilities() const override { return link_backend_of(link_kind::simulator)->abilities; }
+    sim_radio radio;
+
+private:
+    std::uint8_t get_data() override { return data(); }  // the adapter's latch reads back as written
+    void put_data(std::uint8_t value) override { sim_write_data(radio, value); }
+    std::uint8_t get_status() override { return sim_read_status(radio); }
+};
+
+}  // namespace
+
+std::unique_ptr<link_port> open_sim_link(const link_description& d, std::string_view, std::string& error) {
+    auto port = std::make_unique<sim_link>();
+    if (!sim_open(port->radio, d.path, d.sim, error)) return nullptr;
+    return port;
+}
+
+bool link_sim_change_at_start(link_port& port, unsigned start, std::uint16_t address, std::uint8_t value) {
+    auto* sim = dynamic_cast<sim_link*>(&port);
+    if (sim == nullptr || address >= sim->radio.memory.size()) return false;
+    sim->radio.scheduled.push_back({start, address, value});
+    return true;
 }

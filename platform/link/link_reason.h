@@ -1,5 +1,5 @@
 // Why a port's device could not be opened, in words the operator can act on. Internal to
-// the printer-port layer.
+// the radio link layer.
 #pragma once
 
 #include <string>

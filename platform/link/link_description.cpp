@@ -1,4 +1,4 @@
-#include "platform/lpt/lpt_description.h"
+#include "platform/link/link_description.h"
 
 #include <charconv>
 
@@ -68,7 +68,7 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
 }
 
 // "PATH[,OPTION]...".
-bool parse_simulator(std::string_view spec, lpt_description& d, std::string& error) {
+bool parse_simulator(std::string_view spec, link_description& d, std::string& error) {
     const auto comma = spec.find(',');
     d.path = std::string(spec.substr(0, comma));
     if (d.path.empty()) {
@@ -86,7 +86,7 @@ bool parse_simulator(std::string_view spec, lpt_description& d, std::string& err
 }
 
 // "3" and "/dev/i2c-3" name the same adapter.
-bool parse_i2c(std::string_view spec, lpt_description& d, std::string& error) {
+bool parse_i2c(std::string_view spec, link_description& d, std::string& error) {
     if (spec.empty()) {
         error = "i2c: names no adapter (i2c:N or i2c:DEVICE)";
         return false;
@@ -98,34 +98,34 @@ bool parse_i2c(std::string_view spec, lpt_description& d, std::string& error) {
 
 }  // namespace
 
-const std::string_view lpt_known_backends =
+const std::string_view link_known_backends =
     "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0";
 
-bool lpt_parse_description(std::string_view text, lpt_description& d, std::string& error) {
-    d = lpt_description{};
+bool link_parse_description(std::string_view text, link_description& d, std::string& error) {
+    d = link_description{};
     if (const int n = printer_port_number(text); n != 0) {
-        d.kind = lpt_kind::printer_port;
+        d.kind = link_kind::printer_port;
         d.number = n;
         return true;
     }
     if (text.starts_with(sim_prefix)) {
-        d.kind = lpt_kind::simulator;
+        d.kind = link_kind::simulator;
         return parse_simulator(text.substr(sim_prefix.size()), d, error);
     }
     if (text.starts_with(i2c_prefix)) {
-        d.kind = lpt_kind::i2c;
+        d.kind = link_kind::i2c;
         return parse_i2c(text.substr(i2c_prefix.size()), d, error);
     }
     if (text == "none") {
-        d.kind = lpt_kind::none;
+        d.kind = link_kind::none;
         return true;
     }
     if (text.find('/') != std::string_view::npos) {
-        d.kind = lpt_kind::ppdev;
+        d.kind = link_kind::ppdev;
         d.path = std::string(text);
         return true;
     }
     error = quoted(text) + " is not a port (known: LPT1, LPT2, LPT3, " +
-            std::string(lpt_known_backends) + ")";
+            std::string(link_known_backends) + ")";
     return false;
 }

@@ -1,14 +1,16 @@
 // The simulated adapter and the radio's 24Cxx EEPROM behind it, at the level of the two bus
-// lines. Internal to the printer-port layer.
+// lines. Internal to the radio link layer.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/lpt/lpt_description.h"
-#include "platform/lpt/radio_image.h"
+#include "platform/link/link.h"
+#include "platform/link/link_description.h"
+#include "platform/link/radio_image.h"
 #include "platform/os/unique_fd.h"
 
 enum class sim_phase : std::uint8_t {
@@ -38,7 +40,6 @@ struct sim_radio {
     std::string image_path;
     sim_options options;
 
-    std::uint8_t data_register = 0;
     bool clock_high = true;        // the master's clock output (released: high)
     bool master_data_high = true;  // the master's data output
     bool device_data_low = false;  // the device pulls data low (acknowledge, 0 bits)
@@ -69,3 +70,6 @@ bool sim_open(sim_radio& radio, const std::string& path, const sim_options& opti
 void sim_write_data(sim_radio& radio, std::uint8_t value);
 std::uint8_t sim_read_status(const sim_radio& radio);
 
+// The port object of a simulated radio: the table's entry for "sim:".
+std::unique_ptr<link_port> open_sim_link(const link_description& description, std::string_view source,
+                                         std::string& error);

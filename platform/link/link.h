@@ -1,0 +1,93 @@
+// The radio link: a table of back ends, and one object per open port.
+//
+// A port is opened from its description (link_description.h: "sim:PATH[,OPTION]...",
+// "i2c:N", a ppdev path, "none") through the back end the description names. The object
+// owns all of that port's state (its descriptor or simulated radio, the shadow of its data
+// register, its lock) and its operations; several may be open at once, each on its own
+// port. What a port can do is one of two levels:
+// - line level (ppdev, the simulator): the data register, whose bits 0 and 1 pull the bus
+//   clock and data lines low, and the status register, whose bit 7 reads the data line;
+//   the two-wire bus is driven on them bit by bit;
+// - transfer level (i2c-dev): whole EEPROM transfers by EEPROM address (0x000..0x7FF), in
+//   pieces of at most the sizes the port gives.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/link/link_description.h"
+
+struct link_abilities {
+    bool lines = false;      // the data and status registers of a printer port
+    bool transfers = false;  // whole EEPROM transfers
+    int largest_read = 0;    // transfers: the most bytes one read transfer moves
+    int largest_write = 0;   // transfers: the most bytes one write transfer moves
+};
+
+class link_port {
+public:
+    link_port(const link_port&) = delete;
+    link_port& operator=(const link_port&) = delete;
+    virtual ~link_port() = default;
+
+    // What this port can do. An adapter that refused a read of some length gives a smaller
+    // largest_read from then on.
+    virtual link_abilities abilities() const = 0;
+
+    // ---- line level --------------------------------------------------------------------
+    // read_data reads the data register as it stands and keeps it; data() is what was last
+    // read or written, so a line change is one port write. write_data writes the register.
+    // A port without lines reads 0xFF and ignores writes.
+    std::uint8_t read_data();
+    std::uint8_t data() const { return data_register_; }
+    void write_data(std::uint8_t value);
+    std::uint8_t read_status();
+
+    // ---- transfer level ----------------------------------------------------------------
+    // read: len bytes from address on (len 1: one random read; more: sequential reads of at
+    // most largest_read bytes, none crossing from one 256-byte device to the next).
+    // write: len bytes in one write (a byte write, or a page write of at most largest_write
+    // bytes inside one page). probe: a one-byte read from the device holding address.
+    // False for every transfer the EEPROM did not acknowledge; a port without transfers
+    // refuses them all.
+    virtual bool read(std::uint16_t address, std::uint8_t* buf, int len);
+    virtual bool write(std::uint16_t address, const std::uint8_t* buf, int len);
+    virtual bool probe(std::uint16_t address);
+
+protected:
+    link_port() = default;
+
+private:
+    // The registers themselves, for a port with lines.
+    virtual std::uint8_t get_data() { return 0xFF; }
+    virtual void put_data(std::uint8_t) {}
+    virtual std::uint8_t get_status() { return 0xFF; }
+
+    std::uint8_t data_register_ = 0;
+};
+
+// One kind of port: its name, what its ports can do at most, and how it opens a port from a
+// description the parser gave this kind. source names where the description came from
+// ("AXT_LPT1", "--port"), for the messages that say so.
+struct link_backend {
+    link_kind kind;
+    std::string_view name;
+    link_abilities abilities;
+    std::unique_ptr<link_port> (*open)(const link_description& description, std::string_view source,
+                                       std::string& error);
+};
+extern const std::array<link_backend, 4> link_backends;
+
+// The back end of a kind of port; nullptr for a description that names a printer port.
+const link_backend* link_backend_of(link_kind kind);
+
+// Whether text describes a port that may be opened: false with the message, which names
+// the source and the bad part (a description naming a printer port, as --port may, is no
+// port description here).
+bool link_description_usable(std::string_view text, std::string_view source, std::string& error);
+// Opens the port text describes through its back end; nullptr with the reason when the
+// description is bad or the port cannot be opened and claimed.
+std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error);
