@@ -275,12 +275,19 @@ bool dos_text_writer::open_in_place() {
     return true;
 }
 
+std::string dos_text_bytes(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    return bytes;
+}
+
 void dos_text_writer::write(std::string_view text) {
     if (fd() < 0 || failed_) return;
-    for (char c : text) {
-        if (c == '\n') pending_.push_back('\r');
-        pending_.push_back(c);
-    }
+    pending_ += dos_text_bytes(text);
     flush_chunk();
 }
 
