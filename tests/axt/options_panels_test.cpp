@@ -151,7 +151,7 @@ TEST(PrinterPortPanel, ADeepProgramFolderKeepsItsOwnFiles) {
 // Installed under /usr the program's folder stays as installed, even for root, who could write
 // it: the choice goes to the per-user folder only. The test's own mount namespace puts an empty
 // file system on /usr/local for the programs, so nothing of the machine's is touched.
-TEST(PrinterPortPanel, AProgramUnderUsrWritesOnlyThePerUserConfig) {
+TEST(PrinterPortPanel, UnderUsrOnlyTheUserConfigIsWritten) {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("axt-test", "/usr/local", "tmpfs", 0, "mode=0755") != 0)
         GTEST_SKIP() << "no private mount of /usr/local (needs root): " << std::strerror(errno);

@@ -86,7 +86,7 @@ word_set with(word_set set, const word_set& more) {
     return set;
 }
 
-TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheUsageText) {
+TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheHelp) {
     run_options help;
     help.program = "axt-cli";
     help.args = {"--help"};

@@ -117,7 +117,7 @@ std::string field(const std::string& deb, const std::string& name) {
     return value;
 }
 
-TEST(PackageDeb, BuildsWithTheInstalledLayoutItsDependenciesAndNoLintianError) {
+TEST(PackageDeb, HasTheLayoutTheDependenciesAndNoLintianError) {
     const temp_dir scratch;
     const run_result built = run_tool(scratch.path(), {"cpack", "-G", "DEB", "--config",
                                                        build_dir() + "/CPackConfig.cmake", "-B",
