@@ -145,6 +145,8 @@ TEST(PackageDeb, HasTheLayoutTheDependenciesAndNoLintianError) {
         EXPECT_TRUE(read_file(e.path()).starts_with("\x1f\x8b")) << e.path() << " is not gzip";
     EXPECT_EQ(read_file(root + "/usr/share/bash-completion/completions/axt-cli"),
               read_file(src_dir() + "/completion/axt-cli.bash"));
+    EXPECT_EQ(read_file(root + "/usr/share/zsh/vendor-completions/_axt-cli"),
+              read_file(src_dir() + "/completion/_axt-cli"));
 
     // The unpacked program runs and says the package's version.
     const run_result unpacked_version =
