@@ -20,4 +20,8 @@ int command_export(const arguments& args);
 int command_import(const arguments& args);
 int command_image(const arguments& args);
 
+// The plan commands (plans.cpp).
+int command_check(const arguments& args);
+int command_diff(const arguments& args);
+
 }  // namespace cli

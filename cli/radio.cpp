@@ -86,6 +86,13 @@ int choose_port(const arguments& args) {
     return exit_ok;
 }
 
+int prepare_radio(const arguments& args) {
+    if (const int status = choose_port(args); status != exit_ok) return status;
+    axt::fast_transfers = args.has("--fast");
+    calibrate_bus();
+    return exit_ok;
+}
+
 // The capacity line of the radio's dialog without the blanks that pad it there.
 std::string capacity_line() {
     char capacity[64];

@@ -19,6 +19,10 @@ void calibrate_bus();
 // The printer port --port (or axt's choice) names, and whether it can be used.
 int choose_port(const arguments& args);
 
+// What every radio command does first: the port chosen (choose_port), the transfers' form
+// (--fast) and the bus paced (calibrate_bus).
+int prepare_radio(const arguments& args);
+
 // The capacity line of the radio's dialog without the blanks that pad it there.
 std::string capacity_line();
 
