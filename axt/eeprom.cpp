@@ -145,7 +145,10 @@ int write_info_block() {
 }
 
 std::string capacity_message() {
-    return std::string(capacity_lines[0]) + " " + capacity_lines[1];
+    std::string text(capacity_lines[0]);
+    text += ' ';
+    text += capacity_lines[1];
+    return text;
 }
 
 int first_channel_beyond_capacity() {

@@ -68,6 +68,10 @@ const std::vector<command>& commands() {
         {"diff", "A B [--bytes] [--fast]",
          "two plans (FILE or radio) compared channel by channel; --bytes: as written", 2,
          {"--bytes", "--fast"}, {}, false, command_diff},
+        // The workshop's records: plans told apart, what each radio got, the backups.
+        {"fingerprint", "FILE | radio [--fast]",
+         "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
+         {"--fast"}, {}, false, command_fingerprint},
     };
     return table;
 }

@@ -24,4 +24,7 @@ int command_image(const arguments& args);
 int command_check(const arguments& args);
 int command_diff(const arguments& args);
 
+// The commands of the workshop's records (log_commands.cpp).
+int command_fingerprint(const arguments& args);
+
 }  // namespace cli
