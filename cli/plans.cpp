@@ -126,19 +126,15 @@ int load_file_side(side& s, bool bytes) {
 
 // The radio's channels as read gives them, or (--bytes) its information block and records.
 int load_radio_side(side& s, bool bytes) {
-    if (const int status = find_radio(); status != exit_ok) return status;
     if (bytes) {
+        if (const int status = find_radio(); status != exit_ok) return status;
         std::vector<axt::channel_block> records;
         if (const int status = read_records(records); status != exit_ok) return status;
         s.memory = radio_as_read(records);
         s.has_memory = true;
         return exit_ok;
     }
-    axt::new_channel_list();
-    const int status = each_channel(
-        axt::reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
-    if (status != exit_ok) return status;
-    axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
+    if (const int status = read_radio_table(); status != exit_ok) return status;
     s.plan = axt::current_plan();
     return exit_ok;
 }
@@ -281,6 +277,8 @@ int command_diff(const arguments& args) {
         s->radio = name == "radio";
     }
     if (a.radio && b.radio) return usage_error("diff compares the radio with a plan, not with itself");
+    if (!a.radio && !b.radio && (args.has("--port") || args.has("--fast")))
+        return usage_error("diff takes --port and --fast only with the radio");
     for (side* s : {&a, &b})
         if (!s->radio)
             if (const int status = load_file_side(*s, bytes); status != exit_ok) return status;
