@@ -159,11 +159,14 @@ struct file_kind {
     std::string_view metavariable;
     std::string_view extensions;
 };
-constexpr std::array<file_kind, 4> file_kinds = {{
+constexpr std::array<file_kind, 7> file_kinds = {{
     {"FILE", "txt csv bin hex"},  // a plan in any form axt opens
+    {"A", "txt csv bin hex"},     // diff's two plans
+    {"B", "txt csv bin hex"},
     {"IMAGE", "bin hex"},
     {"IN.csv", "csv bin hex"},    // import takes a radio image too
     {"OUT.csv", "csv"},
+    {"OUT", "pdf png svg"},       // a sheet
 }};
 
 std::string_view extensions_of(std::string_view metavariable) {

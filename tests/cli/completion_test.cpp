@@ -131,6 +131,7 @@ TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheHelp) {
         {"file", "write", "FILE", "txt csv bin hex"},
         {"file", "restore", "IMAGE", "bin hex"},
         {"file", "import", "IN.csv", "csv bin hex"},
+        {"file", "diff", "B", "txt csv bin hex"},
         {"option", "export", "-o", "OUT.csv", "csv"},
         {"option", "image", "--from", "IMAGE", "bin hex"},
         {"option", "image", "--size", "N"},
@@ -159,6 +160,7 @@ TEST(CliCompletion, BashOffersCommandsOptionsPortsAndFilesByKind) {
              tab_case{{"axt-cli", "image", "club.txt", "--"}, {"--port", "--from", "--size", "--strict"}},
              tab_case{{"axt-cli", "write", ""}, plans},
              tab_case{{"axt-cli", "write", "club.txt", ""}, {}},  // it takes one file
+             tab_case{{"axt-cli", "diff", "club.txt", "r"}, {"radio.bin"}},  // the second plan
              tab_case{{"axt-cli", "restore", ""}, {"radio.bin", "old.HEX", "sub"}},
              tab_case{{"axt-cli", "export", "club.txt", "-o", ""}, {"plan.csv", "sub"}},
              tab_case{{"axt-cli", "image", "club.txt", "--from", "o"}, {"old.HEX"}},
