@@ -76,6 +76,8 @@ _axt_cli() {
             file_count[$name]=$((n + 1))
             ;;
         option)
+            # --port, which every command takes, is offered once.
+            [[ $a == --port ]] && continue
             options_of[$name]+=" $a"
             if [[ -n $b ]]; then
                 takes_value[$a]=$b
