@@ -64,6 +64,9 @@ const std::vector<command>& commands() {
         {"fingerprint", "FILE | radio [--fast]",
          "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
          {"--fast"}, {}, false, command_fingerprint},
+        {"sheet", "FILE -o OUT [--title TEXT] [--allow RANGES]",
+         "the table and a band chart to print: OUT.pdf (A4 pages), OUT.png or OUT.svg", 1,
+         {"-o", "--title", "--allow"}, {"-o"}, false, command_sheet},
     };
     return table;
 }
@@ -73,7 +76,7 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 9> known_options = {{
+constexpr std::array<option_kind, 11> known_options = {{
     {"--port", true},
     {"-o", true},
     {"--fast", false},
@@ -83,6 +86,8 @@ constexpr std::array<option_kind, 9> known_options = {{
     {"--from", true},
     {"--size", true},
     {"--strict", false},
+    {"--title", true},
+    {"--allow", true},
 }};
 
 const option_kind* find_option(std::string_view name) {
