@@ -2,13 +2,14 @@
 // file's name asks for.
 #include <ctime>
 
-#include "axt/bands.h"
 #include "axt/fingerprint.h"
 #include "axt/plan.h"
 #include "axt/sheet.h"
+#include "cli/bands.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/output.h"
+#include "platform/os/escape.h"
 
 namespace cli {
 
@@ -30,13 +31,10 @@ int command_sheet(const arguments& args) {
     const std::string& out = args.value("-o");
     axt::sheet_format format{};
     if (!axt::sheet_format_of(out, format))
-        return usage_error("sheet writes " + std::string(axt::sheet_formats_text) + ", not " + out);
+        return usage_error("sheet writes " + std::string(axt::sheet_formats_text) + ", not " +
+                           escape_controls(out));
     axt::sheet_input input;
-    const std::string* allow = args.has("--allow") ? &args.value("--allow") : nullptr;
-    if (std::string error; !axt::load_bands(allow, input.bands, error)) {
-        message(error);
-        return allow != nullptr ? exit_usage : exit_file;
-    }
+    if (const int status = command_bands(args, input.bands); status != exit_ok) return status;
     if (!load_table(file)) return exit_file;
     input.title = args.has("--title") ? args.value("--title") : axt::base_name(file);
     input.fingerprint = axt::plan_fingerprint(axt::current_plan());
