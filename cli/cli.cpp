@@ -74,6 +74,9 @@ const std::vector<command>& commands() {
         {"fingerprint", "FILE | radio [--fast]",
          "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
          {"--fast"}, {}, false, command_fingerprint},
+        {"sheet", "FILE -o OUT [--title TEXT] [--allow RANGES]",
+         "the table and a band chart to print: OUT.pdf (A4 pages), OUT.png or OUT.svg", 1,
+         {"-o", "--title", "--allow"}, {"-o"}, false, command_sheet},
     };
     return table;
 }
@@ -83,7 +86,7 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 12> known_options = {{
+constexpr std::array<option_kind, 13> known_options = {{
     {"--port", true},
     {"-o", true},
     {"--fast", false},
@@ -96,6 +99,7 @@ constexpr std::array<option_kind, 12> known_options = {{
     {"--allow", true},
     {"--force", false},
     {"--bytes", false},
+    {"--title", true},
 }};
 
 const option_kind* find_option(std::string_view name) {
