@@ -64,6 +64,12 @@ const std::vector<command>& commands() {
         {"fingerprint", "FILE | radio [--fast]",
          "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
          {"--fast"}, {}, false, command_fingerprint},
+        {"log", "[--plan FILE] [--port PORT] [--since DATE] | --verify",
+         "the programming log's lines that match, aligned; --verify: check its chain", 0,
+         {"--plan", "--since", "--verify"}, {}, false, command_log},
+        {"backups", "[--keep N]",
+         "the backups, newest first, with the port and plan that took them; --keep N: remove the rest",
+         0, {"--keep"}, {}, false, command_backups},
     };
     return table;
 }
@@ -73,7 +79,7 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 9> known_options = {{
+constexpr auto known_options = std::to_array<option_kind>({
     {"--port", true},
     {"-o", true},
     {"--fast", false},
@@ -83,7 +89,11 @@ constexpr std::array<option_kind, 9> known_options = {{
     {"--from", true},
     {"--size", true},
     {"--strict", false},
-}};
+    {"--plan", true},
+    {"--since", true},
+    {"--verify", false},
+    {"--keep", true},
+});
 
 const option_kind* find_option(std::string_view name) {
     for (const auto& o : known_options)
@@ -191,6 +201,7 @@ int run_command(const command& c, const arguments& args) {
 
 int run(int argc, char** argv) {
     error_program_name = std::string(program_name);
+    keep_error_lines();
     ignore_file_size_signal();
     parsed p;
     if (const int status = parse(argc, argv, p); status != 0) return status;

@@ -22,5 +22,7 @@ int command_image(const arguments& args);
 
 // The commands of the workshop's records (log_commands.cpp).
 int command_fingerprint(const arguments& args);
+int command_log(const arguments& args);
+int command_backups(const arguments& args);
 
 }  // namespace cli
