@@ -260,7 +260,7 @@ int command_backups(const arguments& args) {
     std::vector<backup_file> found;
     if (const int status = backups_in(axt::backup_folder(), found); status != exit_ok) return status;
     int status = exit_ok;
-    if (keep && found.size() > *keep) {
+    if (keep) {
         std::string removed;
         for (std::size_t i = *keep; i < found.size(); ++i) {
             if (::unlink(found[i].path.c_str()) == 0 || errno == ENOENT)

@@ -138,8 +138,9 @@ namespace {
 
 int write_table(const arguments& args, radio_log& log) {
     const std::string& file = args.files[0];
+    log.plan_is(file);
     if (!load_table(file)) return exit_file;
-    log.plan_from_table(file);
+    log.table_loaded();
     if (!table_held_exactly(file)) return exit_capacity;
     if (const int status = find_radio(); status != 0) return status;
     if (!table_fits_radio()) return exit_capacity;
@@ -184,8 +185,9 @@ int write_table(const arguments& args, radio_log& log) {
 // The radio's bytes against those a Write of the table would leave there.
 int verify_table(const arguments& args, radio_log& log) {
     const std::string& file = args.files[0];
+    log.plan_is(file);
     if (!load_table(file)) return exit_file;
-    log.plan_from_table(file);
+    log.table_loaded();
     if (!table_held_exactly(file)) return exit_capacity;
     if (const int status = find_radio(); status != 0) return status;
     if (!table_fits_radio()) return exit_capacity;
@@ -243,7 +245,7 @@ std::string image_fingerprint(const std::vector<std::uint8_t>& image) {
 int restore_image(const arguments& args, radio_log& log) {
     std::vector<std::uint8_t> image;
     std::string error;
-    log.entry.plan = axt::absolute_path(args.files[0]);
+    log.plan_is(args.files[0]);
     if (!axt::read_image_file(args.files[0], image, error)) {
         message(error);
         return exit_file;

@@ -16,10 +16,9 @@ radio_log::radio_log(std::string_view command, const arguments& args) {
     messages_said();
 }
 
-void radio_log::plan_from_table(const std::string& file) {
-    entry.plan = axt::absolute_path(file);
-    entry.fingerprint = axt::plan_fingerprint(axt::current_plan());
-}
+void radio_log::plan_is(const std::string& file) { entry.plan = axt::absolute_path(file); }
+
+void radio_log::table_loaded() { entry.fingerprint = axt::plan_fingerprint(axt::current_plan()); }
 
 int radio_log::done(int status) {
     switch (status) {

@@ -20,9 +20,10 @@ struct radio_log {
     // are no part of this command's failure.
     radio_log(std::string_view command, const arguments& args);
 
-    // The plan is the file (its absolute path) and the fingerprint that of the table as
-    // loaded from it.
-    void plan_from_table(const std::string& file);
+    // The plan is the file, by its absolute path, whether or not it can be read.
+    void plan_is(const std::string& file);
+    // The fingerprint is that of the table as it stands, loaded from the plan.
+    void table_loaded();
 
     // Appends the line for the command's exit status (0 ok or forced, 1 differs, 130 stopped,
     // any other failed, with what the command said on standard error as the failure) and
