@@ -68,7 +68,7 @@ const std::vector<command>& commands() {
          "the programming log's lines that match, aligned; --verify: check its chain", 0,
          {"--plan", "--since", "--verify"}, {}, false, command_log},
         {"backups", "[--keep N]",
-         "the backups, newest first, with the port and plan that took them; --keep N: remove the rest",
+         "the backups, newest first, with port and plan; --keep N: remove all but N",
          0, {"--keep"}, {}, false, command_backups},
     };
     return table;
@@ -127,11 +127,12 @@ std::string help_text() {
         "chosen.\n"
         "A CSV file's names, comments, skip marks, powers and NFM are not kept: each kind is\n"
         "said on standard error; --strict refuses such a file instead.\n"
-        "Exit status: 0 success, exactly as said; 1 verify found differences; 2 usage (a\n"
-        "port of no known kind or a bad simulator option included); 3 a file cannot be\n"
-        "read, parsed or written; 4 the port cannot be opened or no radio answers; 5 a\n"
-        "transfer failed; 6 the table does not fit the radio or the image, or restore's\n"
-        "image is not the radio's size; 130, 143 stopped by SIGINT (Ctrl-C) or SIGTERM.\n"
+        "Exit status: 0 success, exactly as said; 1 verify found differences (log\n"
+        "--verify: a line that does not follow); 2 usage (a port of no known kind or a\n"
+        "bad simulator option included); 3 a file cannot be read, parsed or written; 4\n"
+        "the port cannot be opened or no radio answers; 5 a transfer failed; 6 the table\n"
+        "does not fit the radio or the image, or restore's image is not the radio's\n"
+        "size; 130, 143 stopped by SIGINT (Ctrl-C) or SIGTERM.\n"
         "man axt-cli lists them per command.\n";
     return text;
 }
