@@ -322,6 +322,15 @@ bool dos_text_writer::commit_by_rename() {
     return true;
 }
 
+namespace {
+std::string path_in(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    path += '/';
+    path += name;
+    return path;
+}
+}  // namespace
+
 bool dos_text_writer::commit_in_place() {
     const int fd = in_place_fd_.get();
     std::string old;
@@ -329,10 +338,11 @@ bool dos_text_writer::commit_in_place() {
     // A complete copy of the old contents first, beside the file or else in the temporary
     // folder, so that no moment exists in which neither version is whole on disk.
     std::string copy;
-    const std::string name = std::string(keep_prefix) + "XXXXXX";
+    std::string name(keep_prefix);
+    name += "XXXXXX";
     unique_fd kept = make_unique_file(folder_of(target_) + name, copy);
     const std::string elsewhere = temporary_folder();
-    if (!kept.valid()) kept = make_unique_file(elsewhere + "/" + name, copy);
+    if (!kept.valid()) kept = make_unique_file(path_in(elsewhere, name), copy);
     if (!kept.valid())
         return refuse("no copy of the old contents could be kept beside it or in " + elsewhere +
                       ": " + std::strerror(errno));

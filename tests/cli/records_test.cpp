@@ -171,6 +171,24 @@ TEST(CliLog, EachRadioCommandLeavesALineWithItsFieldsChained) {
     EXPECT_NE(rows[5].find("File Not Found"), std::string::npos);
 }
 
+// A write past the band check is logged "forced"; one the bands refuse, "failed" with why.
+TEST(CliLog, AWriteForcedPastTheBandsSaysSo) {
+    bench b(fresh_radio_image(1024));
+    const std::string plan = b.put("plan.txt", channel_file(true, true, twenty_channel_rows()));
+    ASSERT_EQ(b.cli({"write", plan, "--allow", "430-440"}).status, 7);
+    ASSERT_EQ(b.cli({"write", plan, "--allow", "430-440", "--force"}).status, 0);
+    ASSERT_EQ(b.cli({"write", plan, "--allow", "144-148", "--force"}).status, 0);
+    const std::vector<std::string> lines = lines_of(read_file(b.log()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(fields_of(lines[0])[6], "failed");
+    EXPECT_NE(fields_of(lines[0])[9].find("Transmits Outside The Allowed Bands"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(fields_of(lines[0])[7], "0");
+    EXPECT_EQ(fields_of(lines[1])[6], "forced");
+    EXPECT_EQ(fields_of(lines[1])[7], "20");
+    EXPECT_EQ(fields_of(lines[2])[6], "ok") << "inside the bands nothing was forced";
+}
+
 // A tab, line feed or backslash in a field is written escaped, and listed as it was.
 TEST(CliLog, ATabLineFeedOrBackslashInAFieldIsEscaped) {
     bench b(fresh_radio_image(1024));
