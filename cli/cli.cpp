@@ -77,6 +77,12 @@ const std::vector<command>& commands() {
         {"sheet", "FILE -o OUT [--title TEXT] [--allow RANGES]",
          "the table and a band chart to print: OUT.pdf (A4 pages), OUT.png or OUT.svg", 1,
          {"-o", "--title", "--allow"}, {"-o"}, false, command_sheet},
+        {"log", "[--plan FILE] [--port PORT] [--since DATE] | --verify",
+         "the programming log's lines that match, aligned; --verify: check its chain", 0,
+         {"--plan", "--since", "--verify"}, {}, false, command_log},
+        {"backups", "[--keep N]",
+         "the backups, newest first, with port and plan; --keep N: remove all but N",
+         0, {"--keep"}, {}, false, command_backups},
     };
     return table;
 }
@@ -86,7 +92,7 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 13> known_options = {{
+constexpr auto known_options = std::to_array<option_kind>({
     {"--port", true},
     {"-o", true},
     {"--fast", false},
@@ -100,7 +106,11 @@ constexpr std::array<option_kind, 13> known_options = {{
     {"--force", false},
     {"--bytes", false},
     {"--title", true},
-}};
+    {"--plan", true},
+    {"--since", true},
+    {"--verify", false},
+    {"--keep", true},
+});
 
 const option_kind* find_option(std::string_view name) {
     for (const auto& o : known_options)
@@ -137,8 +147,8 @@ std::string help_text() {
         "RANGES are transmit bands in MHz, comma-separated (144-148,430-440); without\n"
         "--allow, $XDG_CONFIG_HOME/axt/bands lists them, one a line. With either, write and\n"
         "restore refuse a table that transmits outside them; --force writes it anyway.\n"
-        "Exit status: 0 success, exactly as said; 1 verify or diff found differences, or\n"
-        "check findings; 2 usage (a port of no known kind, a bad simulator option or\n"
+        "Exit status: 0 success, exactly as said; 1 verify or diff found differences,\n"
+        "check findings, or log --verify a line that does not follow; 2 usage (a port of no known kind, a bad simulator option or\n"
         "--allow included); 3 a file (the bands file included) cannot be read, parsed or\n"
         "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed;\n"
         "6 the table does not fit the radio or the image, or restore's image is not the\n"
@@ -301,6 +311,7 @@ int run_command(const command& c, const arguments& args) {
 
 int run(int argc, char** argv) {
     error_program_name = std::string(program_name);
+    keep_error_lines();
     ignore_file_size_signal();
     parsed p;
     if (const int status = parse(argc, argv, p); status != 0) return status;

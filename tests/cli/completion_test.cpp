@@ -110,6 +110,9 @@ TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheHelp) {
         word_set& options = usage_options[m[1]];
         for (std::sregex_iterator i(synopsis.begin(), synopsis.end(), option), end; i != end; ++i)
             options.insert((*i)[2]);
+        // --port is the program's own option, taken by every command; a synopsis that names it
+        // (log's filter, program's ports) lists it for the reader, not as an option of its own.
+        options.erase("--port");
     }
     ASSERT_GE(usage_options.size(), 10u);
 
