@@ -158,7 +158,10 @@ TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseBytesDiffer) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string after = b.image();
         EXPECT_EQ(get_record(after, 0), record_146_52);
-        EXPECT_EQ(after[mark_at(2)], '\x5C');
+        // The fast form writes whole pages: channel 2 shares its page with channel 3 and goes
+        // in as a Write leaves it.
+        const bool pages = std::find(form.begin(), form.end(), "--fast") != form.end();
+        EXPECT_EQ(after[mark_at(2)], pages ? '\0' : '\x5C');
         EXPECT_EQ(after[0x30F], '\x33');
         EXPECT_EQ(get_record(after, 19), empty_record);
         EXPECT_EQ(b.cli({"verify", changed}).status, 0);
@@ -632,7 +635,7 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     const std::string kinds =
         "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0)\n";
     const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
-    const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS)\n";
+    const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8)\n";
     struct Case {
         std::vector<std::string> args;  // before the command
         std::map<std::string, std::string> env;
@@ -663,6 +666,8 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         {{"--port", "sim:" + new_radio + ",blocks=9"}, {}, 2,
          "axt-cli: --port: simulated radio option \"blocks=9\": list the answering blocks as digits 0 to 7\n" +
              try_help},
+        {{"--port", "sim:" + new_radio + ",page=4"}, {}, 2,
+         "axt-cli: --port: simulated radio option \"page=4\": a page is 16 or 8 bytes\n" + try_help},
         {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
         {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
         {{}, {{"AXT_LPT1", "foo"}}, 2, "axt-cli: AXT_LPT1: \"foo\"" + not_a_port + try_help},
