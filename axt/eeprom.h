@@ -54,8 +54,9 @@ int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
 // sequential read (split only where an adapter reads less at once); a page that reads back
 // different has the bytes that differ written again byte by byte, each with one retry, as
 // block_write writes them. A part with 8-byte pages wraps a 16-byte page write onto its first
-// half, so the first page written on a port is read back alone before any other: when its
-// last 8 bytes came back in its first 8, the part has 8-byte pages, that page is written again
+// half, so the first page written on a port is read before and after alone, ahead of any
+// other: when its last 8 bytes came back over its first 8 and its second half as it was, the
+// part has 8-byte pages, that page is written again
 // and every page after it goes as two 8-byte page writes; any other difference is a page that
 // failed, repaired, and the next page is read back alone again. An adapter that writes fewer
 // than 8 bytes at once goes byte by byte. 1 when every byte reads back as written; else 0,

@@ -128,10 +128,14 @@ int page_write_bytes() {
 }
 
 // What a part with 8-byte pages leaves of a 16-byte page write: its last 8 bytes over its
-// first. A page whose halves are equal cannot show it.
-bool wrapped(const std::uint8_t* written, const std::uint8_t* back) {
+// first, its second half as it was. A page whose halves are equal cannot show it, nor one
+// whose first half held those bytes already: a part that acknowledges and stores nothing
+// (its write protection on) would leave the same.
+bool wrapped(const std::uint8_t* written, const std::uint8_t* before, const std::uint8_t* back) {
     const std::uint8_t* second = written + piece_bytes;
-    return !std::equal(written, second, second) && std::equal(second, second + piece_bytes, back);
+    return !std::equal(written, second, second) && !std::equal(second, second + piece_bytes, before) &&
+           std::equal(second, second + piece_bytes, back) &&
+           std::equal(before + piece_bytes, before + page_bytes, back + piece_bytes);
 }
 
 // The bytes that did not read back as written (every byte when nothing was read back), each
@@ -151,11 +155,12 @@ bool rewrite_bytes(const std::uint8_t* buf, std::uint16_t addr, int len, const s
 
 enum class first_page { right, wrapped, failed };
 
-// A page written while the part's page is unknown, read back alone: it tells the part's page
-// when its halves differ and it went in whole or came back wrapped. A page that came back
-// otherwise is repaired.
+// A page written while the part's page is unknown, read before and after alone: it tells the
+// part's page when its halves differ and it went in whole or came back wrapped. A page that
+// came back otherwise is repaired.
 first_page write_first_page(const std::uint8_t* buf, std::uint16_t addr, int& failed_at) {
-    std::array<std::uint8_t, page_bytes> back{};
+    std::array<std::uint8_t, page_bytes> before{}, back{};
+    const bool held = with_one_retry(piece_read, before.data(), addr, page_bytes);
     const bool written = write_page(buf, addr, page_bytes);
     const bool read = with_one_retry(piece_read, back.data(), addr, page_bytes);
     if (read && compares(buf, back.data(), page_bytes)) {
@@ -163,7 +168,7 @@ first_page write_first_page(const std::uint8_t* buf, std::uint16_t addr, int& fa
             found = {part_pages::sixteen, port_choices};
         return first_page::right;
     }
-    if (written && read && wrapped(buf, back.data())) {
+    if (held && written && read && wrapped(buf, before.data(), back.data())) {
         found = {part_pages::eight, port_choices};
         return first_page::wrapped;
     }

@@ -243,13 +243,13 @@ TEST_F(Guest, AdaptersAreUsedToTheirCapabilityAndLeaveWhatTheSimulatedRadioGets)
     // five channel blocks. A fast Write: 51 pages of 16 bytes (the information block's, and
     // two records a page), each one write and one receive-byte that polls for the end of its
     // write cycle (the stub's is over at once); the information block's page, the first
-    // written, read back alone, then each block's run of ten pages in one read of 160 bytes,
-    // which the adapter moves in pieces of 32. A fast Read: the records in pieces of 32 bytes,
+    // written, read before and after alone, then each block's run of ten pages in one read of
+    // 160 bytes, which the adapter moves in pieces of 32. A fast Read: the records in pieces of 32 bytes,
     // five to a block of twenty. A backup: the 2 KiB in pieces of 32 bytes.
     constexpr int probes = 5, pages = 1 + 100 / 2, run_reads = 5 * 160 / 32, read_pieces = 100 * 8 / 32,
                   image_pieces = 2048 / 32;
     const smbus_calls whole_write = calls_of("whole-write"), whole_read = calls_of("whole-read");
-    EXPECT_EQ(whole_write, (smbus_calls{0, pages, probes + pages, 0, 1 + 1 + run_reads}));
+    EXPECT_EQ(whole_write, (smbus_calls{0, pages, probes + pages, 0, 1 + 2 + run_reads}));
     EXPECT_EQ(whole_read, (smbus_calls{0, 0, probes, 0, 1 + read_pieces}));
     EXPECT_EQ(calls_of("whole-backup"), (smbus_calls{0, 0, 0, 0, image_pieces}));
 
@@ -279,7 +279,7 @@ TEST_F(Guest, AFastWriteWithItsBackupTakesOneWriteAPage) {
     EXPECT_TRUE(output.files["whole-write-backup.bin"] == output.files["whole-write.bin"]) << "the same Write";
     EXPECT_LE(c.write_byte_data + c.write_block, 52) << c;
     EXPECT_EQ(c.read_byte, 5 + 51) << "the probes, and one poll a page: " << c;
-    EXPECT_EQ(c.write_byte_data + c.write_block + c.read_byte + c.read_byte_data + c.read_block, 198) << c;
+    EXPECT_EQ(c.write_byte_data + c.write_block + c.read_byte + c.read_byte_data + c.read_block, 199) << c;
 }
 
 TEST_F(Guest, CapacityComesFromTheChipsThatAnswer) {
