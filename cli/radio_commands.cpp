@@ -86,17 +86,19 @@ int channels_below(std::size_t address) {
     return count;
 }
 
-// The pages given written with the fast transfers, the progress line and the channels written
-// following each run: 0, or the status after the messages.
+// The pages given written with the fast transfers, the channels written following each run
+// (and a Write's progress line, by channel): 0, or the status after the messages.
 int write_fast(const axt::radio_image& image, const std::vector<std::uint16_t>& pages, radio_changes& changes,
-               const std::function<int(std::uint16_t)>& written_below) {
+               const std::function<int(std::uint16_t)>& written_below, bool channel_progress) {
     if (pages.empty()) return exit_ok;
     progress_line progress;
     changes.changed = true;
     const axt::pages_outcome outcome = axt::write_pages(image, pages, [&](std::uint16_t below) {
         changes.written = written_below(below);
-        const int done = channels_below(below);
-        progress.show(axt::writing_format, std::min(done, axt::max_channel - 1), done);
+        if (channel_progress) {
+            const int done = channels_below(below);
+            progress.show(axt::writing_format, std::min(done, axt::max_channel - 1), done);
+        }
         return !interrupted();
     });
     switch (outcome) {
@@ -178,7 +180,7 @@ int command_write(const arguments& args) {
             std::iota(channels.begin(), channels.end(), 0);
         }
         const auto pages = axt::pages_holding(!changed_only || info_differs, channels);
-        return write_fast(written, pages, changes, channels_below);
+        return write_fast(written, pages, changes, channels_below, true);
     }
     if (!changed_only || info_differs) {
         std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
@@ -265,7 +267,7 @@ int command_restore(const arguments& args) {
         std::vector<std::uint16_t> pages;
         for (std::size_t at = 0; at < image.size(); at += axt::page_bytes)
             if (differs(at) || differs(at + piece)) pages.push_back(static_cast<std::uint16_t>(at));
-        return write_fast(image, pages, changes, changed_channels_below);
+        return write_fast(image, pages, changes, changed_channels_below, false);
     }
     for (std::size_t at = 0; at < image.size(); at += piece) {
         if (interrupted()) return changes.stopped();
