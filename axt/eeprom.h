@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "axt/axt.h"
 #include "platform/link/radio_image.h"
@@ -46,6 +48,23 @@ int piece_read(std::uint8_t* buf, std::uint16_t addr, int len);
 // takes on an I2C adapter (32 with SMBus I2C block reads, 1 without).
 int largest_read_piece();
 int piece_write(const std::uint8_t* buf, std::uint16_t addr, int len);
+// Whole pages, for the fast forms of axt-cli's writes. A run is the bytes [addr, addr + len)
+// from one 16-byte page boundary to another inside one 256-byte block. Each page goes in one
+// page write followed by acknowledge polling, then the whole run is read back in one
+// sequential read (split only where an adapter reads less at once); a page that reads back
+// different has the bytes that differ written again byte by byte, each with one retry, as
+// block_write writes them. A part with 8-byte pages wraps a 16-byte page write onto its first
+// half, so the first page written on a port is read before and after alone, ahead of any
+// other: when its last 8 bytes came back over its first 8 and its second half as it was, the
+// part has 8-byte pages, that page is written again
+// and every page after it goes as two 8-byte page writes; any other difference is a page that
+// failed, repaired, and the next page is read back alone again. An adapter that writes fewer
+// than 8 bytes at once goes byte by byte. 1 when every byte reads back as written; else 0,
+// with failed_at the address of the first byte that would not go in.
+constexpr int page_bytes = 16;
+int page_run_write(const std::uint8_t* buf, std::uint16_t addr, int len, int& failed_at);
+// Whether the part on the chosen port has shown 8-byte pages.
+bool eight_byte_pages();
 // When set, records and the information block travel as pieces (a piece that does not
 // compare is written again byte by byte) and records are read in the largest pieces the
 // link reads; the full-screen program leaves it clear.
@@ -126,6 +145,28 @@ int fetch_channel_block(int number, channel_block& block);
 // Writes and verifies a record with one retry; write_failed_message else.
 int store_channel_block(int number, const channel_block& block);
 constexpr const char* write_failed_message = "Write Operation Failed; Channel %d";
+
+// The channel whose record holds the byte at the address; -1 when none does.
+int channel_at_address(std::size_t address);
+// The message of a byte that would not go in: the information block's, else that of the
+// channel whose record holds it, else write_failed_address_format with the address.
+void show_write_failed(std::size_t address);
+constexpr const char* write_failed_address_format = "Write Operation Failed; Address %03zX";
+
+// ---- whole pages, for the fast forms of axt-cli's writes ----------------------------------
+// The 16-byte pages that hold the information block (when `info`) and the records of the
+// channels listed, in rising order, each once: two records, or the information block, a page.
+std::vector<std::uint16_t> pages_holding(bool info, const std::vector<int>& channels);
+enum class pages_outcome { written, failed, stopped };
+// Puts the pages of image that begin at the addresses given (rising) into the radio, each
+// run of consecutive pages of a block with page_run_write. After each run, keep_going with
+// the address below which every page given is written and verified: false stops there.
+// failed: after show_write_failed of the first byte that would not go in. The first time a
+// port's part shows 8-byte pages, eight_byte_pages_notice is shown.
+pages_outcome write_pages(const std::vector<std::uint8_t>& image, const std::vector<std::uint16_t>& pages,
+                          const std::function<bool(std::uint16_t done_below)>& keep_going);
+// Said only by the fast forms, which axt-cli alone uses.
+constexpr const char* eight_byte_pages_notice = "8-byte pages";
 
 // A channel's record into its row of the table; read_failed_message when it cannot be read.
 int read_channel(int number);

@@ -315,6 +315,71 @@ int store_channel_block(int number, const channel_block& block) {
     return 1;
 }
 
+int channel_at_address(std::size_t address) {
+    for (int channel = 0; channel < radio_channels; ++channel) {
+        const std::size_t first = calc_addr(channel);
+        if (address >= first && address < first + sizeof(channel_block)) return channel;
+    }
+    return -1;
+}
+
+void show_write_failed(std::size_t address) {
+    if (address >= info_address && address < info_address + info_length) {
+        error_panel(info_write_failed_message);
+        return;
+    }
+    if (const int channel = channel_at_address(address); channel >= 0) {
+        diagnostic_error(write_failed_message, channel);
+        return;
+    }
+    char text[64];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text, sizeof text, write_failed_address_format, address);
+#pragma GCC diagnostic pop
+    error_panel(text);
+}
+
+std::vector<std::uint16_t> pages_holding(bool info, const std::vector<int>& channels) {
+    std::vector<std::uint16_t> pages;
+    const auto page_of = [](std::size_t address) { return static_cast<std::uint16_t>(address & ~(page_bytes - 1u)); };
+    if (info) pages.push_back(page_of(info_address));
+    for (const int channel : channels)
+        if (channel >= 0 && channel < radio_channels) pages.push_back(page_of(calc_addr(channel)));
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
+}
+
+pages_outcome write_pages(const std::vector<std::uint8_t>& image, const std::vector<std::uint16_t>& pages,
+                          const std::function<bool(std::uint16_t)>& keep_going) {
+    bool say_eight_byte_pages = !eight_byte_pages();
+    for (std::size_t first = 0; first < pages.size();) {
+        // The run: the pages that follow one another without a gap inside one block.
+        std::size_t end = first + 1;
+        while (end < pages.size() && pages[end] == pages[end - 1] + page_bytes &&
+               pages[end] / eeprom_block_size == pages[first] / eeprom_block_size)
+            ++end;
+        const std::uint16_t address = pages[first];
+        const int length = static_cast<int>(end - first) * page_bytes;
+        int failed_at = address;
+        const bool in_image = address + static_cast<std::size_t>(length) <= image.size();
+        const int written = in_image ? page_run_write(image.data() + address, address, length, failed_at) : 0;
+        if (say_eight_byte_pages && eight_byte_pages()) {
+            error_panel(eight_byte_pages_notice);
+            say_eight_byte_pages = false;
+        }
+        if (written != 1) {
+            show_write_failed(static_cast<std::size_t>(failed_at));
+            return pages_outcome::failed;
+        }
+        first = end;
+        if (!keep_going(static_cast<std::uint16_t>(address + length)) && first < pages.size())
+            return pages_outcome::stopped;
+    }
+    return pages_outcome::written;
+}
+
 int read_channel(int number) {
     if (number < 0 || number >= radio_channels) return 0;
     channel_block block{};

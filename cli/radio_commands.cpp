@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 #include <string_view>
 
 #include "axt/axt.h"
@@ -81,29 +83,34 @@ struct radio_changes {
     }
 };
 
-// The channel whose record holds the byte at the address; -1 when none does.
-int channel_at(std::size_t address) {
-    for (int channel = 0; channel < axt::radio_channels; ++channel) {
-        const std::size_t first = axt::calc_addr(channel);
-        if (address >= first && address < first + sizeof(axt::channel_block)) return channel;
-    }
-    return -1;
+// The channels of the radio whose records lie below the address.
+int channels_below(std::size_t address) {
+    int count = 0;
+    while (count < axt::max_channel && axt::calc_addr(count) < address) ++count;
+    return count;
 }
 
-// The message for a byte that would not go in: the channel whose record holds it, else the
-// information block, else the address.
-void restore_failed(std::size_t address) {
-    if (address >= axt::info_address && address < axt::info_address + axt::info_length) {
-        error_panel(axt::info_write_failed_message);
-        return;
+// The pages given written with the fast transfers, the channels written following each run
+// (and a Write's progress line, by channel): 0, or the status after the messages.
+int write_fast(const axt::radio_image& image, const std::vector<std::uint16_t>& pages, radio_changes& changes,
+               const std::function<int(std::uint16_t)>& written_below, bool channel_progress) {
+    if (pages.empty()) return exit_ok;
+    progress_line progress;
+    changes.changed = true;
+    const axt::pages_outcome outcome = axt::write_pages(image, pages, [&](std::uint16_t below) {
+        changes.written = written_below(below);
+        if (channel_progress) {
+            const int done = channels_below(below);
+            progress.show(axt::writing_format, std::min(done, axt::max_channel - 1), done);
+        }
+        return !interrupted();
+    });
+    switch (outcome) {
+    case axt::pages_outcome::written: return exit_ok;
+    case axt::pages_outcome::failed: return exit_transfer;
+    case axt::pages_outcome::stopped: return changes.stopped();
     }
-    if (const int channel = channel_at(address); channel >= 0) {
-        axt::diagnostic_error(axt::write_failed_message, channel);
-        return;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Write Operation Failed; Address %03zX", address);
-    error_panel(text);
+    return exit_transfer;
 }
 
 // An image for a radio of another size would put its records where the radio keeps others.
@@ -190,7 +197,21 @@ int write_table(const arguments& args, radio_log& log) {
     const auto differs = [&differ](int i) {
         return std::binary_search(differ.channels.begin(), differ.channels.end(), i);
     };
-    if (!changed_only || differ.lcd_display || differ.write_protect) {
+    const bool info_differs = differ.lcd_display || differ.write_protect;
+    if (axt::fast_transfers) {
+        std::vector<int> channels = differ.channels;
+        if (!changed_only) {
+            channels.resize(static_cast<std::size_t>(axt::max_channel));
+            std::iota(channels.begin(), channels.end(), 0);
+        }
+        const auto pages = axt::pages_holding(!changed_only || info_differs, channels);
+        const int status = write_fast(written, pages, changes, channels_below, true);
+        // Whole, the channels asked for went in; else as far as the runs written reached.
+        log.entry.channels =
+            status == exit_ok ? static_cast<int>(channels.size()) : changes.written;
+        return status;
+    }
+    if (!changed_only || info_differs) {
         std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
                     axt::info_block.begin());
         if (axt::write_info_block() == 0) return exit_transfer;
@@ -286,31 +307,43 @@ int restore_image(const arguments& args, radio_log& log) {
         if (changes.backup.empty()) return backup_failed(error, exit_file);
         log.entry.backup = changes.backup;
     }
-    // Pieces of 8 bytes never cross a page of any 24Cxx, and each channel's record is one of
-    // them; only the pieces that differ travel.
+    // Each channel's record is one 8-byte piece; only the pieces that differ travel, with the
+    // fast transfers in the 16-byte pages that hold them.
     constexpr std::size_t piece = 8;
     const auto differs = [&](std::size_t at) {
         return !std::equal(image.begin() + static_cast<std::ptrdiff_t>(at),
                            image.begin() + static_cast<std::ptrdiff_t>(at + piece),
                            memory.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     };
-    for (std::size_t at = 0; at < image.size(); at += piece)
-        if (differs(at) && channel_at(at) >= 0) ++changes.channels;
+    const auto changed_channels_below = [&](std::size_t end) {
+        int count = 0;
+        for (std::size_t at = 0; at < end; at += piece)
+            count += differs(at) && axt::channel_at_address(at) >= 0;
+        return count;
+    };
+    changes.channels = changed_channels_below(image.size());
+    if (interrupted()) return changes.stopped();
+    if (axt::fast_transfers) {
+        std::vector<std::uint16_t> pages;
+        for (std::size_t at = 0; at < image.size(); at += axt::page_bytes)
+            if (differs(at) || differs(at + piece)) pages.push_back(static_cast<std::uint16_t>(at));
+        const int status = write_fast(image, pages, changes, changed_channels_below, false);
+        log.entry.channels = changes.written;
+        return status;
+    }
     for (std::size_t at = 0; at < image.size(); at += piece) {
         if (interrupted()) return changes.stopped();
         if (!differs(at)) continue;
         changes.changed = true;
-        const auto address = static_cast<std::uint16_t>(at);
-        if (!axt::fast_transfers || axt::piece_write(image.data() + at, address, piece) != 1)
-            for (std::size_t i = at; i < at + piece; ++i) {
-                if (image[i] == memory.bytes[i]) continue;
-                const auto a = static_cast<std::uint16_t>(i);
-                if (!axt::with_one_retry(axt::block_write, &image[i], a, 1)) {
-                    restore_failed(i);
-                    return exit_transfer;
-                }
+        for (std::size_t i = at; i < at + piece; ++i) {
+            if (image[i] == memory.bytes[i]) continue;
+            const auto a = static_cast<std::uint16_t>(i);
+            if (!axt::with_one_retry(axt::block_write, &image[i], a, 1)) {
+                axt::show_write_failed(i);
+                return exit_transfer;
             }
-        if (channel_at(at) >= 0) ++changes.written;
+        }
+        if (axt::channel_at_address(at) >= 0) ++changes.written;
         log.entry.channels = changes.written;
     }
     return exit_ok;

@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view sim_prefix = "sim:";
 constexpr std::string_view i2c_prefix = "i2c:";
 constexpr std::string_view known_options =
-    "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS";
+    "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8";
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -46,6 +46,7 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
     constexpr std::string_view flaky = "flaky=";
     constexpr std::string_view blocks = "blocks=";
     constexpr std::string_view unplug_after = "unplug_after=";
+    constexpr std::string_view page = "page=";
     if (option == "unplugged") {
         options.unplugged = true;
     } else if (option == "readonly") {
@@ -54,6 +55,12 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
         return parse_count(option, flaky, options.flaky, error);
     } else if (option.starts_with(unplug_after)) {
         return parse_count(option, unplug_after, options.unplug_after, error);
+    } else if (option.starts_with(page)) {
+        if (parse_unsigned(option.substr(page.size()), options.page_size) &&
+            (options.page_size == 8 || options.page_size == 16))
+            return true;
+        error = "simulated radio option " + quoted(option) + ": a page is 16 or 8 bytes";
+        return false;
     } else if (option.starts_with(blocks)) {
         if (parse_blocks(option.substr(blocks.size()), options.block_mask)) return true;
         error = "simulated radio option " + quoted(option) +

@@ -16,13 +16,16 @@
 // acknowledged but not stored), "flaky=N" (every Nth start condition, repeated starts
 // included, begins a transaction the device ignores), "unplug_after=N" (after N start
 // conditions nothing acknowledges any more, as when the cable is pulled during a transfer),
-// "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them).
+// "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them),
+// "page=16" or "page=8" (the bytes one page write holds: a write that runs past the page's
+// end goes on at its first byte, as on the parts with that page; 16 unless given).
 struct sim_options {
     bool unplugged = false;
     bool readonly = false;
     unsigned flaky = 0;                // 0: never
     unsigned unplug_after = 0;         // 0: never; else the cable comes off after N starts
     std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
+    unsigned page_size = 16;           // 8 or 16
 };
 
 enum class link_kind { printer_port, simulator, i2c, none, ppdev };

@@ -24,6 +24,8 @@ constexpr std::size_t block_size = radio_image_block;
 
 bool data_line_high(const sim_radio& r) { return r.master_data_high && !r.device_data_low; }
 
+std::size_t page_size(const sim_radio& r) { return r.options.page_size; }
+
 bool busy(const sim_radio& r) { return monotonic_now_us() < r.busy_until_us; }
 
 bool block_answers(const sim_radio& r, std::uint8_t block) {
@@ -47,7 +49,7 @@ void store_byte(sim_radio& r, std::uint16_t address, std::uint8_t value) {
 // A stop after whole data bytes starts the internal write cycle.
 void commit_page(sim_radio& r) {
     if (!r.options.readonly)
-        for (std::size_t i = 0; i < sim_page_size; ++i)
+        for (std::size_t i = 0; i < page_size(r); ++i)
             if (r.page[i] >= 0)
                 store_byte(r, static_cast<std::uint16_t>(r.page_base + i),
                            static_cast<std::uint8_t>(r.page[i]));
@@ -108,14 +110,15 @@ bool accept_byte(sim_radio& r, std::uint8_t byte) {
     }
     case sim_field::word_address:
         r.address = static_cast<std::uint16_t>(r.block * block_size + byte);
-        r.page_base = static_cast<std::uint16_t>(r.address & ~(sim_page_size - 1));
+        r.page_base = static_cast<std::uint16_t>(r.address & ~(page_size(r) - 1));
         r.field = sim_field::data;
         return true;
     case sim_field::data:
-        r.page[r.address % sim_page_size] = byte;
+        r.page[r.address % page_size(r)] = byte;
         r.page_filled = true;
-        // Within one write the counter rolls over inside its page, as the device's does.
-        r.address = static_cast<std::uint16_t>(r.page_base + (r.address + 1) % sim_page_size);
+        // Within one write the counter rolls over inside its page, as the device's does: a
+        // 16-byte write to a part with 8-byte pages puts its last 8 bytes over its first.
+        r.address = static_cast<std::uint16_t>(r.page_base + (r.address + 1) % page_size(r));
         return true;
     }
     return false;

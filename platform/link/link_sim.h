@@ -23,7 +23,7 @@ enum class sim_phase : std::uint8_t {
 
 enum class sim_field : std::uint8_t { device_address, word_address, data };
 
-constexpr std::size_t sim_page_size = 16;
+constexpr std::size_t sim_largest_page = 16;
 constexpr std::uint64_t sim_write_cycle_us = 5000;
 
 // A change of the memory that a test schedules for a given start condition.
@@ -55,7 +55,7 @@ struct sim_radio {
 
     // Bytes of the write in progress, kept per page as the device latches them.
     std::uint16_t page_base = 0;
-    std::array<std::int16_t, sim_page_size> page{};
+    std::array<std::int16_t, sim_largest_page> page{};
     bool page_filled = false;
 
     std::uint64_t busy_until_us = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "axt/axt.h"
 #include "axt/eeprom.h"
@@ -210,6 +211,144 @@ TEST_F(Transfer, AFastRecordThatDiffersIsWrittenAgainByteByByte) {
     EXPECT_EQ(t.front().bytes.size(), 10u) << "the page write came first";
     EXPECT_EQ(read_file(path()), image_);
     take_new_dumps();
+}
+
+// ---- whole pages ---------------------------------------------------------------------------
+
+// What a trace shows of page transfers: the data-carrying writes (device, word address, data),
+// and each sequential read as its word address and length; polls and wake-ups left out.
+struct page_traffic {
+    std::vector<std::vector<std::uint8_t>> writes;
+    std::vector<std::pair<std::uint8_t, std::size_t>> reads;
+};
+
+page_traffic traffic_of(const std::vector<bus_transaction>& t) {
+    page_traffic out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto& x = t[i].bytes;
+        if (t[i].stopped && x.size() >= 3 && (x[0] & 1) == 0) out.writes.push_back(x);
+        if (!t[i].stopped && x.size() == 2 && i + 1 < t.size() && !t[i + 1].bytes.empty() &&
+            (t[i + 1].bytes[0] & 1) != 0)
+            out.reads.emplace_back(x[1], t[i + 1].bytes.size() - 1);
+    }
+    return out;
+}
+
+// A run's bytes, unlike what the fixture's image holds there and with halves that differ.
+std::vector<std::uint8_t> run_bytes(int len) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(len));
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x90 + i * 5);
+    return bytes;
+}
+
+// The first page a port's part is given is read before and after alone and tells its page;
+// after it, every page of a run is one page write, and the run one sequential read.
+TEST_F(Transfer, PagesGoWholeAndARunIsReadBackInOneRead) {
+    connect();
+    const auto bytes = run_bytes(160);
+    int failed_at = 0;
+    ASSERT_EQ(axt::page_run_write(bytes.data(), 0x330, 160, failed_at), 1);
+    ASSERT_EQ(axt::page_run_write(bytes.data(), 0x430, 160, failed_at), 1);
+    EXPECT_FALSE(axt::eight_byte_pages());
+    const std::string stored = read_file(path());
+    EXPECT_EQ(stored.substr(0x330, 160), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(stored.substr(0x430, 160), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(stored.substr(0x3D0, 0x60), image_.substr(0x3D0, 0x60)) << "nothing past the run";
+
+    const page_traffic p = traffic_of(decode_bus(link_trace()));
+    ASSERT_EQ(p.writes.size(), 20u);
+    for (std::size_t i = 0; i < p.writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.writes[i][0], i < 10 ? 0xA6 : 0xA8);
+        EXPECT_EQ(p.writes[i][1], 0x30 + 16 * (i % 10));
+        EXPECT_EQ(p.writes[i].size(), 2u + 16u);
+    }
+    using read = std::pair<std::uint8_t, std::size_t>;
+    EXPECT_EQ(p.reads, (std::vector<read>{{0x30, 16}, {0x30, 16}, {0x40, 144}, {0x30, 160}}));
+}
+
+// A part with 8-byte pages puts the first page's last 8 bytes over its first: that page is
+// written again, and the rest goes in 8-byte page writes, still read back in one read.
+TEST_F(Transfer, EightBytePagesAreFoundAndWrittenInHalves) {
+    connect("page=8");
+    const auto bytes = run_bytes(160);
+    int failed_at = 0;
+    ASSERT_EQ(axt::page_run_write(bytes.data(), 0x330, 160, failed_at), 1);
+    EXPECT_TRUE(axt::eight_byte_pages());
+    const std::string stored = read_file(path());
+    EXPECT_EQ(stored.substr(0x330, 160), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(stored.substr(0x300, 0x30), image_.substr(0x300, 0x30));
+
+    const page_traffic p = traffic_of(decode_bus(link_trace()));
+    ASSERT_EQ(p.writes.size(), 1u + 20u);
+    EXPECT_EQ(p.writes[0].size(), 2u + 16u);
+    for (std::size_t i = 1; i < p.writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.writes[i][1], 0x30 + 8 * (i - 1));
+        EXPECT_EQ(p.writes[i].size(), 2u + 8u);
+    }
+    using read = std::pair<std::uint8_t, std::size_t>;
+    EXPECT_EQ(p.reads, (std::vector<read>{{0x30, 16}, {0x30, 16}, {0x30, 160}}));
+}
+
+// A first page that fails, not acknowledged or read back wrong, is no sign of 8-byte pages:
+// the bytes that differ are written again on their own and the next page is read back alone.
+TEST_F(Transfer, AFailedFirstPageIsNoSignOfEightBytePages) {
+    const auto bytes = run_bytes(32);
+    // Three start conditions before the run, whose first page is read in two: its page write
+    // is the sixth, which flaky=6 ignores (and every sixth after it, which the byte writes'
+    // one retry outlasts).
+    const auto three_starts = [] {
+        std::array<std::uint8_t, 1> b{};
+        axt::piece_read(b.data(), 0x300, 1);
+        axt::eeprom_size_check(0xA7);
+    };
+    // The start condition of the first read-back, found in a run on a healthy radio.
+    connect();
+    three_starts();
+    int failed_at = 0;
+    ASSERT_EQ(axt::page_run_write(bytes.data(), 0x330, 32, failed_at), 1);
+    const auto healthy = decode_bus(link_trace());
+    ASSERT_GE(healthy.size(), 6u);
+    EXPECT_EQ(healthy[5].bytes.size(), 2u + 16u) << "the page write";
+    const auto read_back = std::find_if(healthy.begin() + 6, healthy.end(), [](const bus_transaction& x) {
+        return !x.stopped && x.bytes.size() == 2;
+    });
+    ASSERT_NE(read_back, healthy.end());
+    const auto read_back_start = static_cast<unsigned>(read_back - healthy.begin()) + 1;
+    TearDown();
+
+    struct Case {
+        const char* name;
+        const char* options;
+        bool changed_under_read;
+        std::size_t rewritten;  // bytes of the first page written again on their own
+    };
+    for (const Case c : {Case{"read back wrong", "", true, 1}, Case{"not acknowledged", "flaky=6", false, 16}}) {
+        SCOPED_TRACE(c.name);
+        connect(c.options);
+        three_starts();
+        if (c.changed_under_read) {
+            ASSERT_TRUE(link_sim_change_at_start(*chosen_link(), read_back_start, 0x333,
+                                                 static_cast<std::uint8_t>(~bytes[3])));
+        }
+        ASSERT_EQ(axt::page_run_write(bytes.data(), 0x330, 32, failed_at), 1);
+        EXPECT_FALSE(axt::eight_byte_pages());
+        EXPECT_EQ(read_file(path()).substr(0x330, 32), std::string(bytes.begin(), bytes.end()));
+        const page_traffic p = traffic_of(decode_bus(link_trace()));
+        std::set<std::uint8_t> rewritten;  // the word addresses of byte writes in the first page
+        for (const auto& w : p.writes)
+            if (w.size() == 3 && w[1] < 0x40) rewritten.insert(w[1]);
+        EXPECT_EQ(rewritten.size(), c.rewritten);
+        if (c.changed_under_read) {
+            EXPECT_EQ(p.writes.at(1), (std::vector<std::uint8_t>{0xA6, 0x33, bytes[3]}));
+        }
+        const auto page_reads = std::count_if(p.reads.begin(), p.reads.end(), [](const auto& r) {
+            return r.second == 16;
+        });
+        EXPECT_EQ(page_reads, 4) << "each page read before and after alone";
+        TearDown();
+    }
 }
 
 TEST_F(Transfer, SizeCheckTriesTwiceInFullWithNothingConnected) {

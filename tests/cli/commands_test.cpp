@@ -96,6 +96,84 @@ TEST(CliWriteRead, AFullRadioRoundTripsTheSampleTable) {
     EXPECT_EQ(read_file(b.s.path("club.txt")), read_file(sample));
 }
 
+// ---- fast writes in whole pages ---------------------------------------------------------------
+
+// The bytes a Write of the table leaves on a radio that held `before`, as the image command
+// makes them.
+std::string written_over(const bench& b, const std::string& table, const std::string& before) {
+    const std::string out = b.s.path("expected.bin");
+    const run_result r = b.cli({"image", table, "-o", out, "--from", b.put("before.bin", before)}, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_file(out);
+}
+
+// A --fast write in 16-byte pages leaves every byte a Write leaves: 100 channels on a part with
+// 16-byte pages and on one with 8-byte pages (found on the first page, said once); 20 where
+// transactions are ignored, whose pages are repaired without being taken for 8-byte pages.
+TEST(CliWriteFast, WholePagesLeaveWhatAWriteLeavesOnEitherPage) {
+    struct Case {
+        const char* options;
+        int size;
+        std::vector<std::string> form;
+        std::string err;
+    };
+    const std::string eight = "axt-cli: 8-byte pages\n";
+    const Case cases[] = {
+        {"page=16", 2048, {"--no-backup"}, ""},
+        {"page=8", 2048, {}, eight},
+        {"page=16,flaky=7", 1024, {"--no-backup"}, ""},
+        {"page=8,flaky=7", 1024, {"--no-backup"}, eight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options + ::testing::PrintToString(c.form));
+        std::string before = fresh_radio_image(c.size);
+        for (std::size_t i = 0x303; i < before.size(); i += 5) before[i] = static_cast<char>(i * 3);
+        bench b(before, c.options);
+        const std::string table =
+            b.put("t.txt", c.size == 2048 ? channel_file(true, true, hundred_rows()) : twenty_channel_file());
+        std::vector<std::string> args = {"write", table, "--fast"};
+        args.insert(args.end(), c.form.begin(), c.form.end());
+        const run_result r = b.cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(b.image() == written_over(b, table, before));
+    }
+}
+
+// --changed-only --fast writes the pages that hold a changed byte and no others; a page's other
+// record goes in as a Write leaves it. A mark in every empty record shows which pages went in.
+TEST(CliWriteFast, ChangedOnlyWritesThePagesThatHoldAChange) {
+    for (const char* page : {"page=16", "page=8"}) {
+        SCOPED_TRACE(page);
+        bench b(fresh_radio_image(1024), page);
+        ASSERT_EQ(b.cli({"write", b.put("t.txt", twenty_channel_file()), "--no-backup", "--fast"}).status, 0);
+        std::string before = b.image();
+        for (int n = 0; n < 20; ++n)
+            if ((before[static_cast<std::size_t>(record_address(n))] & 0x80) == 0)
+                before[static_cast<std::size_t>(record_address(n) + 3)] = '\x5C';
+        before[0x30F] = '\x33';
+        write_file(b.radio(), before);
+
+        std::vector<std::string> rows = twenty_channel_rows();
+        rows[1] = row(3, "145.5000", " 00.0000", "None", "None ");  // changed: the page of 2 and 3
+        rows.insert(rows.begin() + 3, row(8, "433.0000", " 00.0000", "None", "None "));  // 8 and 9
+        const std::string changed = b.put("changed.txt", channel_file(true, false, rows));
+        const run_result r = b.cli({"write", changed, "--changed-only", "--fast", "--no-backup"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, std::string(page) == "page=8" ? "axt-cli: 8-byte pages\n" : "");
+
+        std::string expected = before;
+        const std::string whole = written_over(b, changed, before);
+        for (const int first : {2, 8}) {
+            const auto at = static_cast<std::size_t>(record_address(first));
+            expected.replace(at, 16, whole.substr(at, 16));
+        }
+        EXPECT_TRUE(b.image() == expected);
+        EXPECT_EQ(b.image()[static_cast<std::size_t>(record_address(2) + 3)], '\0') << "channel 2 as a Write leaves it";
+        EXPECT_EQ(b.cli({"verify", changed}).status, 0);
+    }
+}
+
 // ---- verify -----------------------------------------------------------------------------------
 
 TEST(CliVerify, ExitsZeroWhenEqualAndListsWhatDiffers) {
@@ -158,7 +236,10 @@ TEST(CliChangedOnly, WritesOnlyTheRecordsWhoseBytesDiffer) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string after = b.image();
         EXPECT_EQ(get_record(after, 0), record_146_52);
-        EXPECT_EQ(after[mark_at(2)], '\x5C');
+        // The fast form writes whole pages: channel 2 shares its page with channel 3 and goes
+        // in as a Write leaves it.
+        const bool pages = std::find(form.begin(), form.end(), "--fast") != form.end();
+        EXPECT_EQ(after[mark_at(2)], pages ? '\0' : '\x5C');
         EXPECT_EQ(after[0x30F], '\x33');
         EXPECT_EQ(get_record(after, 19), empty_record);
         EXPECT_EQ(b.cli({"verify", changed}).status, 0);
@@ -261,14 +342,18 @@ TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
         {"outside both", 0x123, "axt-cli: Write Operation Failed; Address 123\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        bench b(image, "readonly");
-        std::string wanted = image;
-        wanted[c.address] = '\x5A';
-        const run_result r = b.cli({"restore", b.put("wanted.bin", wanted), "--no-backup"});
-        EXPECT_EQ(r.status, 5);
-        EXPECT_EQ(r.err, c.message);
-        EXPECT_TRUE(b.image() == image);
+        for (const bool fast : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fast ? " --fast" : ""));
+            bench b(image, "readonly");
+            std::string wanted = image;
+            wanted[c.address] = '\x5A';
+            std::vector<std::string> args = {"restore", b.put("wanted.bin", wanted), "--no-backup"};
+            if (fast) args.push_back("--fast");
+            const run_result r = b.cli(args);
+            EXPECT_EQ(r.status, 5);
+            EXPECT_EQ(r.err, c.message);
+            EXPECT_TRUE(b.image() == image);
+        }
     }
 }
 
@@ -632,7 +717,7 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     const std::string kinds =
         "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0)\n";
     const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
-    const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS)\n";
+    const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8)\n";
     struct Case {
         std::vector<std::string> args;  // before the command
         std::map<std::string, std::string> env;
@@ -663,6 +748,8 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         {{"--port", "sim:" + new_radio + ",blocks=9"}, {}, 2,
          "axt-cli: --port: simulated radio option \"blocks=9\": list the answering blocks as digits 0 to 7\n" +
              try_help},
+        {{"--port", "sim:" + new_radio + ",page=4"}, {}, 2,
+         "axt-cli: --port: simulated radio option \"page=4\": a page is 16 or 8 bytes\n" + try_help},
         {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
         {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
         {{}, {{"AXT_LPT1", "foo"}}, 2, "axt-cli: AXT_LPT1: \"foo\"" + not_a_port + try_help},

@@ -240,12 +240,16 @@ TEST_F(Guest, AdaptersAreUsedToTheirCapabilityAndLeaveWhatTheSimulatedRadioGets)
     }
 
     // Finding the radio: the information block in one block read, then a probe of each of the
-    // five channel blocks. A fast Write: the information block and the 100 records, 8 bytes a
-    // piece, each piece written and read back in one call. A fast Read: the records in pieces
-    // of 32 bytes, five to a block of twenty. A backup: the 2 KiB in pieces of 32 bytes.
-    constexpr int probes = 5, pieces = 16 / 8 + 100, read_pieces = 100 * 8 / 32, image_pieces = 2048 / 32;
+    // five channel blocks. A fast Write: 51 pages of 16 bytes (the information block's, and
+    // two records a page), each one write and one receive-byte that polls for the end of its
+    // write cycle (the stub's is over at once); the information block's page, the first
+    // written, read before and after alone, then each block's run of ten pages in one read of
+    // 160 bytes, which the adapter moves in pieces of 32. A fast Read: the records in pieces of 32 bytes,
+    // five to a block of twenty. A backup: the 2 KiB in pieces of 32 bytes.
+    constexpr int probes = 5, pages = 1 + 100 / 2, run_reads = 5 * 160 / 32, read_pieces = 100 * 8 / 32,
+                  image_pieces = 2048 / 32;
     const smbus_calls whole_write = calls_of("whole-write"), whole_read = calls_of("whole-read");
-    EXPECT_EQ(whole_write, (smbus_calls{0, pieces, probes, 0, 1 + pieces}));
+    EXPECT_EQ(whole_write, (smbus_calls{0, pages, probes + pages, 0, 1 + 2 + run_reads}));
     EXPECT_EQ(whole_read, (smbus_calls{0, 0, probes, 0, 1 + read_pieces}));
     EXPECT_EQ(calls_of("whole-backup"), (smbus_calls{0, 0, 0, 0, image_pieces}));
 
@@ -264,6 +268,18 @@ TEST_F(Guest, AdaptersAreUsedToTheirCapabilityAndLeaveWhatTheSimulatedRadioGets)
     EXPECT_EQ(calls_of("no-receive-byte-write"), probing_by_byte_data(whole_write));
     EXPECT_EQ(calls_of("no-receive-byte-read"), probing_by_byte_data(whole_read));
     EXPECT_EQ(calls_of("no-receive-byte-backup"), calls_of("whole-backup"));
+}
+
+// A fast Write of 100 channels with the backup it takes first: no more data-carrying writes
+// than the 51 pages it needs and one to spare, and the calls counted in all, so that a change
+// that undoes the pages shows here.
+TEST_F(Guest, AFastWriteWithItsBackupTakesOneWriteAPage) {
+    const smbus_calls c = calls_of("whole-write-backup");
+    EXPECT_EQ(output.status["whole-write-backup"], 0);
+    EXPECT_TRUE(output.files["whole-write-backup.bin"] == output.files["whole-write.bin"]) << "the same Write";
+    EXPECT_LE(c.write_byte_data + c.write_block, 52) << c;
+    EXPECT_EQ(c.read_byte, 5 + 51) << "the probes, and one poll a page: " << c;
+    EXPECT_EQ(c.write_byte_data + c.write_block + c.read_byte + c.read_byte_data + c.read_block, 199) << c;
 }
 
 TEST_F(Guest, CapacityComesFromTheChipsThatAnswer) {

@@ -222,16 +222,36 @@ TEST_F(SimRadio, WriteCycleLastsFiveMillisecondsOfRealTime) {
     EXPECT_TRUE(bus_.selects(0xAE));
 }
 
+// The counter wraps inside the page: 16 bytes unless page=8, where a 16-byte write puts its
+// last 8 bytes over its first 8 and leaves the next page alone.
 TEST_F(SimRadio, PageWriteRollsOverInsideItsPage) {
-    ASSERT_TRUE(plug());
-    ASSERT_TRUE(bus_.write_at(0x31E, {0x01, 0x02, 0x03, 0x04}));
-    finish_write_cycle();
-    const std::string file = read_file(path());
-    for (const auto& [address, value] : std::vector<std::pair<int, int>>{
-             {0x31E, 0x01}, {0x31F, 0x02}, {0x310, 0x03}, {0x311, 0x04}, {0x320, at(0x320)}}) {
-        SCOPED_TRACE(address);
-        EXPECT_EQ(bus_.read_at(address), value);
-        EXPECT_EQ(static_cast<std::uint8_t>(file.at(static_cast<std::size_t>(address))), value);
+    struct Case {
+        const char* options;
+        int address;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::pair<int, int>> after;  // address, value
+    };
+    std::vector<std::uint8_t> sixteen(16);
+    for (std::size_t i = 0; i < sixteen.size(); ++i) sixteen[i] = static_cast<std::uint8_t>(0x40 + i);
+    const Case cases[] = {
+        {"", 0x31E, {0x01, 0x02, 0x03, 0x04},
+         {{0x31E, 0x01}, {0x31F, 0x02}, {0x310, 0x03}, {0x311, 0x04}, {0x320, at(0x320)}}},
+        {"page=16", 0x330, sixteen, {{0x330, 0x40}, {0x337, 0x47}, {0x338, 0x48}, {0x33F, 0x4F}, {0x340, at(0x340)}}},
+        {"page=8", 0x330, sixteen,
+         {{0x330, 0x48}, {0x337, 0x4F}, {0x338, at(0x338)}, {0x33F, at(0x33F)}, {0x32F, at(0x32F)}}},
+        {"page=8", 0x33E, {0x01, 0x02, 0x03}, {{0x33E, 0x01}, {0x33F, 0x02}, {0x338, 0x03}, {0x340, at(0x340)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(c.address));
+        ASSERT_TRUE(plug(c.options));
+        ASSERT_TRUE(bus_.write_at(c.address, c.bytes));
+        finish_write_cycle();
+        const std::string file = read_file(path());
+        for (const auto& [address, value] : c.after) {
+            SCOPED_TRACE(address);
+            EXPECT_EQ(bus_.read_at(address), value);
+            EXPECT_EQ(static_cast<std::uint8_t>(file.at(static_cast<std::size_t>(address))), value);
+        }
     }
 }
 
@@ -331,6 +351,7 @@ TEST_F(SimRadio, BadImagesAndOptionsLeaveThePortMissingWithAReason) {
         {1024, "flaky=0", "flaky=0"}, {1024, "flaky=x", "flaky=x"},
         {1024, "unplug_after=0", "unplug_after=0"},
         {1024, "blocks=38", "blocks=38"}, {1024, "blocks=", "blocks="},
+        {1024, "page=4", "page=4"}, {1024, "page=32", "page=32"}, {1024, "page=", "page="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
