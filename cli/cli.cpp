@@ -60,6 +60,9 @@ const std::vector<command>& commands() {
         {"image", "FILE -o IMAGE [--from IMAGE | --size N] [--strict]",
          "the table in a radio image as a Write puts it in a radio (.hex: Intel HEX)", 1,
          {"-o", "--from", "--size", "--strict"}, {"-o"}, false, command_image},
+        {"program", "FILE --port PORT [--port PORT]... [--count N]",
+         "one plan into N radios (default: one a port), every port at once", 1, {"--count"},
+         {"--port"}, false, command_program},
     };
     return table;
 }
@@ -69,8 +72,9 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 9> known_options = {{
+constexpr std::array<option_kind, 10> known_options = {{
     {"--port", true},
+    {"--count", true},
     {"-o", true},
     {"--fast", false},
     {"--changed-only", false},
@@ -151,6 +155,7 @@ int parse(int argc, char** argv, parsed& p) {
                 return usage_error("option " + std::string(word) + " takes no value");
             }
             p.args.options[std::string(word)] = value;
+            if (word == "--port") p.args.ports.push_back(value);
             continue;
         }
         if (p.chosen == nullptr) {
@@ -163,6 +168,9 @@ int parse(int argc, char** argv, parsed& p) {
     if (p.help || p.version) return 0;
     if (p.chosen == nullptr) return usage_error("no command given");
     const command& c = *p.chosen;
+    // Only program puts one plan into the radios of several ports.
+    if (p.args.ports.size() > 1 && c.run != command_program)
+        return usage_error(std::string(c.name) + " takes one --port");
     for (const auto& [name, v] : p.args.options) {
         if (name == "--port") continue;
         if (std::find(c.options.begin(), c.options.end(), name) == c.options.end())

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,57 @@ int read_memory(axt::radio_memory& memory) {
     memory = axt::read_radio_memory();
     if (!memory.whole()) message(axt::memory_fault(memory));
     return memory_status(memory);
+}
+
+int backup_failed(const std::string& reason, int status) {
+    message(reason);
+    message(axt::backup_failed_message);
+    return status;
+}
+
+std::string shell_word(const std::string& word) {
+    const auto plain = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::string_view("/._,:+=@%-").find(c) != std::string_view::npos;
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int radio_changes::stopped() const {
+    if (!changed && written == 0) {
+        message(std::string(command) +
+                " stopped before anything was written; the radio is as it was");
+        return exit_interrupted;
+    }
+    message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
+            std::to_string(channels) + " channels were written");
+    if (backup.empty()) {
+        message("no backup was taken (--no-backup)");
+        return exit_interrupted;
+    }
+    std::string restore = "axt-cli";
+    if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
+    message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
+    return exit_interrupted;
+}
+
+int put_image(const axt::radio_image& written, radio_changes& changes,
+              const std::function<bool(int)>& wanted, const std::function<void(int)>& on_channel) {
+    if (wanted(-1)) {
+        std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
+                    axt::info_block.begin());
+        if (axt::write_info_block() == 0) return exit_transfer;
+        changes.changed = true;
+    }
+    return each_channel(axt::writing_format, [&](int i) {
+        if (!wanted(i)) return exit_ok;
+        if (on_channel) on_channel(i);
+        return axt::store_channel_block(i, axt::record_of(written, i)) == 0 ? exit_transfer
+                                                                             : exit_ok;
+    }, &changes.written);
 }
 
 }  // namespace cli

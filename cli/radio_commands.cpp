@@ -1,6 +1,5 @@
 // axt-cli's radio commands: info, read, write, verify, backup and restore.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -20,13 +19,6 @@ namespace cli {
 
 namespace {
 
-// A backup that could not be taken: why, then that the radio is not written; the status.
-int backup_failed(const std::string& reason, int status) {
-    message(reason);
-    message(axt::backup_failed_message);
-    return status;
-}
-
 // The backup of the radio's whole memory (read into `memory`) before anything goes into it;
 // 0 with its full path, or the status after the messages.
 int backup_before_write(axt::radio_memory& memory, std::string& path) {
@@ -35,47 +27,6 @@ int backup_before_write(axt::radio_memory& memory, std::string& path) {
     if (!path.empty()) return exit_ok;
     return backup_failed(backup.reason, memory.whole() ? exit_file : memory_status(memory));
 }
-
-// A word as a shell reads it back: quoted when it holds more than plain path characters.
-std::string shell_word(const std::string& word) {
-    const auto plain = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::string_view("/._,:+=@%-").find(c) != std::string_view::npos;
-    };
-    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// How far a Write or a restore has changed the radio, told when a signal stops it: the
-// channels written, and the command that puts back what the backup holds.
-struct radio_changes {
-    std::string_view command;  // "write" or "restore"
-    const arguments& args;
-    std::string backup;        // the backup's full path; empty when none was taken
-    bool changed = false;      // a byte of the radio has been written
-    int written = 0;           // channels written
-    int channels = 0;          // of those the command would write
-
-    int stopped() const {
-        if (!changed && written == 0) {
-            message(std::string(command) +
-                    " stopped before anything was written; the radio is as it was");
-            return exit_interrupted;
-        }
-        message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
-                std::to_string(channels) + " channels were written");
-        if (backup.empty()) {
-            message("no backup was taken (--no-backup)");
-            return exit_interrupted;
-        }
-        std::string restore = "axt-cli";
-        if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
-        message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
-        return exit_interrupted;
-    }
-};
 
 // The channel whose record holds the byte at the address; -1 when none does.
 int channel_at(std::size_t address) {
@@ -165,17 +116,11 @@ int command_write(const arguments& args) {
     const auto differs = [&differ](int i) {
         return std::binary_search(differ.channels.begin(), differ.channels.end(), i);
     };
-    if (!changed_only || differ.lcd_display || differ.write_protect) {
-        std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
-                    axt::info_block.begin());
-        if (axt::write_info_block() == 0) return exit_transfer;
-        changes.changed = true;
-    }
-    const int status = each_channel(axt::writing_format, [&](int i) {
-        if (changed_only && !differs(i)) return exit_ok;
-        return axt::store_channel_block(i, axt::record_of(written, i)) == 0 ? exit_transfer
-                                                                             : exit_ok;
-    }, &changes.written);
+    const bool info_differs = differ.lcd_display || differ.write_protect;
+    const int status = put_image(written, changes, [&](int i) {
+        if (i < 0) return !changed_only || info_differs;
+        return !changed_only || differs(i);
+    });
     return status == exit_interrupted ? changes.stopped() : status;
 }
 

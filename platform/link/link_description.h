@@ -16,10 +16,12 @@
 // acknowledged but not stored), "flaky=N" (every Nth start condition, repeated starts
 // included, begins a transaction the device ignores), "unplug_after=N" (after N start
 // conditions nothing acknowledges any more, as when the cable is pulled during a transfer),
-// "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them).
+// "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them),
+// "existing" (a missing image is no radio rather than a new one: a radio taken out).
 struct sim_options {
     bool unplugged = false;
     bool readonly = false;
+    bool existing = false;             // a missing image is not created
     unsigned flaky = 0;                // 0: never
     unsigned unplug_after = 0;         // 0: never; else the cable comes off after N starts
     std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)
