@@ -7,6 +7,7 @@
 
 #include "axt/axt.h"
 #include "axt/backup.h"
+#include "axt/bands.h"
 #include "axt/channel.h"
 #include "axt/eeprom.h"
 #include "axt/eeprom_inner.h"
@@ -144,7 +145,10 @@ int write_info_block() {
 }
 
 std::string capacity_message() {
-    return std::string(capacity_lines[0]) + " " + capacity_lines[1];
+    std::string text(capacity_lines[0]);
+    text += ' ';
+    text += capacity_lines[1];
+    return text;
 }
 
 int first_channel_beyond_capacity() {
@@ -192,6 +196,11 @@ void write_all() {
     // radio is touched.
     if (const int unheld = first_unheld_channel(channel_list); unheld >= 0) {
         diagnostic_error(unheld_row_message(channel_list[static_cast<std::size_t>(unheld)]), unheld);
+        remove_dialog(d);
+        return;
+    }
+    // Nor is anything sent where the licence does not allow it.
+    if (!write_inside_bands()) {
         remove_dialog(d);
         return;
     }

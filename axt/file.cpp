@@ -456,29 +456,37 @@ void load_file(const name_choice& choice, int was_saved) {
 
 // ---- the writer and the reader ----------------------------------------------------------
 
-std::string option_lines() {
+namespace {
+
+std::string option_lines_of(int lcd, int protect) {
     std::string text;
     text += lcd_label;
-    text += lcd_display == 1 ? "Channel" : "Frequency";
+    text += lcd == 1 ? "Channel" : "Frequency";
     text += "\n";
     text += protect_label;
-    text += write_protect == 1 ? "Yes" : "No";
+    text += protect == 1 ? "Yes" : "No";
     text += "\n";
     return text;
 }
 
-std::string channel_file_text() {
-    std::string text = option_lines();
+}  // namespace
+
+std::string option_lines() { return option_lines_of(lcd_display, write_protect); }
+
+std::string channel_file_text(const channel_plan& plan) {
+    std::string text = option_lines_of(plan.lcd_display, plan.write_protect);
     text += "\n";
     text += heading_line;
     text += "\n";
-    for (const channel_row& row : channel_list) {
+    for (const channel_row& row : plan.rows) {
         if (!holds_channel(row)) continue;
         text.append(row.data(), strnlen(row.data(), row_length));
         text += "\n";
     }
     return text;
 }
+
+std::string channel_file_text() { return channel_file_text(current_plan()); }
 
 bool save_whole_file(const std::string& name, std::string_view contents, file_form form,
                      save_fault& fault, std::optional<dos_file_identity>* identity) {

@@ -10,6 +10,8 @@
 
 namespace axt {
 
+struct channel_plan;
+
 extern int new_lcd_display;
 extern int new_write_protect;
 extern history_record filename_history;
@@ -28,8 +30,10 @@ struct channel_file_fault {
 // The table and the two options from a channel file, all or nothing: on any fault the
 // table is blank, fault says why, and 0 is returned. Nothing is shown.
 int load_channel_file(const std::string& name, channel_file_fault& fault);
-// The table and the two options as a channel file holds them, "\n" ending each line.
+// The table and the two options as a channel file holds them, "\n" ending each line (Save
+// writes each as CR LF).
 std::string channel_file_text();
+std::string channel_file_text(const channel_plan& plan);
 
 // How a file is put on disk: text turns each "\n" into CR LF, bytes go as they are.
 enum class file_form { text, bytes };

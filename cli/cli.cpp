@@ -60,6 +60,10 @@ const std::vector<command>& commands() {
         {"image", "FILE -o IMAGE [--from IMAGE | --size N] [--strict]",
          "the table in a radio image as a Write puts it in a radio (.hex: Intel HEX)", 1,
          {"-o", "--from", "--size", "--strict"}, {"-o"}, false, command_image},
+        // The workshop's records: plans told apart, what each radio got, the backups.
+        {"fingerprint", "FILE | radio [--fast]",
+         "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
+         {"--fast"}, {}, false, command_fingerprint},
         {"program", "FILE --port PORT [--port PORT]... [--count N]",
          "one plan into N radios (default: one a port), every port at once", 1, {"--count"},
          {"--port"}, false, command_program},
@@ -210,12 +214,10 @@ int run(int argc, char** argv) {
     axt::init_program_dir();
     axt::new_channel_list();
     if (p.chosen->uses_radio) {
-        if (const int status = choose_port(p.args); status != exit_ok) {
+        if (const int status = prepare_radio(p.args); status != exit_ok) {
             signal_hold_end();
             return status;
         }
-        axt::fast_transfers = p.args.has("--fast");
-        calibrate_bus();
     }
     const int status = run_command(*p.chosen, p.args);
     axt::release_port();  // the port is held only for the length of the command

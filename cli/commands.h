@@ -23,4 +23,7 @@ int command_export(const arguments& args);
 int command_import(const arguments& args);
 int command_image(const arguments& args);
 
+// The commands of the workshop's records (log_commands.cpp).
+int command_fingerprint(const arguments& args);
+
 }  // namespace cli

@@ -18,6 +18,7 @@ enum exit_status : int {
     exit_no_radio = 4,     // the port is not available or the radio does not respond
     exit_transfer = 5,     // a transfer failed on the way
     exit_capacity = 6,     // the table does not fit the radio
+    exit_outside_bands = 7,  // a channel transmits outside the allowed bands
     exit_interrupted = 130,
 };
 

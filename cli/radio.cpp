@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "axt/channel.h"
 #include "axt/config.h"
 #include "axt/eeprom.h"
 #include "axt/file.h"
@@ -87,6 +88,13 @@ int choose_port(const arguments& args) {
     return exit_ok;
 }
 
+int prepare_radio(const arguments& args) {
+    if (const int status = choose_port(args); status != exit_ok) return status;
+    axt::fast_transfers = args.has("--fast");
+    calibrate_bus();
+    return exit_ok;
+}
+
 // The capacity line of the radio's dialog without the blanks that pad it there.
 std::string capacity_line() {
     char capacity[64];
@@ -107,6 +115,16 @@ bool table_fits_radio() {
     message(axt::capacity_message());
     message(capacity_line());
     return false;
+}
+
+int read_radio_table() {
+    if (const int status = find_radio(); status != 0) return status;
+    axt::new_channel_list();
+    const int status = each_channel(
+        axt::reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
+    if (status != exit_ok) return status;
+    axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
+    return exit_ok;
 }
 
 // The records of every channel the radio holds, as it holds them.

@@ -21,6 +21,9 @@ void calibrate_bus();
 // The printer port --port (or axt's choice) names, and whether it can be used.
 int choose_port(const arguments& args);
 
+// The port chosen, --fast taken and the bus paced, as every radio command starts.
+int prepare_radio(const arguments& args);
+
 // The capacity line of the radio's dialog without the blanks that pad it there.
 std::string capacity_line();
 
@@ -28,6 +31,9 @@ int find_radio();
 
 // Whether every filled row lies below the radio's capacity; false after the messages.
 bool table_fits_radio();
+
+// The radio's channels and options into the table, as read takes them.
+int read_radio_table();
 
 // The records of every channel the radio holds: read one by one under the progress line, or
 // as a memory read found them.

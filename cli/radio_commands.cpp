@@ -77,12 +77,7 @@ int command_info(const arguments&) {
 }
 
 int command_read(const arguments& args) {
-    if (const int status = find_radio(); status != 0) return status;
-    axt::new_channel_list();
-    const int status = each_channel(
-        axt::reading_format, [](int i) { return axt::read_channel(i) == 0 ? exit_transfer : exit_ok; });
-    if (status != exit_ok) return status;
-    axt::options_from_info_block(axt::info_block, axt::lcd_display, axt::write_protect);
+    if (const int status = read_radio_table(); status != exit_ok) return status;
     return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
                ? exit_ok
                : exit_file;

@@ -275,12 +275,19 @@ bool dos_text_writer::open_in_place() {
     return true;
 }
 
+std::string dos_text_bytes(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') bytes.push_back('\r');
+        bytes.push_back(c);
+    }
+    return bytes;
+}
+
 void dos_text_writer::write(std::string_view text) {
     if (fd() < 0 || failed_) return;
-    for (char c : text) {
-        if (c == '\n') pending_.push_back('\r');
-        pending_.push_back(c);
-    }
+    pending_ += dos_text_bytes(text);
     flush_chunk();
 }
 
@@ -315,6 +322,15 @@ bool dos_text_writer::commit_by_rename() {
     return true;
 }
 
+namespace {
+std::string path_in(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    path += '/';
+    path += name;
+    return path;
+}
+}  // namespace
+
 bool dos_text_writer::commit_in_place() {
     const int fd = in_place_fd_.get();
     std::string old;
@@ -322,10 +338,11 @@ bool dos_text_writer::commit_in_place() {
     // A complete copy of the old contents first, beside the file or else in the temporary
     // folder, so that no moment exists in which neither version is whole on disk.
     std::string copy;
-    const std::string name = std::string(keep_prefix) + "XXXXXX";
+    std::string name(keep_prefix);
+    name += "XXXXXX";
     unique_fd kept = make_unique_file(folder_of(target_) + name, copy);
     const std::string elsewhere = temporary_folder();
-    if (!kept.valid()) kept = make_unique_file(elsewhere + "/" + name, copy);
+    if (!kept.valid()) kept = make_unique_file(path_in(elsewhere, name), copy);
     if (!kept.valid())
         return refuse("no copy of the old contents could be kept beside it or in " + elsewhere +
                       ": " + std::strerror(errno));

@@ -115,7 +115,10 @@ private:
     bool opened_ = false;
 };
 
-// A text file written as DOS writes it: every "\n" becomes CR LF. The previous file survives
+// Text as DOS writes it: every "\n" becomes CR LF.
+std::string dos_text_bytes(std::string_view text);
+
+// A text file written as DOS writes it (dos_text_bytes). The previous file survives
 // any failure, and a saved file keeps what made it the user's file:
 // - Normally the bytes go to a temporary file in the same folder, given the old file's mode,
 //   owner and group, which commit() flushes and renames over the target.

@@ -45,6 +45,7 @@ run_options bench::options(std::vector<std::string> args, bool with_port,
     o.env["AXT_LPT3"] = "none";
     o.env["XDG_DATA_HOME"] = s.path("data");
     o.env["XDG_CONFIG_HOME"] = s.path("config");
+    o.env["XDG_STATE_HOME"] = s.path("state");
     o.env["TMPDIR"] = s.path("tmp");
     for (const auto& [k, v] : env) o.env[k] = v;
     return o;

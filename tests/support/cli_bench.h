@@ -31,6 +31,7 @@ struct bench {
     std::string image() const { return read_file(radio()); }
     std::string port() const;
     std::string backups() const { return s.path("data/axt/backups"); }
+    std::string log() const { return s.path("state/axt/log"); }
     // Writes a file into the scratch folder; its path.
     std::string put(const std::string& name, const std::string& bytes) const;
 
