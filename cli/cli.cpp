@@ -64,9 +64,9 @@ const std::vector<command>& commands() {
         {"fingerprint", "FILE | radio [--fast]",
          "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
          {"--fast"}, {}, false, command_fingerprint},
-        {"program", "FILE --port PORT [--port PORT]... [--count N]",
-         "one plan into N radios (default: one a port), every port at once", 1, {"--count"},
-         {"--port"}, false, command_program},
+        {"program", "FILE --port PORT [--port PORT]... [--count N] [--allow RANGES] [--force]",
+         "one plan into N radios (default: one a port), every port at once", 1,
+         {"--count", "--allow", "--force"}, {"--port"}, false, command_program},
     };
     return table;
 }
@@ -76,9 +76,11 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 10> known_options = {{
+constexpr std::array<option_kind, 12> known_options = {{
     {"--port", true},
     {"--count", true},
+    {"--allow", true},
+    {"--force", false},
     {"-o", true},
     {"--fast", false},
     {"--changed-only", false},
