@@ -243,8 +243,13 @@ public:
     explicit status_board(const std::vector<worker>& workers) : workers_(workers) {}
     status_board(const status_board&) = delete;
     status_board& operator=(const status_board&) = delete;
-    ~status_board() {
+    ~status_board() { finish(); }
+
+    // The status lines stay as they are last drawn; what follows goes below them.
+    void finish() {
         if (drawn_) std::fputs("\n", stderr);
+        drawn_ = false;
+        shown_ = false;
     }
 
     void redraw() {
@@ -558,6 +563,7 @@ int command_program(const arguments& args) {
     run.board.redraw();
     run.follow();
     run.reap();
+    run.board.finish();
     return run.summary();
 }
 

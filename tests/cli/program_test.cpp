@@ -19,6 +19,7 @@
 #include "tests/support/process.h"
 #include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
+#include "tests/support/tmux.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -286,6 +287,50 @@ TEST(CliProgram, ASecondPortToAnyOtherCommandIsAUsageError) {
         EXPECT_EQ(read_file(r.paths[0]), marked_radio('0'));
         EXPECT_EQ(read_file(r.paths[1]), marked_radio('1'));
     }
+}
+
+// On a terminal each port has one status line, redrawn in place to its last state; a
+// worker's message goes above them, and the summary below.
+TEST(CliProgram, OnATerminalEachPortHasOneStatusLine) {
+    radios r(2);
+    const std::string plan = r.plan();
+    const std::vector<std::string> ports = {sim(r.paths[0]), sim(r.paths[1], "readonly")};
+    const auto quote = [](const std::string& s) { return "'" + s + "'"; };
+    tmux_session t(quote(bin_dir() + "/axt-cli") + " program " + quote(plan) + " --port " +
+                       quote(ports[0]) + " --port " + quote(ports[1]),
+                   r.b.s.path("work"),
+                   {{"AXT_TEST_CLOCK", "1"}, {"XDG_DATA_HOME", r.b.s.path("data")}}, 160, 25);
+    ASSERT_TRUE(t.wait_exit(20000));
+    EXPECT_EQ(t.exit_status(), 5);
+    const std::string screen = t.screen();
+    const auto once = [&](const std::string& text) {
+        const auto at = screen.find(text);
+        EXPECT_NE(at, std::string::npos) << text << "\n" << screen;
+        EXPECT_EQ(screen.find(text, at + 1), std::string::npos) << text << "\n" << screen;
+        return at;
+    };
+    // The plan's options are the fresh radio's: its information block stays, channel 0 fails.
+    const auto said = once("axt-cli: " + ports[1] + ": Write Operation Failed; Channel 0\n");
+    const auto first = once(ports[0] + ": radio ");
+    const auto second = once(ports[1] + ": radio ");
+    const auto summary = once("programmed: 1\nalready: 0\nfailed: 1\n");
+    EXPECT_LT(said, first);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, summary);
+    const auto line_at = [&](std::size_t at) { return screen.substr(at, screen.find('\n', at) - at); };
+    EXPECT_TRUE(line_at(first) == ports[0] + ": radio 1: programmed" ||
+                line_at(first) == ports[0] + ": radio 2: programmed")
+        << screen;
+    EXPECT_TRUE(line_at(second) == ports[1] + ": radio 1: failed" ||
+                line_at(second) == ports[1] + ": radio 2: failed")
+        << screen;
+    // Drawn in place: the terminal was sent each port's line again and again.
+    const std::string output = t.output();
+    std::size_t drawn = 0;
+    for (auto at = output.find(ports[0] + ": "); at != std::string::npos;
+         at = output.find(ports[0] + ": ", at + 1))
+        ++drawn;
+    EXPECT_GT(drawn, 3u);
 }
 
 // ---- stopped -----------------------------------------------------------------------------------
