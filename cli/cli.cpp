@@ -39,16 +39,17 @@ const std::vector<command>& commands() {
          command_info},
         {"read", "-o FILE [--fast]", "the radio's channels into a channel file", 0,
          {"-o", "--fast"}, {"-o"}, true, command_read},
-        {"write", "FILE [--fast] [--changed-only] [--no-backup]",
+        {"write", "FILE [--fast] [--changed-only] [--no-backup] [--allow RANGES] [--force]",
          "a channel file into the radio, after a backup of its memory", 1,
-         {"--fast", "--changed-only", "--no-backup"}, {}, true, command_write},
+         {"--fast", "--changed-only", "--no-backup", "--allow", "--force"}, {}, true,
+         command_write},
         {"verify", "FILE [--fast]", "compare the radio with the file; list the channels that differ",
          1, {"--fast"}, {}, true, command_verify},
         {"backup", "-o IMAGE [--fast]", "the radio's whole memory as an image (.hex: Intel HEX)", 0,
          {"-o", "--fast"}, {"-o"}, true, command_backup},
-        {"restore", "IMAGE [--fast] [--no-backup]",
+        {"restore", "IMAGE [--fast] [--no-backup] [--allow RANGES] [--force]",
          "write back the bytes of an image that differ, verified", 1,
-         {"--fast", "--no-backup"}, {}, true, command_restore},
+         {"--fast", "--no-backup", "--allow", "--force"}, {}, true, command_restore},
         {"list", "FILE [--csv] [--strict]",
          "the table as UTF-8 text, one channel a line; --csv: as CHIRP CSV", 1,
          {"--csv", "--strict"}, {}, false, command_list},
@@ -60,6 +61,13 @@ const std::vector<command>& commands() {
         {"image", "FILE -o IMAGE [--from IMAGE | --size N] [--strict]",
          "the table in a radio image as a Write puts it in a radio (.hex: Intel HEX)", 1,
          {"-o", "--from", "--size", "--strict"}, {"-o"}, false, command_image},
+        // The plan commands (plans.cpp): a plan's lint, and two plans compared.
+        {"check", "FILE [--allow RANGES]",
+         "a plan's lint: identical channels, channels outside the allowed bands, ...", 1,
+         {"--allow"}, {}, false, command_check},
+        {"diff", "A B [--bytes] [--fast]",
+         "two plans (FILE or radio) compared channel by channel; --bytes: as written", 2,
+         {"--bytes", "--fast"}, {}, false, command_diff},
         // The workshop's records: plans told apart, what each radio got, the backups.
         {"fingerprint", "FILE | radio [--fast]",
          "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
@@ -76,11 +84,9 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 12> known_options = {{
+constexpr std::array<option_kind, 13> known_options = {{
     {"--port", true},
     {"--count", true},
-    {"--allow", true},
-    {"--force", false},
     {"-o", true},
     {"--fast", false},
     {"--changed-only", false},
@@ -89,6 +95,9 @@ constexpr std::array<option_kind, 12> known_options = {{
     {"--from", true},
     {"--size", true},
     {"--strict", false},
+    {"--allow", true},
+    {"--force", false},
+    {"--bytes", false},
 }};
 
 const option_kind* find_option(std::string_view name) {
@@ -123,11 +132,18 @@ std::string help_text() {
         "chosen.\n"
         "A CSV file's names, comments, skip marks, powers and NFM are not kept: each kind is\n"
         "said on standard error; --strict refuses such a file instead.\n"
-        "Exit status: 0 success, exactly as said; 1 verify found differences; 2 usage (a\n"
-        "port of no known kind or a bad simulator option included); 3 a file cannot be\n"
-        "read, parsed or written; 4 the port cannot be opened or no radio answers; 5 a\n"
-        "transfer failed; 6 the table does not fit the radio or the image, or restore's\n"
-        "image is not the radio's size; 130, 143 stopped by SIGINT (Ctrl-C) or SIGTERM.\n"
+        "RANGES are transmit bands in MHz, comma-separated (144-148,430-440); without\n"
+        "--allow, $XDG_CONFIG_HOME/axt/bands lists them, one a line. With either, write,\n"
+        "restore and program refuse a table that transmits outside them; --force writes it\n"
+        "anyway.\n"
+        "Exit status: 0 success, exactly as said; 1 verify or diff found differences, or\n"
+        "check findings; 2 usage (a port of no known kind, a bad simulator option or\n"
+        "--allow included); 3 a file (the bands file included) cannot be read, parsed or\n"
+        "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed\n"
+        "(program: a radio failed, the others programmed);\n"
+        "6 the table does not fit the radio or the image, or restore's image is not the\n"
+        "radio's size; 7 a channel transmits outside the allowed bands; 130, 143 stopped\n"
+        "by SIGINT (Ctrl-C) or SIGTERM.\n"
         "man axt-cli lists them per command.\n";
     return text;
 }

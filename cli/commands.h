@@ -23,6 +23,10 @@ int command_export(const arguments& args);
 int command_import(const arguments& args);
 int command_image(const arguments& args);
 
+// The plan commands (plans.cpp).
+int command_check(const arguments& args);
+int command_diff(const arguments& args);
+
 // The commands of the workshop's records (log_commands.cpp).
 int command_fingerprint(const arguments& args);
 

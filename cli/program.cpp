@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "axt/backup.h"
-#include "axt/bands.h"
 #include "axt/eeprom.h"
 #include "axt/file.h"
 #include "axt/image.h"
+#include "cli/bands.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/output.h"
@@ -511,28 +511,6 @@ int ports_usable(const arguments& args) {
     return exit_ok;
 }
 
-// The plan against the allowed bands (--allow's, or the bands file's), once for every radio:
-// 0 when it may go in (forced: only by --force), else the status after the message.
-int plan_inside_bands(const arguments& args, const std::string& file, bool& forced) {
-    axt::band_set bands;
-    std::string error;
-    const std::string* allow = args.has("--allow") ? &args.value("--allow") : nullptr;
-    if (!axt::load_bands(allow, bands, error)) {
-        message(error);
-        return allow != nullptr ? exit_usage : exit_file;
-    }
-    const int outside = axt::first_channel_outside(bands);
-    forced = outside >= 0 && args.has("--force");
-    if (outside < 0) return exit_ok;
-    const std::string text = file + ": " + axt::outside_bands_text(outside);
-    if (!forced) {
-        message(text);
-        return exit_outside_bands;
-    }
-    message(text.substr(0, text.find(';')) + "; programmed anyway (--force)");
-    return exit_ok;
-}
-
 }  // namespace
 
 int command_program(const arguments& args) {
@@ -543,7 +521,9 @@ int command_program(const arguments& args) {
     if (!load_table(file)) return exit_file;
     if (!table_held_exactly(file)) return exit_capacity;
     bool forced = false;
-    if (const int status = plan_inside_bands(args, file, forced); status != exit_ok) return status;
+    if (const int status = table_inside_bands(args, file, axt::channel_list, forced);
+        status != exit_ok)
+        return status;
     axt::fast_transfers = true;
     calibrate_bus();
 

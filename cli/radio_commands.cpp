@@ -9,11 +9,13 @@
 #include "axt/eeprom.h"
 #include "axt/file.h"
 #include "axt/image.h"
+#include "cli/bands.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/output.h"
 #include "cli/radio.h"
 #include "platform/kit/kit.h"
+#include "platform/os/escape.h"
 
 namespace cli {
 
@@ -61,6 +63,24 @@ bool image_fits_radio(const std::string& name, std::size_t image, std::size_t ra
     return false;
 }
 
+// The channels an image would put into the radio, held to the allowed bands as a table is.
+// An image whose channels cannot be decoded cannot be shown to be inside them, so it is
+// refused as one outside them would be.
+int image_inside_bands(const arguments& args, const axt::radio_image& image, bool& forced) {
+    forced = false;
+    axt::band_set bands;
+    if (const int status = command_bands(args, bands); status != exit_ok) return status;
+    if (!bands.present) return exit_ok;
+    const std::string& name = args.files[0];
+    axt::channel_plan plan;
+    std::string error = axt::image_fault(image);
+    if (error.empty() && axt::decode_image(image, plan, error))
+        return rows_inside_bands(args, bands, name, plan.rows, forced);
+    return refused_unless_forced(
+        args, escape_controls(name) + ": " + error + ": its channels cannot be held to the allowed bands",
+        forced);
+}
+
 }  // namespace
 
 int command_info(const arguments&) {
@@ -87,6 +107,11 @@ int command_write(const arguments& args) {
     const std::string& file = args.files[0];
     if (!load_table(file)) return exit_file;
     if (!table_held_exactly(file)) return exit_capacity;
+    // worklog: `forced` makes the log line's result "forced" once the programming log lands.
+    [[maybe_unused]] bool forced = false;
+    if (const int status = table_inside_bands(args, file, axt::channel_list, forced);
+        status != exit_ok)
+        return status;
     if (const int status = find_radio(); status != 0) return status;
     if (!table_fits_radio()) return exit_capacity;
     const bool backed_up = !args.has("--no-backup");
@@ -161,6 +186,10 @@ int command_restore(const arguments& args) {
         message(error);
         return exit_file;
     }
+    // worklog: `forced` makes the log line's result "forced" once the programming log lands.
+    [[maybe_unused]] bool forced = false;
+    if (const int status = image_inside_bands(args, image, forced); status != exit_ok)
+        return status;
     axt::radio_memory memory;
     if (const int status = read_memory(memory); status != 0) return status;
     if (!image_fits_radio(args.files[0], image.size(), memory.bytes.size())) return exit_capacity;
