@@ -133,8 +133,9 @@ radio_backup take_backup(radio_memory& m) {
     return b;
 }
 
-int backup_radio(radio_memory& m) {
-    if (!take_backup(m).path.empty()) return 1;
+int backup_radio(radio_memory& m, std::string& path) {
+    path = take_backup(m).path;
+    if (!path.empty()) return 1;
     error_panel(backup_failed_message);
     return 0;
 }

@@ -49,8 +49,9 @@ struct radio_backup {
 // Reads the radio's memory (kept in `read`) and saves it as a backup when it is whole; no
 // message shown.
 radio_backup take_backup(radio_memory& read);
-// take_backup, with backup_failed_message shown when it fails: 0 then.
-int backup_radio(radio_memory& read);
+// take_backup, with backup_failed_message shown when it fails: 0 then; the file's full
+// path in `path` otherwise.
+int backup_radio(radio_memory& read, std::string& path);
 constexpr const char* backup_failed_message = "Cannot Save Radio Backup; Radio Not Written";
 
 // A radio image's sizes: is_radio_image_size of platform/link/radio_image.h.

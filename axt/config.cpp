@@ -51,6 +51,10 @@ std::string program_folder_below(std::string_view below) {
     return path;
 }
 
+// A program installed under /usr (by the package or an install to /usr/local) keeps its
+// folder as installed: no file is written beside it, even by root, who could.
+bool is_system_program_folder(std::string_view folder) { return folder.starts_with("/usr/"); }
+
 bool write_config(const std::string& path) {
     dos_text_writer config;
     if (!config.open(path)) return false;
@@ -90,7 +94,8 @@ void load_printer_port() {
 }
 
 void save_printer_port() {
-    const bool beside_program = write_config(default_dir(config_name));
+    const bool beside_program =
+        !is_system_program_folder(default_dir("")) && write_config(default_dir(config_name));
     const std::string user = user_config_file();
     if (beside_program && !dos_exists(user)) return;
     std::string error;  // a folder that is refused is passed over as a file is

@@ -3,7 +3,9 @@
 // every link.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "axt/axt.h"
 #include "axt/backup.h"
@@ -12,8 +14,11 @@
 #include "axt/eeprom.h"
 #include "axt/eeprom_inner.h"
 #include "axt/file.h"
+#include "axt/fingerprint.h"
 #include "axt/keyin.h"
 #include "axt/main.h"
+#include "axt/plan.h"
+#include "axt/worklog.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -187,7 +192,14 @@ void read_all() {
     remove_dialog(d);
 }
 
-void write_all() {
+namespace {
+
+// The error boxes a Write shows, kept for its log line.
+std::vector<std::string> write_errors;
+void keep_write_error(std::string_view message) { write_errors.emplace_back(message); }
+
+// The table into the radio, as far as it goes; `line` says how far.
+void write_table_to_radio(log_entry& line) {
     const signal_hold_scope records_whole;
     const port_for_one_command port_held;
     const precise_sleeps timing;  // the command's millisecond waits end on time
@@ -204,14 +216,19 @@ void write_all() {
         remove_dialog(d);
         return;
     }
-    if (!radio_found() || range_error() == 1) {
+    if (!radio_found()) {
+        remove_dialog(d);
+        return;
+    }
+    if (range_error() == 1) {
+        write_errors.push_back(capacity_message());  // its window is no error box
         remove_dialog(d);
         return;
     }
     // What the radio held is kept before its first byte is overwritten.
     put_dialog(d, 1, 3, "     Saving Radio Backup ...     ");
     term_refresh();  // no key is polled until the backup is saved
-    if (radio_memory saved; backup_radio(saved) == 0) {
+    if (radio_memory saved; backup_radio(saved, line.backup) == 0) {
         remove_dialog(d);
         return;
     }
@@ -225,11 +242,53 @@ void write_all() {
         printf_dialog(d, 1, 3, writing_format, i);
         all_written = write_channel(i) == 1;
         if (!all_written) break;
+        line.channels = i + 1;
         show_progress(d, i + 1);
         all_written = !stop_key_taken();
+        if (!all_written) line.result = "stopped";
     }
-    if (all_written) put_dialog(d, 1, 3, "       Resetting Radio ...       ");
+    if (all_written) {
+        line.result = "ok";
+        put_dialog(d, 1, 3, "       Resetting Radio ...       ");
+    }
     remove_dialog(d);
+}
+
+// The log line of a Write of the table as it stands, until the Write says how it went.
+log_entry write_line() {
+    log_entry line;
+    line.program = "axt";
+    line.command = "write";
+    line.port = printer_port >= 1 && printer_port <= 3 ? lpt_name(printer_port) : "LPT";
+    const std::string file = saved_table_file();
+    line.plan = file.empty() ? std::string(unsaved_plan) : absolute_path(file);
+    line.fingerprint = plan_fingerprint(current_plan());
+    line.result = "failed";
+    return line;
+}
+
+// A log line that could not be written is told once the Write is over; the Write stands.
+void log_write(log_entry& line) {
+    if (line.result == "failed") {
+        for (const std::string& message : write_errors)
+            line.failure += (line.failure.empty() ? "" : "; ") + message;
+    }
+    std::string error;
+    if (append_log(line, error)) return;
+    const std::string why = error.substr(std::min(error.size(), log_failed_text.size()));
+    const bool fits = static_cast<int>(why.size()) <= message_limit || !term_is_open();
+    error_panel_lines({log_failed_message, fits ? why : without_folders(why)});
+}
+
+}  // namespace
+
+void write_all() {
+    log_entry line = write_line();
+    write_errors.clear();
+    error_observer = keep_write_error;
+    write_table_to_radio(line);
+    error_observer = nullptr;
+    log_write(line);
 }
 
 int range_error() {

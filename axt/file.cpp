@@ -515,6 +515,11 @@ int load_channel_file(const std::string& name, channel_file_fault& fault) {
     return load_channel_file_from(name, identity, fault);
 }
 
+std::string saved_table_file() {
+    if (imported_unnamed || is_saved == 0 || !holds_current(filename)) return {};
+    return current.disk;
+}
+
 int save_it() {
     const std::string disk = current_disk_name();
     std::optional<dos_file_identity> identity;

@@ -17,6 +17,9 @@ extern int new_write_protect;
 extern history_record filename_history;
 
 int save_it();
+// The channel file that holds the table exactly as it is (read or saved since its last
+// change), as the program names it on disk; empty for an untitled, imported or changed table.
+std::string saved_table_file();
 // The two option lines that open a channel file, each ending in "\n".
 std::string option_lines();
 // The message for a file that cannot be opened for reading, whatever the reason.

@@ -24,12 +24,13 @@ namespace {
 
 std::string program_path(const std::string& name) { return std::string(AXT_PROGRAM_DIR) + name; }
 
-// The backups a Write saves and the configuration stay in the scratch folder, not in the
+// The backups a Write saves, its log lines and the configuration stay in the scratch folder, not in the
 // home folder of whoever runs the benchmark.
 std::map<std::string, std::string> with_private_folders(const std::string& dir,
                                                         std::map<std::string, std::string> env) {
     env.try_emplace("XDG_DATA_HOME", dir + "/.xdg/data");
     env.try_emplace("XDG_CONFIG_HOME", dir + "/.xdg/config");
+    env.try_emplace("XDG_STATE_HOME", dir + "/.xdg/state");
     return env;
 }
 

@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     bench_support::calibrate(dir);
     bench_support::attach_radio(dir + "/radio.bin", 2048);
     bench_support::start_screen(dir);
-    setenv("XDG_DATA_HOME", dir.c_str(), 1);  // the backups Write saves stay in the scratch folder
+    // The backups and the log lines a Write leaves stay in the scratch folder.
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
     monotonic_use_virtual(false);  // real waits whatever the environment says
     const double read_floor = 10e-6 * static_cast<double>(clock_pulses_of_a_read());
 

@@ -50,7 +50,7 @@ std::map<std::string, std::vector<double>> guest_times(const std::string& serial
 
 // One axt-cli command on the simulated radio in dir, in seconds.
 double sim_command(const std::string& dir, const std::string& arguments) {
-    const std::string command = "cd '" + dir + "' && HOME='" + dir + "' AXT_LPT2=none AXT_LPT3=none '" +
+    const std::string command = "cd '" + dir + "' && HOME='" + dir + "' XDG_STATE_HOME='" + dir + "' AXT_LPT2=none AXT_LPT3=none '" +
                                 program_dir + "axt-cli' --port 'sim:" + dir + "/radio.bin' " + arguments +
                                 " >/dev/null 2>&1";
     int status = 0;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <map>
 #include <cstdio>
 #include <string_view>
 
@@ -72,6 +74,15 @@ const std::vector<command>& commands() {
         {"fingerprint", "FILE | radio [--fast]",
          "the plan's fingerprint: 16 hex digits of the SHA-256 of its channel file", 1,
          {"--fast"}, {}, false, command_fingerprint},
+        {"sheet", "FILE -o OUT [--title TEXT] [--allow RANGES]",
+         "the table and a band chart to print: OUT.pdf (A4 pages), OUT.png or OUT.svg", 1,
+         {"-o", "--title", "--allow"}, {"-o"}, false, command_sheet},
+        {"log", "[--plan FILE] [--port PORT] [--since DATE] | --verify",
+         "the programming log's lines that match, aligned; --verify: check its chain", 0,
+         {"--plan", "--since", "--verify"}, {}, false, command_log},
+        {"backups", "[--keep N]",
+         "the backups, newest first, with port and plan; --keep N: remove all but N",
+         0, {"--keep"}, {}, false, command_backups},
         {"program", "FILE --port PORT [--port PORT]... [--count N] [--allow RANGES] [--force]",
          "one plan into N radios (default: one a port), every port at once", 1,
          {"--count", "--allow", "--force"}, {"--port"}, false, command_program},
@@ -84,7 +95,7 @@ struct option_kind {
     std::string_view name;
     bool takes_value;
 };
-constexpr std::array<option_kind, 13> known_options = {{
+constexpr auto known_options = std::to_array<option_kind>({
     {"--port", true},
     {"--count", true},
     {"-o", true},
@@ -98,7 +109,12 @@ constexpr std::array<option_kind, 13> known_options = {{
     {"--allow", true},
     {"--force", false},
     {"--bytes", false},
-}};
+    {"--title", true},
+    {"--plan", true},
+    {"--since", true},
+    {"--verify", false},
+    {"--keep", true},
+});
 
 const option_kind* find_option(std::string_view name) {
     for (const auto& o : known_options)
@@ -136,8 +152,8 @@ std::string help_text() {
         "--allow, $XDG_CONFIG_HOME/axt/bands lists them, one a line. With either, write,\n"
         "restore and program refuse a table that transmits outside them; --force writes it\n"
         "anyway.\n"
-        "Exit status: 0 success, exactly as said; 1 verify or diff found differences, or\n"
-        "check findings; 2 usage (a port of no known kind, a bad simulator option or\n"
+        "Exit status: 0 success, exactly as said; 1 verify or diff found differences,\n"
+        "check findings, or log --verify a line that does not follow; 2 usage (a port of no known kind, a bad simulator option or\n"
         "--allow included); 3 a file (the bands file included) cannot be read, parsed or\n"
         "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed\n"
         "(program: a radio failed, the others programmed);\n"
@@ -148,10 +164,97 @@ std::string help_text() {
     return text;
 }
 
+// ---- the table for the shells' completion --------------------------------------------------
+// `axt-cli --complete-table` prints the command table for the completion functions of bash and
+// zsh, which ask for it at each Tab, so that a command or an option added to the table is
+// completed with no change to them. One record a line, fields separated by tabs:
+//   command NAME SUMMARY
+//   file    NAME METAVARIABLE EXTENSIONS          the command's file arguments, in order
+//   option  NAME OPTION [METAVARIABLE EXTENSIONS]  the last two for an option with a value
+// EXTENSIONS are the file names offered, by extension, space-separated, lower case; empty:
+// any file (or, for an option's value, none). The metavariables are the synopsis's.
+
+// The files a metavariable of the synopses names, by their extensions.
+struct file_kind {
+    std::string_view metavariable;
+    std::string_view extensions;
+};
+constexpr std::array<file_kind, 7> file_kinds = {{
+    {"FILE", "txt csv bin hex"},  // a plan in any form axt opens
+    {"A", "txt csv bin hex"},     // diff's two plans
+    {"B", "txt csv bin hex"},
+    {"IMAGE", "bin hex"},
+    {"IN.csv", "csv bin hex"},    // import takes a radio image too
+    {"OUT.csv", "csv"},
+    {"OUT", "pdf png svg"},       // a sheet
+}};
+
+std::string_view extensions_of(std::string_view metavariable) {
+    for (const auto& k : file_kinds)
+        if (k.metavariable == metavariable) return k.extensions;
+    return {};
+}
+
+// The synopsis's words without brackets, alternation bars and repetition marks.
+std::vector<std::string_view> synopsis_words(std::string_view synopsis) {
+    std::vector<std::string_view> words;
+    while (!synopsis.empty()) {
+        const std::size_t end = std::min(synopsis.find(' '), synopsis.size());
+        std::string_view word = synopsis.substr(0, end);
+        synopsis.remove_prefix(std::min(end + 1, synopsis.size()));
+        while (!word.empty() && (word.front() == '[' || word.front() == '(')) word.remove_prefix(1);
+        while (!word.empty() && (word.back() == ']' || word.back() == ')' || word.back() == '.'))
+            word.remove_suffix(1);
+        if (!word.empty() && word != "|") words.push_back(word);
+    }
+    return words;
+}
+
+std::string completion_table() {
+    std::string table;
+    const auto record = [&table](std::initializer_list<std::string_view> fields) {
+        std::string_view separator;
+        for (const std::string_view f : fields) {
+            table += separator;
+            table += f;
+            separator = "\t";
+        }
+        table += '\n';
+    };
+    for (const auto& c : commands()) {
+        record({"command", c.name, c.summary});
+        // A synopsis's option with a value is followed by the value's metavariable; any
+        // other word not an option is a file argument.
+        std::map<std::string_view, std::string_view> values;
+        std::vector<std::string_view> files;
+        const std::vector<std::string_view> words = synopsis_words(c.synopsis);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const option_kind* o = words[i].starts_with("-") ? find_option(words[i]) : nullptr;
+            if (o == nullptr) {
+                if (!words[i].starts_with("-")) files.push_back(words[i]);
+            } else if (o->takes_value && i + 1 < words.size()) {
+                values[o->name] = words[++i];
+            }
+        }
+        for (std::size_t i = 0; i < files.size() && static_cast<int>(i) < c.files; ++i)
+            record({"file", c.name, files[i], extensions_of(files[i])});
+        for (const std::string_view name : c.options) {
+            const option_kind* o = find_option(name);
+            if (o == nullptr || !o->takes_value) {
+                record({"option", c.name, name});
+                continue;
+            }
+            const std::string_view metavariable = values.count(name) ? values[name] : "VALUE";
+            record({"option", c.name, name, metavariable, extensions_of(metavariable)});
+        }
+    }
+    return table;
+}
+
 struct parsed {
     const command* chosen = nullptr;
     arguments args;
-    bool help = false, version = false;
+    bool help = false, version = false, completion = false;
 };
 
 // Splits the command line; 0 when it is sound, else the usage error's status.
@@ -160,6 +263,7 @@ int parse(int argc, char** argv, parsed& p) {
         std::string_view word = argv[i];
         if (word == "--help") { p.help = true; continue; }
         if (word == "--version") { p.version = true; continue; }
+        if (word == "--complete-table") { p.completion = true; continue; }
         std::string value;
         bool has_value = false;
         if (const auto eq = word.find('='); word.starts_with("--") && eq != std::string_view::npos) {
@@ -187,7 +291,7 @@ int parse(int argc, char** argv, parsed& p) {
         }
         p.args.files.emplace_back(word);
     }
-    if (p.help || p.version) return 0;
+    if (p.help || p.version || p.completion) return 0;
     if (p.chosen == nullptr) return usage_error("no command given");
     const command& c = *p.chosen;
     // Only program puts one plan into the radios of several ports.
@@ -217,11 +321,16 @@ int run_command(const command& c, const arguments& args) {
 
 int run(int argc, char** argv) {
     error_program_name = std::string(program_name);
+    keep_error_lines();
     ignore_file_size_signal();
     parsed p;
     if (const int status = parse(argc, argv, p); status != 0) return status;
     if (p.help) {
         print(help_text());
+        return exit_ok;
+    }
+    if (p.completion) {
+        print(completion_table());
         return exit_ok;
     }
     if (p.version) {

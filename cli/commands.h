@@ -29,5 +29,10 @@ int command_diff(const arguments& args);
 
 // The commands of the workshop's records (log_commands.cpp).
 int command_fingerprint(const arguments& args);
+int command_log(const arguments& args);
+int command_backups(const arguments& args);
+
+// The printed sheet (sheet_command.cpp).
+int command_sheet(const arguments& args);
 
 }  // namespace cli

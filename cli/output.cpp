@@ -5,14 +5,29 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "axt/eeprom.h"
+#include "platform/kit/kit.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/term.h"
 
 namespace cli {
 
+namespace {
+
+std::vector<std::string> said;
+
+void keep_line(std::string_view text) { said.emplace_back(text); }
+
+}  // namespace
+
+std::vector<std::string> messages_said() { return std::exchange(said, {}); }
+
+void keep_error_lines() { error_observer = keep_line; }
+
 void message(std::string_view text) {
+    keep_line(text);
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(program_name.size()),
                  program_name.data(), static_cast<int>(text.size()), text.data());
 }

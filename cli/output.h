@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "axt/axt.h"
 
@@ -26,6 +27,12 @@ inline constexpr std::string_view program_name = "axt-cli";
 
 // A line on standard error, after the program's name.
 void message(std::string_view text);
+
+// What the program has said on standard error since the last call (its messages and its
+// error boxes' lines), each without the program's name; the record starts afresh.
+std::vector<std::string> messages_said();
+// The error boxes' lines kept with the messages (error_observer of platform/kit).
+void keep_error_lines();
 
 // A usage error's message and the hint at --help; exit_usage.
 int usage_error(std::string_view text);

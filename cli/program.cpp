@@ -28,11 +28,13 @@
 #include "axt/eeprom.h"
 #include "axt/file.h"
 #include "axt/image.h"
+#include "axt/worklog.h"
 #include "cli/bands.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/output.h"
 #include "cli/radio.h"
+#include "cli/radio_log.h"
 #include "platform/os/monotonic.h"
 #include "platform/os/unique_fd.h"
 #include "platform/pc/pc.h"
@@ -152,7 +154,7 @@ int program_radio(const arguments& port_args, radio_outcome& outcome) {
     const int status = put_image(
         written, changes, [](int) { return true; },
         [](int channel) { report({"writing", std::to_string(channel)}); });
-    outcome.channels = changes.written;
+    outcome.channels = changes.stored;
     if (status == exit_interrupted) return changes.stopped();
     if (status != exit_ok) return status;
     report({"verifying"});
@@ -320,6 +322,8 @@ std::string result_words(const std::string& result) {
 }
 
 struct programming {
+    std::string plan;      // the file, as given
+    bool forced = false;   // past the band check by --force only
     std::vector<worker> workers;
     std::vector<radio_end> ends;
     int numbered = 0;  // radios begun on every port
@@ -329,8 +333,30 @@ struct programming {
         return "radio " + std::to_string(w.number);
     }
 
-    void end_radio(worker& w, const std::string& result) {
+    // The programming log's line of a radio: what the worker reported at its end (the
+    // channels written and the backup's path, after the result) and said on the way.
+    void log_radio(const worker& w, const std::string& result,
+                   const std::vector<std::string>& reported) {
+        arguments on_port;
+        on_port.options["--port"] = w.port;
+        radio_log log("program", on_port);
+        log.plan_is(plan);
+        log.table_loaded();
+        log.entry.result = result == "ok" && forced ? "forced" : result;
+        if (reported.size() > 2) {
+            const std::string& channels = reported[2];
+            std::from_chars(channels.data(), channels.data() + channels.size(), log.entry.channels);
+        }
+        if (reported.size() > 3) log.entry.backup = reported[3];
+        if (result == "failed" || result == "stopped") log.entry.failure = joined(w.said);
+        std::string error;
+        if (!axt::append_log(log.entry, error)) board.say(program_name_line(error));
+    }
+
+    void end_radio(worker& w, const std::string& result,
+                   const std::vector<std::string>& reported = {}) {
         w.in_radio = false;
+        log_radio(w, result, reported);
         ends.push_back({w.number, w.port, result, joined(w.said)});
         w.state = radio_name(w) + ": " + result_words(result);
         board.note(program_name_line(w.port + ": " + w.state));
@@ -352,7 +378,7 @@ struct programming {
         } else if (kind == "writing" && f.size() > 1) {
             w.state = radio_name(w) + ": writing channel " + channel_text(f[1]);
         } else if (kind == "end" && f.size() > 1) {
-            end_radio(w, f[1]);
+            end_radio(w, f[1], f);
             return;
         } else if (kind == "take-out") {
             w.state = radio_name(w) + " done; take it out";
@@ -528,6 +554,8 @@ int command_program(const arguments& args) {
     calibrate_bus();
 
     programming run;
+    run.plan = file;
+    run.forced = forced;
     const int ports = static_cast<int>(args.ports.size());
     for (int i = 0; i < ports; ++i) {
         worker w;

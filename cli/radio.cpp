@@ -233,8 +233,9 @@ int put_image(const axt::radio_image& written, radio_changes& changes,
     return each_channel(axt::writing_format, [&](int i) {
         if (!wanted(i)) return exit_ok;
         if (on_channel) on_channel(i);
-        return axt::store_channel_block(i, axt::record_of(written, i)) == 0 ? exit_transfer
-                                                                             : exit_ok;
+        if (axt::store_channel_block(i, axt::record_of(written, i)) == 0) return exit_transfer;
+        ++changes.stored;
+        return exit_ok;
     }, &changes.written);
 }
 

@@ -68,6 +68,7 @@ struct radio_changes {
     bool changed = false;      // a byte of the radio has been written
     int written = 0;           // channels written
     int channels = 0;          // of those the command would write
+    int stored = 0;            // records that went in (not those skipped as equal)
 
     // Says where the command stopped; exit_interrupted.
     int stopped() const;

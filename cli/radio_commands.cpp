@@ -8,12 +8,14 @@
 #include "axt/channel.h"
 #include "axt/eeprom.h"
 #include "axt/file.h"
+#include "axt/fingerprint.h"
 #include "axt/image.h"
 #include "cli/bands.h"
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/output.h"
 #include "cli/radio.h"
+#include "cli/radio_log.h"
 #include "platform/kit/kit.h"
 #include "platform/os/escape.h"
 
@@ -103,13 +105,15 @@ int command_read(const arguments& args) {
                : exit_file;
 }
 
-int command_write(const arguments& args) {
+namespace {
+
+int write_table(const arguments& args, radio_log& log) {
     const std::string& file = args.files[0];
+    log.plan_is(file);
     if (!load_table(file)) return exit_file;
+    log.table_loaded();
     if (!table_held_exactly(file)) return exit_capacity;
-    // worklog: `forced` makes the log line's result "forced" once the programming log lands.
-    [[maybe_unused]] bool forced = false;
-    if (const int status = table_inside_bands(args, file, axt::channel_list, forced);
+    if (const int status = table_inside_bands(args, file, axt::channel_list, log.forced);
         status != exit_ok)
         return status;
     if (const int status = find_radio(); status != 0) return status;
@@ -120,6 +124,7 @@ int command_write(const arguments& args) {
     if (backed_up)
         if (const int status = backup_before_write(memory, changes.backup); status != exit_ok)
             return status;
+    log.entry.backup = changes.backup;
     if (interrupted()) return changes.stopped();
 
     // The backup has just read every record; without one they are read now.
@@ -141,13 +146,16 @@ int command_write(const arguments& args) {
         if (i < 0) return !changed_only || info_differs;
         return !changed_only || differs(i);
     });
+    log.entry.channels = changes.stored;
     return status == exit_interrupted ? changes.stopped() : status;
 }
 
 // The radio's bytes against those a Write of the table would leave there.
-int command_verify(const arguments& args) {
+int verify_table(const arguments& args, radio_log& log) {
     const std::string& file = args.files[0];
+    log.plan_is(file);
     if (!load_table(file)) return exit_file;
+    log.table_loaded();
     if (!table_held_exactly(file)) return exit_capacity;
     if (const int status = find_radio(); status != 0) return status;
     if (!table_fits_radio()) return exit_capacity;
@@ -169,6 +177,18 @@ int command_verify(const arguments& args) {
     return differences.empty() ? exit_ok : exit_differs;
 }
 
+}  // namespace
+
+int command_write(const arguments& args) {
+    radio_log log("write", args);
+    return log.done(write_table(args, log));
+}
+
+int command_verify(const arguments& args) {
+    radio_log log("verify", args);
+    return log.done(verify_table(args, log));
+}
+
 int command_backup(const arguments& args) {
     axt::radio_memory memory;
     if (const int status = read_memory(memory); status != 0) return status;
@@ -179,16 +199,27 @@ int command_backup(const arguments& args) {
                : exit_file;
 }
 
-int command_restore(const arguments& args) {
+namespace {
+
+// The plan an image holds, as a Read of a radio holding it would find it; empty when it holds
+// none a Read would take.
+std::string image_fingerprint(const std::vector<std::uint8_t>& image) {
+    axt::channel_plan plan = axt::blank_plan();
+    std::string error;
+    if (!axt::image_fault(image).empty() || !axt::decode_image(image, plan, error)) return {};
+    return axt::plan_fingerprint(plan);
+}
+
+int restore_image(const arguments& args, radio_log& log) {
     std::vector<std::uint8_t> image;
     std::string error;
+    log.plan_is(args.files[0]);
     if (!axt::read_image_file(args.files[0], image, error)) {
         message(error);
         return exit_file;
     }
-    // worklog: `forced` makes the log line's result "forced" once the programming log lands.
-    [[maybe_unused]] bool forced = false;
-    if (const int status = image_inside_bands(args, image, forced); status != exit_ok)
+    log.entry.fingerprint = image_fingerprint(image);
+    if (const int status = image_inside_bands(args, image, log.forced); status != exit_ok)
         return status;
     axt::radio_memory memory;
     if (const int status = read_memory(memory); status != 0) return status;
@@ -198,6 +229,7 @@ int command_restore(const arguments& args) {
         std::string error;
         changes.backup = axt::save_backup(memory.bytes, error);
         if (changes.backup.empty()) return backup_failed(error, exit_file);
+        log.entry.backup = changes.backup;
     }
     // Pieces of 8 bytes never cross a page of any 24Cxx, and each channel's record is one of
     // them; only the pieces that differ travel.
@@ -224,8 +256,16 @@ int command_restore(const arguments& args) {
                 }
             }
         if (channel_at(at) >= 0) ++changes.written;
+        log.entry.channels = changes.written;
     }
     return exit_ok;
+}
+
+}  // namespace
+
+int command_restore(const arguments& args) {
+    radio_log log("restore", args);
+    return log.done(restore_image(args, log));
 }
 
 }  // namespace cli

@@ -205,6 +205,9 @@ void error_panel(std::string_view message);
 // Without an open terminal the error box is a line on standard error: "NAME: MESSAGE" when
 // a program sets its name here, else the message alone; the line is never cut.
 extern std::string error_program_name;
+// Called with the message of every error box as it is shown (or written on standard error),
+// while a program that records what went wrong sets it; nothing is called when null.
+extern void (*error_observer)(std::string_view message);
 // The same box with one row for each line, each cut as a message is.
 void error_panel_lines(const std::vector<std::string>& lines);
 // File name field (Down opens the history), current folder, folders and matching files,

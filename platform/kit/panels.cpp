@@ -91,6 +91,7 @@ int confirmation_panel(int row, std::string_view message) {
 }
 
 std::string error_program_name;
+void (*error_observer)(std::string_view message) = nullptr;
 
 namespace {
 
@@ -118,6 +119,7 @@ void show_error_box(const std::vector<std::string>& lines) {
 }  // namespace
 
 void error_panel(std::string_view message) {
+    if (error_observer != nullptr) error_observer(message);
     if (!term_is_open()) {
         // With no screen to show it on, the box is a line on standard error, which has room
         // for the whole message.
@@ -136,6 +138,8 @@ void error_panel_lines(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) error_panel(line);
         return;
     }
+    if (error_observer != nullptr)
+        for (const std::string& line : lines) error_observer(line);
     std::vector<std::string> cut;
     for (const std::string& line : lines) cut.push_back(cut_message(line));
     show_error_box(cut);

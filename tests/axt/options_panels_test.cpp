@@ -1,7 +1,12 @@
 // The three option panels and AXT.CFG, through the real axt.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -141,6 +146,28 @@ TEST(PrinterPortPanel, ADeepProgramFolderKeepsItsOwnFiles) {
     EXPECT_NE(r.dumps[1].all(), r.dumps[0].all());
     EXPECT_FALSE(r.dumps[1].contains("Press ANY key")) << r.dumps[1].all();
     EXPECT_EQ(read_file(program_dir + "AXT.CFG"), lpt3_config);
+}
+
+// Installed under /usr the program's folder stays as installed, even for root, who could write
+// it: the choice goes to the per-user folder only. The test's own mount namespace puts an empty
+// file system on /usr/local for the programs, so nothing of the machine's is touched.
+TEST(PrinterPortPanel, UnderUsrOnlyTheUserConfigIsWritten) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("axt-test", "/usr/local", "tmpfs", 0, "mode=0755") != 0)
+        GTEST_SKIP() << "no private mount of /usr/local (needs root): " << std::strerror(errno);
+    ASSERT_EQ(::access("/usr/local", W_OK), 0);
+    const std::string program_dir = main_shell::private_program_dir("/usr/local/lib/axt");
+    const std::string config = testing_support::make_temp_dir();
+    const auto before = names_in(program_dir);
+    auto r = run_axt({.keys = "A-o p A-3 Enter A-x", .program_dir = program_dir,
+                      .env = {{"XDG_CONFIG_HOME", config}}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(program_dir), before);
+    EXPECT_EQ(read_file(config + "/axt/AXT.CFG"), lpt3_config);
+    auto next = run_axt({.keys = "{dump} A-x", .program_dir = program_dir,
+                         .env = {{"XDG_CONFIG_HOME", config}}});
+    ASSERT_GE(next.dumps.size(), 1u);
+    EXPECT_EQ(next.dumps[0].at(6, 70, 4), "LPT3");
 }
 
 TEST(LcdDisplayPanel, FrequencyDisplayLeavesTheTableSaved) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/eeprom_radio.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/script_run.h"
 
 using namespace testing_support;
@@ -27,10 +30,12 @@ struct radio_session {
     std::string keys;
     bool virtual_clock = true;
     std::string port_value;      // AXT_LPT1 in place of the simulated radio, if given
+    std::map<std::string, std::string> env;  // more of the environment
 
     run_result result;
     std::string image_after;
     std::string table_after;
+    std::string log_after;       // the programming log the run left
 
     void run() {
         const std::string dir = make_temp_dir();
@@ -42,6 +47,7 @@ struct radio_session {
         o.env["AXT_LPT1"] = port_value.empty() ? sim : port_value;
         o.env["AXT_LPT2"] = "none";
         o.env["AXT_LPT3"] = "none";
+        for (const auto& [name, value] : env) o.env[name] = value;
         if (virtual_clock) o.env["AXT_TEST_CLOCK"] = "1";
         else o.unset_env.push_back("AXT_TEST_CLOCK");
         if (!table.empty()) {
@@ -49,6 +55,7 @@ struct radio_session {
             o.args = {"t.txt"};
         }
         result = run_program(o);
+        log_after = file_exists(dir + "/.xdg/state/axt/log") ? read_file(dir + "/.xdg/state/axt/log") : "";
         image_after = read_file(dir + "/radio.bin");
         table_after = table.empty() ? "" : read_file(dir + "/t.txt");
     }
@@ -356,6 +363,77 @@ TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
                 ++files;
         EXPECT_EQ(files, c.backups);
     }
+}
+
+// Every Write leaves a line in the programming log: the table's file (or "(unsaved)"), its
+// fingerprint, how the Write ended and what it wrote.
+TEST(RadioWrite, EachWriteLeavesALineInTheProgrammingLog) {
+    const std::string table = channel_file(true, true, {row(0, "146.5200", "+00.6000", "Tone", "100.0")});
+    struct log_case {
+        const char* name;
+        std::string table, options, keys;
+        const char* result;
+        const char* channels;
+        bool backup;
+        const char* failure;
+        bool saved;  // the plan is t.txt
+    };
+    const log_case cases[] = {
+        {"written", table, "", "A-r w A-x", "ok", "20", true, "", true},
+        {"stopped by a key", table, "", "A-r w " + repeat("!{dump}", 4) + "!A-x {dump}", "stopped",
+         "5", true, "", true},
+        {"nothing answers", table, "unplugged", "A-r w Enter A-x", "failed", "0", false,
+         "The Unit is Not Responding", true},
+        {"write protected", table, "readonly", "A-r w Enter A-x", "failed", "0", true,
+         "Information Block Write Failed", true},
+        {"a new table", "", "", "A-r w A-x", "ok", "20", true, "", false},
+        // channel 0 blanked: the table holds an unsaved change, no longer t.txt
+        {"a table changed since it was opened", table, "", "Del y A-r w A-x y", "ok", "20", true, "", false},
+    };
+    for (const log_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        radio_session s;
+        s.image = fresh_radio_image(1024);
+        s.image[0x301] = 0x00;
+        s.options = c.options;
+        s.table = c.table;
+        s.keys = c.keys;
+        s.run();
+        const std::vector<std::string> lines = lines_of(s.log_after);
+        ASSERT_EQ(lines.size(), 1u) << s.log_after;
+        const std::vector<std::string> f = fields_of(lines[0]);
+        ASSERT_EQ(f.size(), 11u) << lines[0];
+        EXPECT_TRUE(std::regex_match(f[0], std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
+        EXPECT_EQ(f[1], "axt");
+        EXPECT_EQ(f[2], "write");
+        EXPECT_EQ(f[3], "LPT1");
+        EXPECT_EQ(f[4], c.saved ? s.result.cwd + "/t.txt" : "(unsaved)");
+        EXPECT_EQ(f[5], sha256_16(c.saved ? table : channel_file(true, true, {})));
+        EXPECT_EQ(f[6], c.result);
+        EXPECT_EQ(f[7], c.channels);
+        EXPECT_EQ(f[8].rfind(s.result.cwd + "/.xdg/data/axt/backups/", 0) == 0, c.backup) << f[8];
+        EXPECT_EQ(f[9], c.failure);
+        EXPECT_EQ(f[10], sha256_16(""));
+    }
+}
+
+// A log that cannot be written leaves the Write as it was and says so after it.
+TEST(RadioWrite, ALogThatCannotBeWrittenIsToldAfterTheWrite) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    s.table = channel_file(true, true, {row(0, "146.5200", "+00.6000", "Tone", "100.0")});
+    const std::string not_a_folder = make_temp_dir() + "/state";
+    write_file(not_a_folder, "");
+    s.env = {{"XDG_STATE_HOME", not_a_folder}};
+    s.keys = "A-r w {dump} Enter {dump} A-x";
+    s.run();
+    EXPECT_EQ(s.result.status, 0);
+    ASSERT_GE(s.result.dumps.size(), 2u);
+    EXPECT_TRUE(s.result.dumps[0].contains("Cannot Write The Programming Log")) << s.result.dumps[0].all();
+    EXPECT_TRUE(s.result.dumps[0].contains("state: not a folder")) << s.result.dumps[0].all();
+    EXPECT_FALSE(s.result.dumps[0].contains("Channels Complete")) << "after the Write";
+    EXPECT_FALSE(s.result.dumps[1].contains("Cannot Write The Programming Log"));
+    EXPECT_EQ(get_record(s.image_after, 0), record_146_52);
 }
 
 // The cable comes off after N start conditions (unplug_after). On the 20-channel image the

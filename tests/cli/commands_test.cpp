@@ -725,7 +725,8 @@ TEST(CliProgress, OnATerminalEachChannelRedrawsLineBarAndPercentage) {
     tmux_session t(quote(bin_dir() + "/axt-cli") + " --port " + quote(b.port()) + " write " +
                        quote(file) + " --no-backup",
                    b.s.path("work"),
-                   {{"AXT_TEST_CLOCK", "1"}, {"XDG_DATA_HOME", b.s.path("data")}});
+                   {{"AXT_TEST_CLOCK", "1"}, {"XDG_DATA_HOME", b.s.path("data")},
+                    {"XDG_STATE_HOME", b.s.path("state")}});
     ASSERT_TRUE(t.wait_exit(20000));
     EXPECT_EQ(t.exit_status(), 0);
     const auto bar = [](int cells) {
@@ -764,6 +765,7 @@ stopped_run stop_when_written(const bench& b, const std::vector<std::string>& ar
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("XDG_DATA_HOME", b.s.path("data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", b.s.path("state").c_str(), 1);
         ::setenv("TMPDIR", b.s.path("tmp").c_str(), 1);
         ::unsetenv("AXT_TEST_CLOCK");
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -1586,15 +1588,16 @@ TEST(CliEnvironment, EveryRadioCommandWorksWithAnUnusableTempFolder) {
 }
 
 // With a home folder that cannot be made (even by the superuser) and no XDG folders, the
-// commands that need none work, and a Write whose backup cannot be saved stops before its
-// first byte.
+// commands that need none work, a Write whose backup cannot be saved stops before its first
+// byte, and one without a backup goes in, its log line said to be lost.
 TEST(CliEnvironment, AHomeFolderThatCannotBeMadeStopsOnlyWhatNeedsIt) {
     bench b(fresh_radio_image(1024));
     const std::string before = b.image();
     const std::string table = b.put("t.txt", twenty_channel_file());
     // An empty XDG variable counts as unset.
     run_options o = b.options({"write", table}, true,
-                              {{"HOME", "/dev/null/home"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}});
+                              {{"HOME", "/dev/null/home"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""},
+                               {"XDG_STATE_HOME", ""}});
     const run_result write = run_program(o);
     EXPECT_EQ(write.status, 3);
     EXPECT_NE(write.err.find("Cannot Save Radio Backup; Radio Not Written"), std::string::npos)
@@ -1606,7 +1609,10 @@ TEST(CliEnvironment, AHomeFolderThatCannotBeMadeStopsOnlyWhatNeedsIt) {
         o.args = b.options(args).args;
         const run_result r = run_program(o);
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
-        EXPECT_EQ(r.err, "") << args[0];
+        EXPECT_EQ(r.err, args[0] == "write" ? "axt-cli: cannot write the programming log: "
+                                              "/dev/null/home/.local/state: not a folder\n"
+                                            : "")
+            << args[0];
     }
     EXPECT_TRUE(b.image() != before);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -146,6 +147,32 @@ struct running_cli {
     }
 };
 
+// The programming log's lines of program, each as its fields (port, result, channels, backup,
+// failure), sorted by port: the workers of one run end in any order.
+struct log_line {
+    std::string port, result, channels, backup, failure;
+    bool operator<(const log_line& o) const { return port < o.port; }
+};
+std::vector<log_line> program_log(const bench& b) {
+    std::vector<log_line> lines;
+    const std::string log = file_exists(b.log()) ? read_file(b.log()) : "";
+    for (std::size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::vector<std::string> f;
+        const std::string line = log.substr(at, end - at);
+        for (std::size_t from = 0, tab;; from = tab + 1) {
+            tab = line.find('\t', from);
+            f.push_back(line.substr(from, tab == std::string::npos ? tab : tab - from));
+            if (tab == std::string::npos) break;
+        }
+        EXPECT_EQ(f.size(), 11u) << line;
+        if (f.size() != 11u) continue;
+        EXPECT_EQ(f[1] + " " + f[2], "axt-cli program") << line;
+        EXPECT_EQ(f[4], b.s.path("plan.txt")) << line;
+        lines.push_back({f[3], f[6], f[7], f[8], f[9]});
+    }
+    return lines;
+}
+
 std::string backup_marks(const bench& b) {
     std::string marks;
     for (const auto& f : b.backup_files()) marks += read_file(f).at(0x100);
@@ -171,6 +198,17 @@ TEST(CliProgram, PutsThePlanIntoEveryPortAndNamesTheRadioThatFailed) {
         for (std::size_t i = 0; i < r.paths.size(); ++i)
             EXPECT_EQ(holds_plan(read_file(r.paths[i])), !(one_readonly && i == 1)) << ports[i];
         EXPECT_EQ(backup_marks(r.b), "012");  // each radio's memory kept before it was written
+        std::vector<log_line> logged = program_log(r.b);
+        ASSERT_EQ(logged.size(), 3u);
+        std::sort(logged.begin(), logged.end());
+        for (std::size_t i = 0; i < logged.size(); ++i) {
+            const bool failed = one_readonly && i == 1;
+            EXPECT_EQ(logged[i].port, ports[i]);
+            EXPECT_EQ(logged[i].result, failed ? "failed" : "ok");
+            EXPECT_EQ(logged[i].channels, failed ? "0" : "20");
+            EXPECT_TRUE(file_exists(logged[i].backup)) << logged[i].backup;
+            EXPECT_EQ(logged[i].failure.empty(), !failed) << logged[i].failure;
+        }
         if (!one_readonly) {
             EXPECT_EQ(p.out, "programmed: 3\nalready: 0\nfailed: 0\n");
             continue;
@@ -198,6 +236,16 @@ TEST(CliProgram, LeavesARadioThatAlreadyHoldsThePlan) {
     EXPECT_NE(p.err.find(": already holds the plan"), std::string::npos) << p.err;
     EXPECT_EQ(backup_marks(r.b), "01");  // the second run backed up only radio 1
     EXPECT_TRUE(holds_plan(read_file(r.paths[1])));
+    const std::vector<log_line> logged = program_log(r.b);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0].result, "ok");
+    const bool already_first = logged[1].port == sim(r.paths[0], "readonly");
+    const log_line& already = logged[already_first ? 1 : 2];
+    const log_line& written = logged[already_first ? 2 : 1];
+    EXPECT_EQ(already.port, sim(r.paths[0], "readonly"));
+    EXPECT_EQ(already.result + " " + already.channels + " [" + already.backup + "]", "already 0 []");
+    EXPECT_EQ(written.port, sim(r.paths[1]));
+    EXPECT_EQ(written.result + " " + written.channels, "ok 20");
 }
 
 // ---- radios swapped on one port ----------------------------------------------------------------
@@ -269,6 +317,9 @@ TEST(CliProgram, RefusesBeforeAnyRadioIsTouched) {
                 false);
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_TRUE(holds_plan(read_file(r.paths[0])));
+    const std::vector<log_line> logged = program_log(r.b);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].result, "forced");
 }
 
 // Only program takes several ports.
@@ -379,6 +430,12 @@ TEST(CliProgram, AStoppedProgramSaysWhereEachWorkerStopped) {
             EXPECT_TRUE(names_a_backup) << err;
         }
         EXPECT_NE(run.out().find("stopped: 2\n"), std::string::npos) << run.out();
+        const std::vector<log_line> logged = program_log(r.b);
+        ASSERT_EQ(logged.size(), 2u);
+        for (const log_line& l : logged) {
+            EXPECT_EQ(l.result, "stopped");
+            EXPECT_NE(l.failure.find("program stopped after "), std::string::npos) << l.failure;
+        }
     }
 }
 

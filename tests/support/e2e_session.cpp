@@ -115,9 +115,11 @@ std::string as_shown(const std::string& cp437) {
 
 session::session(const install& where, const session_options& o) {
     std::map<std::string, std::string> env = o.env;
-    // Backups and the configuration stay in the install's folder unless the test names others.
+    // Backups, the configuration and the log stay in the install's folder unless the test
+    // names others.
     env.try_emplace("XDG_DATA_HOME", where.root + "/data");
     env.try_emplace("XDG_CONFIG_HOME", where.root + "/config");
+    env.try_emplace("XDG_STATE_HOME", where.root + "/state");
     if (o.virtual_clock) env["AXT_TEST_CLOCK"] = "1";
     std::string command = (o.launcher.empty() ? "" : o.launcher + " ") + quote(where.axt());
     for (const auto& a : o.args) command += " " + quote(a);

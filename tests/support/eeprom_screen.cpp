@@ -24,9 +24,11 @@ void start_inprocess_screen() {
     write_file(keys, script);
     setenv("AXT_KEYS", keys.c_str(), 1);
     setenv("AXT_DUMP", dump_path.c_str(), 1);
-    // Backups and the configuration of the commands run here stay in the test's folder.
+    // Backups, the configuration and the log of the commands run here stay in the test's
+    // folder.
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
     term_open();
     init_pcua(2);
 }

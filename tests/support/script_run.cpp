@@ -149,9 +149,11 @@ run_result run_program(const run_options& o) {
         set["AXT_KEYS"] = r.cwd + "/.keys";
         set["AXT_DUMP"] = dump_path;
     }
-    // Backups and the configuration stay in the run's folder unless the test names others.
+    // Backups, the configuration and the log stay in the run's folder unless the test names
+    // others.
     set["XDG_DATA_HOME"] = r.cwd + "/.xdg/data";
     set["XDG_CONFIG_HOME"] = r.cwd + "/.xdg/config";
+    set["XDG_STATE_HOME"] = r.cwd + "/.xdg/state";
     for (const auto& [name, value] : o.env) set[name] = value;
     spec.env = environment_with(set, removed);
 
