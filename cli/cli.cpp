@@ -83,6 +83,9 @@ const std::vector<command>& commands() {
         {"backups", "[--keep N]",
          "the backups, newest first, with port and plan; --keep N: remove all but N",
          0, {"--keep"}, {}, false, command_backups},
+        {"program", "FILE --port PORT [--port PORT]... [--count N] [--allow RANGES] [--force]",
+         "one plan into N radios (default: one a port), every port at once", 1,
+         {"--count", "--allow", "--force"}, {"--port"}, false, command_program},
     };
     return table;
 }
@@ -94,6 +97,7 @@ struct option_kind {
 };
 constexpr auto known_options = std::to_array<option_kind>({
     {"--port", true},
+    {"--count", true},
     {"-o", true},
     {"--fast", false},
     {"--changed-only", false},
@@ -145,12 +149,14 @@ std::string help_text() {
         "A CSV file's names, comments, skip marks, powers and NFM are not kept: each kind is\n"
         "said on standard error; --strict refuses such a file instead.\n"
         "RANGES are transmit bands in MHz, comma-separated (144-148,430-440); without\n"
-        "--allow, $XDG_CONFIG_HOME/axt/bands lists them, one a line. With either, write and\n"
-        "restore refuse a table that transmits outside them; --force writes it anyway.\n"
+        "--allow, $XDG_CONFIG_HOME/axt/bands lists them, one a line. With either, write,\n"
+        "restore and program refuse a table that transmits outside them; --force writes it\n"
+        "anyway.\n"
         "Exit status: 0 success, exactly as said; 1 verify or diff found differences,\n"
         "check findings, or log --verify a line that does not follow; 2 usage (a port of no known kind, a bad simulator option or\n"
         "--allow included); 3 a file (the bands file included) cannot be read, parsed or\n"
-        "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed;\n"
+        "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed\n"
+        "(program: a radio failed, the others programmed);\n"
         "6 the table does not fit the radio or the image, or restore's image is not the\n"
         "radio's size; 7 a channel transmits outside the allowed bands; 130, 143 stopped\n"
         "by SIGINT (Ctrl-C) or SIGTERM.\n"
@@ -275,6 +281,7 @@ int parse(int argc, char** argv, parsed& p) {
                 return usage_error("option " + std::string(word) + " takes no value");
             }
             p.args.options[std::string(word)] = value;
+            if (word == "--port") p.args.ports.push_back(value);
             continue;
         }
         if (p.chosen == nullptr) {
@@ -287,6 +294,9 @@ int parse(int argc, char** argv, parsed& p) {
     if (p.help || p.version || p.completion) return 0;
     if (p.chosen == nullptr) return usage_error("no command given");
     const command& c = *p.chosen;
+    // Only program puts one plan into the radios of several ports.
+    if (p.args.ports.size() > 1 && c.run != command_program)
+        return usage_error(std::string(c.name) + " takes one --port");
     for (const auto& [name, v] : p.args.options) {
         if (name == "--port") continue;
         if (std::find(c.options.begin(), c.options.end(), name) == c.options.end())

@@ -18,7 +18,8 @@ namespace cli {
 // ("--fast" -> "", "-o" -> its value).
 struct arguments {
     std::vector<std::string> files;
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options;  // --port: the last one given
+    std::vector<std::string> ports;              // every --port, in order (program takes several)
     bool has(const std::string& option) const { return options.count(option) != 0; }
     const std::string& value(const std::string& option) const { return options.at(option); }
 };

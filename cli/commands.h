@@ -14,6 +14,9 @@ int command_verify(const arguments& args);
 int command_backup(const arguments& args);
 int command_restore(const arguments& args);
 
+// One plan into many radios, a worker on each port (program.cpp).
+int command_program(const arguments& args);
+
 // The file commands (files.cpp).
 int command_list(const arguments& args);
 int command_export(const arguments& args);

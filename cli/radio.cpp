@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,108 @@ int read_memory(axt::radio_memory& memory) {
     memory = axt::read_radio_memory();
     if (!memory.whole()) message(axt::memory_fault(memory));
     return memory_status(memory);
+}
+
+int backup_failed(const std::string& reason, int status) {
+    message(reason);
+    message(axt::backup_failed_message);
+    return status;
+}
+
+std::string shell_word(const std::string& word) {
+    const auto plain = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::string_view("/._,:+=@%-").find(c) != std::string_view::npos;
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int radio_changes::stopped() const {
+    if (!changed && written == 0) {
+        message(std::string(command) +
+                " stopped before anything was written; the radio is as it was");
+        return exit_interrupted;
+    }
+    message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
+            std::to_string(channels) + " channels were written");
+    if (backup.empty()) {
+        message("no backup was taken (--no-backup)");
+        return exit_interrupted;
+    }
+    std::string restore = "axt-cli";
+    if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
+    message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
+    return exit_interrupted;
+}
+
+int channels_below(std::size_t address) {
+    int count = 0;
+    while (count < axt::max_channel && axt::calc_addr(count) < address) ++count;
+    return count;
+}
+
+int write_fast(const axt::radio_image& image, const std::vector<std::uint16_t>& pages,
+               radio_changes& changes, const std::function<int(std::uint16_t)>& written_below,
+               bool channel_progress, const std::function<void(int)>& on_channel) {
+    if (pages.empty()) return exit_ok;
+    progress_line progress;
+    changes.changed = true;
+    const axt::pages_outcome outcome = axt::write_pages(image, pages, [&](std::uint16_t below) {
+        changes.written = written_below(below);
+        if (channel_progress) {
+            const int done = channels_below(below);
+            const int channel = std::min(done, axt::max_channel - 1);
+            progress.show(axt::writing_format, channel, done);
+            if (on_channel) on_channel(channel);
+        }
+        return !interrupted();
+    });
+    switch (outcome) {
+    case axt::pages_outcome::written: return exit_ok;
+    case axt::pages_outcome::failed: return exit_transfer;
+    case axt::pages_outcome::stopped: return exit_interrupted;
+    }
+    return exit_transfer;
+}
+
+namespace {
+
+// put_image with the fast transfers: the 16-byte pages that hold what is wanted, each run of
+// them read back once.
+int put_image_in_pages(const axt::radio_image& written, radio_changes& changes,
+                       const std::function<bool(int)>& wanted,
+                       const std::function<void(int)>& on_channel) {
+    std::vector<int> channels;
+    for (int i = 0; i < axt::max_channel; ++i)
+        if (wanted(i)) channels.push_back(i);
+    const auto pages = axt::pages_holding(wanted(-1), channels);
+    const int status = write_fast(written, pages, changes, channels_below, true, on_channel);
+    // Whole, the channels asked for went in; else as far as the runs written reached.
+    changes.stored = status == exit_ok ? static_cast<int>(channels.size()) : changes.written;
+    return status;
+}
+
+}  // namespace
+
+int put_image(const axt::radio_image& written, radio_changes& changes,
+              const std::function<bool(int)>& wanted, const std::function<void(int)>& on_channel) {
+    if (axt::fast_transfers) return put_image_in_pages(written, changes, wanted, on_channel);
+    if (wanted(-1)) {
+        std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
+                    axt::info_block.begin());
+        if (axt::write_info_block() == 0) return exit_transfer;
+        changes.changed = true;
+    }
+    return each_channel(axt::writing_format, [&](int i) {
+        if (!wanted(i)) return exit_ok;
+        if (on_channel) on_channel(i);
+        if (axt::store_channel_block(i, axt::record_of(written, i)) == 0) return exit_transfer;
+        ++changes.stored;
+        return exit_ok;
+    }, &changes.written);
 }
 
 }  // namespace cli

@@ -3,7 +3,9 @@
 // messages, unless it says otherwise.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "axt/backup.h"
@@ -49,5 +51,46 @@ int memory_status(const axt::radio_memory& memory);
 
 // The radio's whole memory.
 int read_memory(axt::radio_memory& memory);
+
+// A backup that could not be taken: why, then that the radio is not written; the status.
+int backup_failed(const std::string& reason, int status);
+
+// A word as a shell reads it back: quoted when it holds more than plain path characters.
+std::string shell_word(const std::string& word);
+
+// How far a command that writes the radio (write, restore, program) has changed it, told when
+// a signal stops it: the channels written, and the command that puts back what the backup
+// holds (on the port args' --port names).
+struct radio_changes {
+    std::string_view command;  // "write", "restore" or "program"
+    const arguments& args;
+    std::string backup;        // the backup's full path; empty when none was taken
+    bool changed = false;      // a byte of the radio has been written
+    int written = 0;           // channels written
+    int channels = 0;          // of those the command would write
+    int stored = 0;            // records that went in (not those skipped as equal)
+
+    // Says where the command stopped; exit_interrupted.
+    int stopped() const;
+};
+
+// Puts `written` into the radio as a Write does, under the progress line: the information
+// block first, then each channel's record, those that `wanted` asks for (-1 for the
+// information block, else the channel's number); stops at the first that fails or at a held
+// signal. on_channel, when given, hears of each channel before it goes.
+// With the fast transfers it goes in the 16-byte pages that hold what is wanted.
+int put_image(const axt::radio_image& written, radio_changes& changes,
+              const std::function<bool(int)>& wanted,
+              const std::function<void(int)>& on_channel = {});
+
+// The channels of the radio whose records lie below the address.
+int channels_below(std::size_t address);
+// The pages given (EEPROM addresses of 16-byte pages) written with the fast transfers,
+// changes.written following each run by written_below, with a Write's progress line by
+// channel when channel_progress (on_channel hearing of each run's last channel): 0,
+// exit_transfer after the message, or exit_interrupted at a held signal.
+int write_fast(const axt::radio_image& image, const std::vector<std::uint16_t>& pages,
+               radio_changes& changes, const std::function<int(std::uint16_t)>& written_below,
+               bool channel_progress, const std::function<void(int)>& on_channel = {});
 
 }  // namespace cli

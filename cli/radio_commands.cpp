@@ -1,6 +1,5 @@
 // axt-cli's radio commands: info, read, write, verify, backup and restore.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -26,13 +25,6 @@ namespace cli {
 
 namespace {
 
-// A backup that could not be taken: why, then that the radio is not written; the status.
-int backup_failed(const std::string& reason, int status) {
-    message(reason);
-    message(axt::backup_failed_message);
-    return status;
-}
-
 // The backup of the radio's whole memory (read into `memory`) before anything goes into it;
 // 0 with its full path, or the status after the messages.
 int backup_before_write(axt::radio_memory& memory, std::string& path) {
@@ -40,77 +32,6 @@ int backup_before_write(axt::radio_memory& memory, std::string& path) {
     path = backup.path;
     if (!path.empty()) return exit_ok;
     return backup_failed(backup.reason, memory.whole() ? exit_file : memory_status(memory));
-}
-
-// A word as a shell reads it back: quoted when it holds more than plain path characters.
-std::string shell_word(const std::string& word) {
-    const auto plain = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::string_view("/._,:+=@%-").find(c) != std::string_view::npos;
-    };
-    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// How far a Write or a restore has changed the radio, told when a signal stops it: the
-// channels written, and the command that puts back what the backup holds.
-struct radio_changes {
-    std::string_view command;  // "write" or "restore"
-    const arguments& args;
-    std::string backup;        // the backup's full path; empty when none was taken
-    bool changed = false;      // a byte of the radio has been written
-    int written = 0;           // channels written
-    int channels = 0;          // of those the command would write
-
-    int stopped() const {
-        if (!changed && written == 0) {
-            message(std::string(command) +
-                    " stopped before anything was written; the radio is as it was");
-            return exit_interrupted;
-        }
-        message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
-                std::to_string(channels) + " channels were written");
-        if (backup.empty()) {
-            message("no backup was taken (--no-backup)");
-            return exit_interrupted;
-        }
-        std::string restore = "axt-cli";
-        if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
-        message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
-        return exit_interrupted;
-    }
-};
-
-// The channels of the radio whose records lie below the address.
-int channels_below(std::size_t address) {
-    int count = 0;
-    while (count < axt::max_channel && axt::calc_addr(count) < address) ++count;
-    return count;
-}
-
-// The pages given written with the fast transfers, the channels written following each run
-// (and a Write's progress line, by channel): 0, or the status after the messages.
-int write_fast(const axt::radio_image& image, const std::vector<std::uint16_t>& pages, radio_changes& changes,
-               const std::function<int(std::uint16_t)>& written_below, bool channel_progress) {
-    if (pages.empty()) return exit_ok;
-    progress_line progress;
-    changes.changed = true;
-    const axt::pages_outcome outcome = axt::write_pages(image, pages, [&](std::uint16_t below) {
-        changes.written = written_below(below);
-        if (channel_progress) {
-            const int done = channels_below(below);
-            progress.show(axt::writing_format, std::min(done, axt::max_channel - 1), done);
-        }
-        return !interrupted();
-    });
-    switch (outcome) {
-    case axt::pages_outcome::written: return exit_ok;
-    case axt::pages_outcome::failed: return exit_transfer;
-    case axt::pages_outcome::stopped: return changes.stopped();
-    }
-    return exit_transfer;
 }
 
 // An image for a radio of another size would put its records where the radio keeps others.
@@ -198,31 +119,11 @@ int write_table(const arguments& args, radio_log& log) {
         return std::binary_search(differ.channels.begin(), differ.channels.end(), i);
     };
     const bool info_differs = differ.lcd_display || differ.write_protect;
-    if (axt::fast_transfers) {
-        std::vector<int> channels = differ.channels;
-        if (!changed_only) {
-            channels.resize(static_cast<std::size_t>(axt::max_channel));
-            std::iota(channels.begin(), channels.end(), 0);
-        }
-        const auto pages = axt::pages_holding(!changed_only || info_differs, channels);
-        const int status = write_fast(written, pages, changes, channels_below, true);
-        // Whole, the channels asked for went in; else as far as the runs written reached.
-        log.entry.channels =
-            status == exit_ok ? static_cast<int>(channels.size()) : changes.written;
-        return status;
-    }
-    if (!changed_only || info_differs) {
-        std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
-                    axt::info_block.begin());
-        if (axt::write_info_block() == 0) return exit_transfer;
-        changes.changed = true;
-    }
-    const int status = each_channel(axt::writing_format, [&](int i) {
-        if (changed_only && !differs(i)) return exit_ok;
-        if (axt::store_channel_block(i, axt::record_of(written, i)) == 0) return exit_transfer;
-        ++log.entry.channels;
-        return exit_ok;
-    }, &changes.written);
+    const int status = put_image(written, changes, [&](int i) {
+        if (i < 0) return !changed_only || info_differs;
+        return !changed_only || differs(i);
+    });
+    log.entry.channels = changes.stored;
     return status == exit_interrupted ? changes.stopped() : status;
 }
 
@@ -329,7 +230,7 @@ int restore_image(const arguments& args, radio_log& log) {
             if (differs(at) || differs(at + piece)) pages.push_back(static_cast<std::uint16_t>(at));
         const int status = write_fast(image, pages, changes, changed_channels_below, false);
         log.entry.channels = changes.written;
-        return status;
+        return status == exit_interrupted ? changes.stopped() : status;
     }
     for (std::size_t at = 0; at < image.size(); at += piece) {
         if (interrupted()) return changes.stopped();

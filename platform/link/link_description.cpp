@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view sim_prefix = "sim:";
 constexpr std::string_view i2c_prefix = "i2c:";
 constexpr std::string_view known_options =
-    "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8";
+    "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing";
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -51,6 +51,8 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
         options.unplugged = true;
     } else if (option == "readonly") {
         options.readonly = true;
+    } else if (option == "existing") {
+        options.existing = true;
     } else if (option.starts_with(flaky)) {
         return parse_count(option, flaky, options.flaky, error);
     } else if (option.starts_with(unplug_after)) {

@@ -18,10 +18,12 @@
 // conditions nothing acknowledges any more, as when the cable is pulled during a transfer),
 // "blocks=DIGITS" (only the listed 256-byte blocks answer, as far as the image holds them),
 // "page=16" or "page=8" (the bytes one page write holds: a write that runs past the page's
-// end goes on at its first byte, as on the parts with that page; 16 unless given).
+// end goes on at its first byte, as on the parts with that page; 16 unless given),
+// "existing" (a missing image is no radio rather than a new one: a radio taken out).
 struct sim_options {
     bool unplugged = false;
     bool readonly = false;
+    bool existing = false;             // a missing image is not created
     unsigned flaky = 0;                // 0: never
     unsigned unplug_after = 0;         // 0: never; else the cable comes off after N starts
     std::uint8_t block_mask = 0xFF;    // bit b set: block b answers (within the image)

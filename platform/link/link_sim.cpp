@@ -258,7 +258,7 @@ bool sim_open(sim_radio& r, const std::string& path, const sim_options& options,
     r.options = options;
     clear_page(r);
     struct stat st {};
-    if (::stat(r.image_path.c_str(), &st) != 0 && errno == ENOENT)
+    if (::stat(r.image_path.c_str(), &st) != 0 && errno == ENOENT && !options.existing)
         return create_factory_image(r, error);
     return load_image(r, error);
 }

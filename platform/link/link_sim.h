@@ -63,7 +63,8 @@ struct sim_radio {
     std::vector<sim_scheduled_change> scheduled;
 };
 
-// Opens the image at path, or creates it as a factory-fresh radio where there is none. False
+// Opens the image at path, or creates it as a factory-fresh radio where there is none (unless
+// the options say existing: then a missing image is an error, as no radio). False
 // with a message naming the file on any problem.
 bool sim_open(sim_radio& radio, const std::string& path, const sim_options& options,
               std::string& error);

@@ -32,6 +32,10 @@ int bios_cursor_col();
 // Port n is what description says, messages naming it by name (by "LPTn" when empty).
 void bind_printer_port(int n, std::string_view source, std::string_view description,
                        std::string_view name = {});
+// From now on, a simulated radio bound to port n whose image is missing is no radio rather
+// than a new one (its "existing" option), as when a radio has been taken out of the adapter.
+// Other kinds of port are left as they are.
+void printer_port_missing_image_is_no_radio(int n);
 // Binds each port to what AXT_LPT1..AXT_LPT3 say (unset or empty: its own ppdev device): the
 // one place the variables are read.
 void bind_printer_ports_from_environment();

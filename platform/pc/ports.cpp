@@ -45,6 +45,17 @@ void bind_printer_port(int n, std::string_view source, std::string_view descript
     b->name = name;
 }
 
+void printer_port_missing_image_is_no_radio(int n) {
+    printer_port_binding* b = binding_of(n);
+    link_description d;
+    std::string error;
+    if (b == nullptr || !link_parse_description(b->description, d, error) ||
+        d.kind != link_kind::simulator || d.sim.existing)
+        return;
+    b->link.reset();
+    b->description += ",existing";
+}
+
 void bind_printer_ports_from_environment() {
     for (int n = 1; n <= 3; ++n) {
         const char* value = std::getenv(variable_of(n).c_str());
