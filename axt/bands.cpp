@@ -69,16 +69,6 @@ bool parse_megahertz(std::string_view text, long& value, std::string& error) {
     return true;
 }
 
-// A whole source's text with its one number, as the messages put it.
-std::string with_number(const char* format, int value) {
-    char text[96];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, format, value);
-#pragma GCC diagnostic pop
-    return text;
-}
-
 // The ranges of --allow: comma-separated, each as a line of the file.
 bool parse_allow(std::string_view text, std::vector<band>& ranges, std::string& error) {
     int number = 0;

@@ -286,13 +286,7 @@ int first_unheld_channel(const std::array<channel_row, channel_count>& rows) {
 std::string unheld_channel_text(const std::array<channel_row, channel_count>& rows) {
     const int number = first_unheld_channel(rows);
     if (number < 0) return "";
-    char text[80];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, unheld_row_message(rows[static_cast<std::size_t>(number)]),
-                  number);
-#pragma GCC diagnostic pop
-    return text;
+    return with_number(unheld_row_message(rows[static_cast<std::size_t>(number)]), number);
 }
 
 void options_from_info_block(const std::array<std::uint8_t, info_length>& block, int& lcd,

@@ -28,6 +28,16 @@ int new_lcd_display = 1;
 int new_write_protect = 1;
 history_record filename_history;
 
+std::string with_number(const char* format, int value) {
+    std::array<char, 128> text{};
+    // The format is one of the program's own messages, each with a single number in it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(text.data(), text.size(), format, value);
+#pragma GCC diagnostic pop
+    return text.data();
+}
+
 namespace {
 
 constexpr std::string_view lcd_label = "LCD Display: ";
@@ -228,17 +238,6 @@ line_fault take_channel_line(std::string_view text, int& last_ch) {
                   ctcss_select, tone_select);
     last_ch = ch;
     return line_fault::none;
-}
-
-// The message with its one number in it, as diagnostic_error shows it.
-std::string with_number(const char* format, int value) {
-    std::array<char, 80> text{};
-    // The format is one of the program's own messages, each with a single %d.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text.data(), text.size(), format, value);
-#pragma GCC diagnostic pop
-    return text.data();
 }
 
 // Reads every line after the header into the table; false with the message at the first

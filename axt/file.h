@@ -54,6 +54,9 @@ struct save_fault {
 bool save_whole_file(const std::string& name, std::string_view contents, file_form form,
                      save_fault& fault, std::optional<dos_file_identity>* identity = nullptr);
 int parse_header(dos_text_reader& fp);
+// One of the program's messages with its one number (a line or a channel) in it, as
+// diagnostic_error shows it.
+std::string with_number(const char* format, int value);
 int diagnostic_error(const char* msg, int value);
 void open_file(const char* file);
 void save_file();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "axt/eeprom.h"
+#include "axt/file.h"
 #include "platform/kit/kit.h"
 #include "platform/pc/signal_hold.h"
 #include "platform/term/term.h"
@@ -52,16 +53,12 @@ bool progress_line::standard_error_is_terminal() { return ::isatty(STDERR_FILENO
 
 void progress_line::show(const char* format, int channel, int done) {
     if (!shown) return;
-    char working[64];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(working, sizeof working, format, channel);
-#pragma GCC diagnostic pop
+    const std::string working = axt::with_number(format, channel);
     const axt::progress_view view = axt::progress_after(done);
     std::string bar;
     for (int i = 0; i < axt::progress_bar_cells; ++i)
         bar += i < view.cells ? cp437_to_utf8(0xB0) : " ";
-    std::fprintf(stderr, "\r%s %s %3d%%", working, bar.c_str(), view.percent);
+    std::fprintf(stderr, "\r%s %s %3d%%", working.c_str(), bar.c_str(), view.percent);
     std::fflush(stderr);
     drawn = true;
 }

@@ -67,15 +67,6 @@ std::string number_text(int channel) {
     return text;
 }
 
-std::string with_number(const char* format, int value) {
-    char text[96];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(text, sizeof text, format, value);
-#pragma GCC diagnostic pop
-    return text;
-}
-
 // ---- check ------------------------------------------------------------------------------------
 
 // Every finding of one filled channel, in the order the manual lists them.
@@ -92,7 +83,7 @@ void check_channel(const table& rows, int i, const axt::band_set& bands,
         }
     if (bands.present && !axt::transmits_inside(bands, axt::transmit_frequency(row)))
         finding(outside_detail(bands, row));
-    if (const char* unheld = axt::unheld_row_message(row)) finding(with_number(unheld, i));
+    if (const char* unheld = axt::unheld_row_message(row)) finding(axt::with_number(unheld, i));
     if (i >= axt::radio_channels)
         finding("beyond channel " + number_text(axt::radio_channels - 1) +
                 ": no radio holds it, and a Write refuses the table");
