@@ -15,6 +15,7 @@
 
 #include "axt/config.h"
 #include "axt/fingerprint.h"
+#include "platform/os/escape.h"
 #include "platform/os/unique_fd.h"
 
 namespace axt {
@@ -25,34 +26,6 @@ constexpr const char* state_variable = "XDG_STATE_HOME";
 constexpr const char* state_fallback = ".local/state";
 constexpr const char* log_name = "log";
 constexpr std::size_t field_count = 11;
-
-std::string escaped(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (const char c : field) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
-    }
-    return out;
-}
-
-// The field as it was before escaped(); a backslash before anything else stays as it is.
-std::string unescaped(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const char next = i + 1 < field.size() ? field[i + 1] : '\0';
-        if (field[i] == '\\' && (next == 't' || next == 'n' || next == '\\')) {
-            out += next == 't' ? '\t' : next == 'n' ? '\n' : '\\';
-            ++i;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
-}
 
 std::vector<std::string_view> split_fields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -173,7 +146,7 @@ std::string log_line_text(const std::string& time, const log_entry& entry,
     const std::string channels = std::to_string(entry.channels);
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        line += escaped(i == 7 ? std::string_view(channels) : fields[i]);
+        line += escape_field(i == 7 ? std::string_view(channels) : fields[i]);
         line += '\t';
     }
     return line + chain_after(previous_line);
@@ -186,17 +159,17 @@ bool parse_log_line(std::string_view line, log_record& record) {
     if (channels.empty() || channels.size() > 6 ||
         channels.find_first_not_of("0123456789") != std::string_view::npos)
         return false;
-    record.time = unescaped(fields[0]);
+    record.time = unescape_field(fields[0]);
     log_entry& e = record.entry;
-    e.program = unescaped(fields[1]);
-    e.command = unescaped(fields[2]);
-    e.port = unescaped(fields[3]);
-    e.plan = unescaped(fields[4]);
-    e.fingerprint = unescaped(fields[5]);
-    e.result = unescaped(fields[6]);
+    e.program = unescape_field(fields[1]);
+    e.command = unescape_field(fields[2]);
+    e.port = unescape_field(fields[3]);
+    e.plan = unescape_field(fields[4]);
+    e.fingerprint = unescape_field(fields[5]);
+    e.result = unescape_field(fields[6]);
     e.channels = std::stoi(std::string(channels));
-    e.backup = unescaped(fields[8]);
-    e.failure = unescaped(fields[9]);
+    e.backup = unescape_field(fields[8]);
+    e.failure = unescape_field(fields[9]);
     record.chain = std::string(fields[10]);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "axt/image.h"
 #include "cli/output.h"
 #include "cli/radio.h"
+#include "platform/os/escape.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -31,38 +32,13 @@ constexpr auto poll_interval = std::chrono::milliseconds(100);
 
 // ---- the reports, as the worker writes them and the parent reads them ----------------------
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else out += c;
-    }
-    return out;
-}
-
-std::string unescaped(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char c = text[++i];
-        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
-    }
-    return out;
-}
-
-
 // On the worker's standard error, the stream its messages take, so the two keep their order.
 void report(std::initializer_list<std::string_view> fields) {
     std::string line(1, report_mark);
     bool first = true;
     for (const std::string_view f : fields) {
         if (!first) line += '\t';
-        line += escaped(f);
+        line += escape_field(f);
         first = false;
     }
     line += '\n';
@@ -169,7 +145,7 @@ std::vector<std::string> fields_of(std::string_view line) {
     std::vector<std::string> fields;
     for (std::size_t at = 0;;) {
         const std::size_t tab = line.find('\t', at);
-        fields.push_back(unescaped(line.substr(at, tab - at)));
+        fields.push_back(unescape_field(line.substr(at, tab - at)));
         if (tab == std::string_view::npos) return fields;
         at = tab + 1;
     }

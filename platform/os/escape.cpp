@@ -82,3 +82,30 @@ std::string escape_controls(std::string_view text) {
     }
     return out;
 }
+
+std::string escape_field(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (const char c : field) {
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+    }
+    return out;
+}
+
+std::string unescape_field(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char next = i + 1 < field.size() ? field[i + 1] : '\0';
+        if (field[i] == '\\' && (next == 't' || next == 'n' || next == '\\')) {
+            out += next == 't' ? '\t' : next == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}

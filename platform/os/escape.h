@@ -11,3 +11,9 @@
 // anything that is not well-formed UTF-8. Printable ASCII and well-formed UTF-8 stay as they
 // are, so a name in any script reads as it was written.
 std::string escape_controls(std::string_view text);
+
+// A field of a tab-separated line: its tabs, line feeds and backslashes written "\t", "\n" and
+// "\\", so the line stays one line of whole fields; unescape_field undoes it (a backslash
+// before anything else stays as it is).
+std::string escape_field(std::string_view field);
+std::string unescape_field(std::string_view field);
