@@ -7,12 +7,12 @@
 // breaks a checksum and stops the reader there; a mutation of the records reaches the
 // extended addresses, lengths and overlaps behind it.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "axt/image.h"
+#include "tests/support/radio_files.h"
 
 namespace {
 
@@ -38,23 +38,8 @@ std::vector<hex_record> records_of(const std::uint8_t* data, std::size_t size) {
 
 std::string text_of(const std::vector<hex_record>& records) {
     std::string text;
-    for (const hex_record& r : records) {
-        unsigned sum = 0;
-        auto put = [&](unsigned byte) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02X", byte & 0xFF);
-            text += digits;
-            sum += byte;
-        };
-        text += ':';
-        put(static_cast<unsigned>(r.data.size()));
-        put(r.address >> 8);
-        put(r.address);
-        put(r.type);
-        for (std::uint8_t b : r.data) put(b);
-        put(0x100 - (sum & 0xFF));
-        text += "\r\n";
-    }
+    for (const hex_record& r : records)
+        text += testing_support::intel_hex_record(r.type, r.address, r.data) + "\r\n";
     return text;
 }
 
