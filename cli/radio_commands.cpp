@@ -84,17 +84,28 @@ int command_read(const arguments& args) {
 
 namespace {
 
-int write_table(const arguments& args, radio_log& log) {
-    const std::string& file = args.files[0];
+// The table of the command's file, loaded for the log and held exactly by the records: 0, or
+// the status after the message.
+int table_of_file(const std::string& file, radio_log& log) {
     log.plan_is(file);
     if (!load_table(file)) return exit_file;
     log.table_loaded();
-    if (!table_held_exactly(file)) return exit_capacity;
+    return table_held_exactly(file) ? exit_ok : exit_capacity;
+}
+
+// The radio found and the table within its capacity: 0, or the status after the message.
+int radio_for_table() {
+    if (const int status = find_radio(); status != 0) return status;
+    return table_fits_radio() ? exit_ok : exit_capacity;
+}
+
+int write_table(const arguments& args, radio_log& log) {
+    const std::string& file = args.files[0];
+    if (const int status = table_of_file(file, log); status != exit_ok) return status;
     if (const int status = table_inside_bands(args, file, axt::channel_list, log.forced);
         status != exit_ok)
         return status;
-    if (const int status = find_radio(); status != 0) return status;
-    if (!table_fits_radio()) return exit_capacity;
+    if (const int status = radio_for_table(); status != exit_ok) return status;
     const bool backed_up = !args.has("--no-backup");
     axt::radio_memory memory;
     radio_changes changes{"write", args, {}, false, 0, axt::max_channel};
@@ -130,12 +141,8 @@ int write_table(const arguments& args, radio_log& log) {
 // The radio's bytes against those a Write of the table would leave there.
 int verify_table(const arguments& args, radio_log& log) {
     const std::string& file = args.files[0];
-    log.plan_is(file);
-    if (!load_table(file)) return exit_file;
-    log.table_loaded();
-    if (!table_held_exactly(file)) return exit_capacity;
-    if (const int status = find_radio(); status != 0) return status;
-    if (!table_fits_radio()) return exit_capacity;
+    if (const int status = table_of_file(file, log); status != exit_ok) return status;
+    if (const int status = radio_for_table(); status != exit_ok) return status;
     std::vector<axt::channel_block> records;
     if (const int status = read_records(records); status != 0) return status;
     const axt::radio_image radio = radio_as_read(records);
