@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/kit/kit.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr const char* blank_row_format =
     "  %3.3d   \xB3           \xB3          \xB3       \xB3      ";
 constexpr const char* filled_row_format =
-    "  %3.3d   \xB3 %6.6s%2.2s  \xB3 %6.6s%2.2s \xB3 %-5.5s \xB3 %5.5s";
+    "  %3.3d   \xB3 %-8.8s  \xB3 %-8.8s \xB3 %-5.5s \xB3 %5.5s";
 
 constexpr std::array<std::string_view, 4> suffix_texts{"00", "25", "50", "75"};
 
@@ -178,9 +179,22 @@ void split_channel(const char* channel, char* frequency, int& frequency_select, 
 
 void merge_channel(char* channel, int number, const char* frequency, int frequency_select,
                    const char* offset, int offset_select, int ctcss_select, int tone_select) {
-    std::snprintf(channel, row_length + 1, filled_row_format, number, frequency,
-                  suffix_text(frequency_select), offset, suffix_text(offset_select),
-                  ctcss_text(ctcss_select), tone_text(ctcss_select, tone_select));
+    // The first six characters of each value, then the two digits its step code stands for.
+    std::array<char, 16> frequency_text{}, offset_text{};
+    std::snprintf(frequency_text.data(), frequency_text.size(), "%6.6s%2.2s", frequency,
+                  suffix_text(frequency_select));
+    std::snprintf(offset_text.data(), offset_text.size(), "%6.6s%2.2s", offset,
+                  suffix_text(offset_select));
+    format_channel_row(channel, number, frequency_text.data(), offset_text.data(),
+                       ctcss_text(ctcss_select), tone_text(ctcss_select, tone_select));
+}
+
+void format_channel_row(char* channel, int number, std::string_view frequency,
+                        std::string_view offset, std::string_view mode, std::string_view tone) {
+    const std::string f(frequency.substr(0, 8)), o(offset.substr(0, 8)), m(mode.substr(0, 5)),
+        t(tone.substr(0, 5));
+    std::snprintf(channel, row_length + 1, filled_row_format, number, f.c_str(), o.c_str(),
+                  m.c_str(), t.c_str());
 }
 
 // ---- frequency, offset and combination rules ------------------------------------------

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace axt {
 
@@ -15,6 +16,11 @@ void split_channel(const char* channel, char* frequency, int& frequency_select, 
                    int& offset_select, int& ctcss_select, int& tone_select);
 void merge_channel(char* channel, int number, const char* frequency, int frequency_select,
                    const char* offset, int offset_select, int ctcss_select, int tone_select);
+// A filled row of channel number from the texts of its four columns, as merge_channel lays
+// it out: the frequency and the offset (8 characters each) and the mode (5) left-aligned,
+// the tone (5) right-aligned, each cut to its column's width.
+void format_channel_row(char* channel, int number, std::string_view frequency,
+                        std::string_view offset, std::string_view mode, std::string_view tone);
 
 // Frequency, offset and combination rules; the conversions leave their results here.
 extern std::uint16_t fmhz, fkhz, omhz, okhz;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "axt/plan.h"
@@ -150,20 +151,25 @@ enum class line_fault {
     tone,
 };
 
-const char* fault_message(line_fault fault) {
+// The reader's name of a fault; its message adds the line ("Bad Frequency; Line 5").
+const char* fault_name(line_fault fault) {
     switch (fault) {
-        case line_fault::channel_number: return "Bad Channel Number; Line %d";
-        case line_fault::out_of_sequence: return "Channels Found Out Of Sequence; Line %d";
-        case line_fault::above_199: return "Channel Number Found Greater Than 199; Line %d";
-        case line_fault::frequency: return "Bad Frequency; Line %d";
-        case line_fault::illegal_frequency: return "Illegal Frequency; Line %d";
-        case line_fault::offset: return "Bad Offset; Line %d";
-        case line_fault::combination: return "Illegal Frequency/Offset Combination; Line %d";
-        case line_fault::ctcss: return "Bad CTCSS; Line %d";
-        case line_fault::tone: return "Bad Tone; Line %d";
+        case line_fault::channel_number: return "Bad Channel Number";
+        case line_fault::out_of_sequence: return "Channels Found Out Of Sequence";
+        case line_fault::above_199: return "Channel Number Found Greater Than 199";
+        case line_fault::frequency: return "Bad Frequency";
+        case line_fault::illegal_frequency: return "Illegal Frequency";
+        case line_fault::offset: return "Bad Offset";
+        case line_fault::combination: return "Illegal Frequency/Offset Combination";
+        case line_fault::ctcss: return "Bad CTCSS";
+        case line_fault::tone: return "Bad Tone";
         case line_fault::none: break;
     }
     return "";
+}
+
+std::string line_message(line_fault fault, int line) {
+    return std::string(fault_name(fault)) + "; Line " + std::to_string(line);
 }
 
 // The digit run from column 2; a run too long for a 16-bit number stays above every channel.
@@ -198,20 +204,9 @@ bool offset_form(std::string_view o, int select) {
            o[3] == '.' && digits_at(o, 4, 4) && select != 0;
 }
 
-// Checks one channel line and, when it passes, puts its row into the table.
-line_fault take_channel_line(std::string_view text, int& last_ch) {
-    if (!digits_at(text, 2, 3)) return line_fault::channel_number;
-    const int ch = channel_number(text);
-    if (ch <= last_ch) return line_fault::out_of_sequence;
-    if (ch > 199) return line_fault::above_199;
-    channel_row& row = channel_list[static_cast<std::size_t>(ch)];
-    if (text.substr(5) == blank_tail) {
-        // Rebuilt from the number, so whatever stood in the unchecked columns 0-1 is dropped.
-        std::snprintf(row.data(), row.size(), blank_row_format, ch);
-        last_ch = ch;
-        return line_fault::none;
-    }
-
+// The values of a channel line (every check after its number) and, when they pass, the row
+// the table takes for channel ch.
+line_fault take_channel_values(std::string_view text, int ch, channel_row& row) {
     // split_channel reads a full row; a short line's missing columns are blanks, which no
     // check below accepts where a character is required.
     std::array<char, row_length + 1> source{};
@@ -236,8 +231,25 @@ line_fault take_channel_line(std::string_view text, int& last_ch) {
 
     merge_channel(row.data(), ch, frequency.data(), frequency_select, offset.data(), offset_select,
                   ctcss_select, tone_select);
-    last_ch = ch;
     return line_fault::none;
+}
+
+// Checks one channel line and, when it passes, puts its row into the table.
+line_fault take_channel_line(std::string_view text, int& last_ch) {
+    if (!digits_at(text, 2, 3)) return line_fault::channel_number;
+    const int ch = channel_number(text);
+    if (ch <= last_ch) return line_fault::out_of_sequence;
+    if (ch > 199) return line_fault::above_199;
+    channel_row& row = channel_list[static_cast<std::size_t>(ch)];
+    if (text.substr(5) == blank_tail) {
+        // Rebuilt from the number, so whatever stood in the unchecked columns 0-1 is dropped.
+        std::snprintf(row.data(), row.size(), blank_row_format, ch);
+        last_ch = ch;
+        return line_fault::none;
+    }
+    const line_fault fault = take_channel_values(text, ch, row);
+    if (fault == line_fault::none) last_ch = ch;
+    return fault;
 }
 
 // Reads every line after the header into the table; false with the message at the first
@@ -250,7 +262,7 @@ bool read_channel_lines(dos_text_reader& fp, std::string& fault_text) {
         ++line;
         line_fault fault = take_channel_line(line_text(p), last_ch);
         if (fault != line_fault::none) {
-            fault_text = with_number(fault_message(fault), line);
+            fault_text = line_message(fault, line);
             return false;
         }
     }
@@ -507,6 +519,32 @@ bool save_whole_file(const std::string& name, std::string_view contents, file_fo
     }
     if (identity) *identity = fp.identity();
     return true;
+}
+
+std::optional<value_fault> judge_channel_values(int number, const channel_texts& texts,
+                                                channel_row& row) {
+    // A text wider than its column would be cut to fit: it is that column's form fault.
+    const std::array<std::pair<std::string_view, std::size_t>, 4> widths{{
+        {texts.receive, 8}, {texts.offset, 8}, {texts.mode, 5}, {texts.tone, 5}}};
+    const std::array<line_fault, 4> form_faults{line_fault::frequency, line_fault::offset,
+                                                line_fault::ctcss, line_fault::tone};
+    line_fault fault = line_fault::none;
+    for (std::size_t i = 0; i < widths.size() && fault == line_fault::none; ++i)
+        if (widths[i].first.size() > widths[i].second) fault = form_faults[i];
+    channel_row line{};
+    if (fault == line_fault::none) {
+        format_channel_row(line.data(), number, texts.receive, texts.offset, texts.mode, texts.tone);
+        fault = take_channel_values(line.data(), number, row);
+    }
+    switch (fault) {
+        case line_fault::none: return std::nullopt;
+        case line_fault::offset: return value_fault{channel_field::offset, fault_name(fault)};
+        case line_fault::combination:
+            return value_fault{channel_field::combination, fault_name(fault)};
+        case line_fault::ctcss: return value_fault{channel_field::mode, fault_name(fault)};
+        case line_fault::tone: return value_fault{channel_field::tone, fault_name(fault)};
+        default: return value_fault{channel_field::receive, fault_name(fault)};
+    }
 }
 
 int load_channel_file(const std::string& name, channel_file_fault& fault) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "axt/axt.h"
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 
@@ -37,6 +38,25 @@ int load_channel_file(const std::string& name, channel_file_fault& fault);
 // writes each as CR LF).
 std::string channel_file_text();
 std::string channel_file_text(const channel_plan& plan);
+
+// One channel's values as the columns of a channel line hold them: the receive frequency
+// MMM.KKKK, the offset sMM.KKKK, the mode ("None", "Tone", "T/TSQ") and the tone (" 88.5",
+// "None " with the mode None).
+struct channel_texts {
+    std::string receive, offset, mode, tone;
+};
+enum class channel_field { receive, offset, combination, mode, tone };
+// What the reader finds wrong with them: the value (combination: the receive frequency with
+// the offset) and the fault's name as its message gives it before the line ("Bad Offset").
+struct value_fault {
+    channel_field field;
+    std::string message;
+};
+// The values judged as the reader judges a channel line, by the same checks in the same
+// order: nothing, with row holding the channel of that number as the reader puts it into the
+// table, or the first fault.
+std::optional<value_fault> judge_channel_values(int number, const channel_texts& texts,
+                                                channel_row& row);
 
 // How a file is put on disk: text turns each "\n" into CR LF, bytes go as they are.
 enum class file_form { text, bytes };

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <map>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "axt/channel.h"
@@ -28,11 +30,12 @@ struct command {
     std::string_view name;
     std::string_view synopsis;  // the arguments, for the usage text
     std::string_view summary;
-    int files;                                   // file arguments it takes
+    int files;  // the words it takes: its files, and ROWS and FIELD=VALUE where it has them
     std::vector<std::string_view> options;       // the options it takes
     std::vector<std::string_view> required;      // of those, the ones it needs
     bool uses_radio;
     int (*run)(const arguments&);
+    int more_words = 0;  // words it may take after its files (ROWS, FIELD=VALUE); -1: any number
 };
 
 const std::vector<command>& commands() {
@@ -86,6 +89,21 @@ const std::vector<command>& commands() {
         {"program", "FILE --port PORT [--port PORT]... [--count N] [--allow RANGES] [--force]",
          "one plan into N radios (default: one a port), every port at once", 1,
          {"--count", "--allow", "--force"}, {"--port"}, false, command_program},
+        // The editing commands (edit_commands.cpp): a plan changed and written as a channel file.
+        {"merge", "BASE ADD -o OUT [--at ROW] [--replace] [--strict] [--dry-run]",
+         "ADD's channels into BASE, each at its number or (--at) in BASE's empty rows", 2,
+         {"-o", "--at", "--replace", "--strict", "--dry-run"}, {"-o"}, false, command_merge},
+        {"sort", "FILE -o OUT [--by receive|transmit|tone] [ROWS] [--strict] [--dry-run]",
+         "the channels of ROWS (all) sorted, by receive frequency unless --by, and packed", 1,
+         {"-o", "--by", "--strict", "--dry-run"}, {"-o"}, false, command_sort, 1},
+        {"move", "FILE ROWS --to ROW -o OUT [--insert] [--strict] [--dry-run]",
+         "the block of rows N-M to ROW on; --insert: the rows from ROW on move down", 2,
+         {"--to", "-o", "--insert", "--strict", "--dry-run"}, {"--to", "-o"}, false, command_move},
+        {"set", "FILE ROWS FIELD=VALUE... -o OUT [--strict] [--dry-run]",
+         "receive, offset, mode or tone of the channels of ROWS set", 3,
+         {"-o", "--strict", "--dry-run"}, {"-o"}, false, command_set, -1},
+        {"blank", "FILE ROWS -o OUT [--strict] [--dry-run]", "the rows of ROWS emptied", 2,
+         {"-o", "--strict", "--dry-run"}, {"-o"}, false, command_blank},
     };
     return table;
 }
@@ -114,6 +132,12 @@ constexpr auto known_options = std::to_array<option_kind>({
     {"--since", true},
     {"--verify", false},
     {"--keep", true},
+    {"--at", true},
+    {"--replace", false},
+    {"--by", true},
+    {"--to", true},
+    {"--insert", false},
+    {"--dry-run", false},
 });
 
 const option_kind* find_option(std::string_view name) {
@@ -152,14 +176,19 @@ std::string help_text() {
         "--allow, $XDG_CONFIG_HOME/axt/bands lists them, one a line. With either, write,\n"
         "restore and program refuse a table that transmits outside them; --force writes it\n"
         "anyway.\n"
+        "ROWS are rows 000-199: N, N-M or a comma list of both (0-9,50-59). FIELD is\n"
+        "receive, offset, mode or tone. merge, sort, move, set and blank write a channel\n"
+        "file (OUT may be the file read) and print each changed channel as diff does;\n"
+        "--dry-run prints it and writes nothing.\n"
         "Exit status: 0 success, exactly as said; 1 verify or diff found differences,\n"
         "check findings, or log --verify a line that does not follow; 2 usage (a port of no known kind, a bad simulator option or\n"
         "--allow included); 3 a file (the bands file included) cannot be read, parsed or\n"
         "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed\n"
         "(program: a radio failed, the others programmed);\n"
         "6 the table does not fit the radio or the image, or restore's image is not the\n"
-        "radio's size; 7 a channel transmits outside the allowed bands; 130, 143 stopped\n"
-        "by SIGINT (Ctrl-C) or SIGTERM.\n"
+        "radio's size; 7 a channel transmits outside the allowed bands; 8 an edit refused\n"
+        "(a collision, too few rows, a bad value or one the radio cannot hold), nothing\n"
+        "written; 130, 143 stopped by SIGINT (Ctrl-C) or SIGTERM.\n"
         "man axt-cli lists them per command.\n";
     return text;
 }
@@ -171,28 +200,48 @@ std::string help_text() {
 //   command NAME SUMMARY
 //   file    NAME METAVARIABLE EXTENSIONS          the command's file arguments, in order
 //   option  NAME OPTION [METAVARIABLE EXTENSIONS]  the last two for an option with a value
+//   word    NAME METAVARIABLE WORDS                an argument that is no file, in its place
+//                                                  among the file records
 // EXTENSIONS are the file names offered, by extension, space-separated, lower case; empty:
-// any file (or, for an option's value, none). The metavariables are the synopsis's.
+// any file (or, for an option's value, none). WORDS are the words offered, space-separated
+// (none: nothing is offered); one ending in "=" is the start of a word, completed without a
+// blank after it. The metavariables are the synopsis's; one followed by "..." in the synopsis
+// ends in "..." here, and the argument repeats. An option's METAVARIABLE of words joined by
+// "|" (receive|transmit|tone) lists the values it takes.
 
-// The files a metavariable of the synopses names, by their extensions.
+// The files a metavariable of the synopses names, by their extensions: its command's own
+// kind first, then the one of every command.
 struct file_kind {
+    std::string_view command;  // empty: every command
     std::string_view metavariable;
     std::string_view extensions;
 };
-constexpr std::array<file_kind, 7> file_kinds = {{
-    {"FILE", "txt csv bin hex"},  // a plan in any form axt opens
-    {"A", "txt csv bin hex"},     // diff's two plans
-    {"B", "txt csv bin hex"},
-    {"IMAGE", "bin hex"},
-    {"IN.csv", "csv bin hex"},    // import takes a radio image too
-    {"OUT.csv", "csv"},
-    {"OUT", "pdf png svg"},       // a sheet
+constexpr std::array<file_kind, 10> file_kinds = {{
+    {"", "FILE", "txt csv bin hex"},  // a plan in any form axt opens
+    {"", "A", "txt csv bin hex"},     // diff's two plans
+    {"", "B", "txt csv bin hex"},
+    {"", "BASE", "txt csv bin hex"},  // merge's two plans
+    {"", "ADD", "txt csv bin hex"},
+    {"", "IMAGE", "bin hex"},
+    {"", "IN.csv", "csv bin hex"},    // import takes a radio image too
+    {"", "OUT.csv", "csv"},
+    {"sheet", "OUT", "pdf png svg"},
+    {"", "OUT", "txt"},               // the channel file an editing command writes
 }};
 
-std::string_view extensions_of(std::string_view metavariable) {
-    for (const auto& k : file_kinds)
-        if (k.metavariable == metavariable) return k.extensions;
+std::string_view extensions_of(std::string_view command, std::string_view metavariable) {
+    for (const bool own : {true, false})
+        for (const auto& k : file_kinds)
+            if (k.metavariable == metavariable && (own ? k.command == command : k.command.empty()))
+                return k.extensions;
     return {};
+}
+
+// The words offered for an argument of the synopses that is no file; none for a file.
+std::optional<std::string> word_choices(std::string_view metavariable) {
+    if (metavariable == "ROWS") return "";
+    if (metavariable == "FIELD=VALUE") return set_field_words();
+    return std::nullopt;
 }
 
 // The synopsis's words without brackets, alternation bars and repetition marks.
@@ -236,8 +285,17 @@ std::string completion_table() {
                 values[o->name] = words[++i];
             }
         }
-        for (std::size_t i = 0; i < files.size() && static_cast<int>(i) < c.files; ++i)
-            record({"file", c.name, files[i], extensions_of(files[i])});
+        const std::size_t taken =
+            c.more_words < 0 ? files.size() : static_cast<std::size_t>(c.files + c.more_words);
+        for (std::size_t i = 0; i < files.size() && i < taken; ++i) {
+            const std::optional<std::string> words = word_choices(files[i]);
+            if (!words) {
+                record({"file", c.name, files[i], extensions_of(c.name, files[i])});
+                continue;
+            }
+            const bool repeats = c.synopsis.find(std::string(files[i]) + "...") != std::string_view::npos;
+            record({"word", c.name, std::string(files[i]) + (repeats ? "..." : ""), *words});
+        }
         for (const std::string_view name : c.options) {
             const option_kind* o = find_option(name);
             if (o == nullptr || !o->takes_value) {
@@ -245,7 +303,7 @@ std::string completion_table() {
                 continue;
             }
             const std::string_view metavariable = values.count(name) ? values[name] : "VALUE";
-            record({"option", c.name, name, metavariable, extensions_of(metavariable)});
+            record({"option", c.name, name, metavariable, extensions_of(c.name, metavariable)});
         }
     }
     return table;
@@ -305,7 +363,8 @@ int parse(int argc, char** argv, parsed& p) {
     for (const auto name : c.required)
         if (!p.args.has(std::string(name)))
             return usage_error(std::string(c.name) + " needs " + std::string(name));
-    if (static_cast<int>(p.args.files.size()) != c.files)
+    const int words = static_cast<int>(p.args.files.size());
+    if (words < c.files || (c.more_words >= 0 && words > c.files + c.more_words))
         return usage_error("usage: axt-cli " + std::string(c.name) + " " + std::string(c.synopsis));
     return 0;
 }

@@ -2,6 +2,8 @@
 // exit status after the messages.
 #pragma once
 
+#include <string>
+
 #include "cli/cli.h"
 
 namespace cli {
@@ -34,5 +36,14 @@ int command_backups(const arguments& args);
 
 // The printed sheet (sheet_command.cpp).
 int command_sheet(const arguments& args);
+
+// The editing commands (edit_commands.cpp), and the FIELD=VALUE words set takes, as the
+// completion offers them ("receive= offset= mode=None ...").
+int command_merge(const arguments& args);
+int command_sort(const arguments& args);
+int command_move(const arguments& args);
+int command_set(const arguments& args);
+int command_blank(const arguments& args);
+std::string set_field_words();
 
 }  // namespace cli

@@ -20,6 +20,7 @@ enum exit_status : int {
     exit_transfer = 5,     // a transfer failed on the way
     exit_capacity = 6,     // the table does not fit the radio
     exit_outside_bands = 7,  // a channel transmits outside the allowed bands
+    exit_refused = 8,      // an edit refused: a collision, too few rows, a bad value
     exit_interrupted = 130,
 };
 

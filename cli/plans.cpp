@@ -17,6 +17,7 @@
 #include "cli/commands.h"
 #include "cli/files.h"
 #include "cli/output.h"
+#include "cli/plans.h"
 #include "cli/radio.h"
 #include "platform/link/radio_image.h"
 #include "platform/os/escape.h"
@@ -26,7 +27,7 @@ namespace cli {
 
 namespace {
 
-using table = std::array<axt::channel_row, axt::channel_count>;
+using table = channel_table;
 
 // A channel's values as check and diff name them: rx, offset, mode and tone, each as the
 // channel file writes it (a tone only with a tone mode).
@@ -61,12 +62,6 @@ channel_fields fields_of(const axt::channel_row& row) {
     return f;
 }
 
-std::string number_text(int channel) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%3.3d", channel);
-    return text;
-}
-
 // ---- check ------------------------------------------------------------------------------------
 
 // Every finding of one filled channel, in the order the manual lists them.
@@ -74,10 +69,9 @@ void check_channel(const table& rows, int i, const axt::band_set& bands,
                    std::vector<std::string>& findings) {
     const axt::channel_row& row = rows[static_cast<std::size_t>(i)];
     const auto finding = [&](const std::string& text) { findings.push_back(number_text(i) + "  " + text); };
-    const channel_fields mine = fields_of(row);
     for (int j = 0; j < i; ++j)
         if (axt::holds_channel(rows[static_cast<std::size_t>(j)]) &&
-            fields_of(rows[static_cast<std::size_t>(j)]) == mine) {
+            identical_channels(rows[static_cast<std::size_t>(j)], row)) {
             finding("identical to " + number_text(j));
             break;
         }
@@ -178,12 +172,7 @@ std::string decoded_differences(const side& a, const side& b) {
         options += (options.empty() ? "" : ", ") + oa[i] + " -> " + value_b;
     }
     if (!options.empty()) out += "options  " + options + "\n";
-    for (int i = 0; i < axt::channel_count; ++i) {
-        const std::size_t at = static_cast<std::size_t>(i);
-        const std::string change = channel_change(a.plan.rows[at], b.plan.rows[at]);
-        if (!change.empty()) out += number_text(i) + "  " + change + "\n";
-    }
-    return out;
+    return out + channel_differences(a.plan.rows, b.plan.rows);
 }
 
 // The memory a Write of the plan leaves over `base`; 0, or exit_capacity after the message.
@@ -242,6 +231,26 @@ int byte_differences(const side& a, const side& b, std::string& out) {
 }
 
 }  // namespace
+
+std::string number_text(int channel) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%3.3d", channel);
+    return text;
+}
+
+bool identical_channels(const axt::channel_row& a, const axt::channel_row& b) {
+    return fields_of(a) == fields_of(b);
+}
+
+std::string channel_differences(const channel_table& a, const channel_table& b) {
+    std::string out;
+    for (int i = 0; i < axt::channel_count; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const std::string change = channel_change(a[at], b[at]);
+        if (!change.empty()) out += number_text(i) + "  " + change + "\n";
+    }
+    return out;
+}
 
 int command_check(const arguments& args) {
     const std::string& file = args.files[0];

@@ -1,7 +1,8 @@
 # bash completion for axt-cli.
 # The commands, their options and the files each takes come from axt-cli's own command table
-# (`axt-cli --complete-table`, asked at each Tab), so a new command needs no change here; the
-# ports are the three printer ports, the devices that exist and the simulated radio.
+# (`axt-cli --complete-table`, asked at each Tab), so a new command needs no change here, nor
+# its ROWS and FIELD=VALUE words; the ports are the three printer ports, the devices that
+# exist and the simulated radio.
 
 # The word being completed and the words before it, with the pieces that bash splits at ':'
 # and '=' (sim:radio.bin, --port=LPT1) joined again. Sets _axt_cli_words, _axt_cli_cword and
@@ -65,14 +66,21 @@ _axt_cli() {
 
     local -a commands=()
     local -A summary=() takes_value=([--port]=PORT) options_of=() option_extensions=()
-    local -A file_extensions=() file_count=()
+    # The arguments of each command in order (files, and words such as ROWS), and the one that
+    # repeats (FIELD=VALUE...).
+    local -A file_extensions=() file_count=() word_choices=() repeated=() option_choices=()
     local kind name a b c n
     while IFS=$'\t' read -r kind name a b c; do
         case $kind in
         command) commands+=("$name") ;;
-        file)
+        file | word)
             n=${file_count[$name]:-0}
-            file_extensions[$name:$n]=$b
+            if [[ $kind == file ]]; then
+                file_extensions[$name:$n]=$b
+            else
+                word_choices[$name:$n]=" $b"
+                [[ $a == *... ]] && repeated[$name]=$n
+            fi
             file_count[$name]=$((n + 1))
             ;;
         option)
@@ -82,6 +90,8 @@ _axt_cli() {
             if [[ -n $b ]]; then
                 takes_value[$a]=$b
                 option_extensions[$name:$a]=$c
+                # A value of words joined by | (receive|transmit|tone) is one of them.
+                [[ $b == *"|"* ]] && option_choices[$name:$a]=${b//|/ }
             fi
             ;;
         esac
@@ -118,6 +128,8 @@ _axt_cli() {
     if [[ -n $option ]]; then
         if [[ $option == --port ]]; then
             _axt_cli_ports "$value"
+        elif [[ -n ${option_choices[$command:$option]-} ]]; then
+            COMPREPLY=($(compgen -W "${option_choices[$command:$option]}" -- "$value"))
         elif [[ -n ${option_extensions[$command:$option]-} ]]; then
             _axt_cli_files "$value" "${option_extensions[$command:$option]}"
         fi
@@ -129,8 +141,16 @@ _axt_cli() {
         COMPREPLY=($(compgen -W "$offered" -- "$cur"))
     elif [[ -z $command ]]; then
         COMPREPLY=($(compgen -W "${commands[*]}" -- "$cur"))
-    elif [[ -n ${file_count[$command]-} ]] && ((files < file_count[$command])); then
-        _axt_cli_files "$cur" "${file_extensions[$command:$files]}"
+    elif [[ -n ${file_count[$command]-} ]]; then
+        local at=$files
+        ((at >= file_count[$command])) && [[ -n ${repeated[$command]-} ]] && at=${repeated[$command]}
+        if [[ -n ${word_choices[$command:$at]-} ]]; then
+            COMPREPLY=($(compgen -W "${word_choices[$command:$at]}" -- "$cur"))
+            # A word ending in '=' is the start of one: its value follows without a blank.
+            [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
+        elif ((at < file_count[$command])); then
+            _axt_cli_files "$cur" "${file_extensions[$command:$at]}"
+        fi
     fi
 
     # bash replaces only what follows the last ':' or '=' of the word.
