@@ -189,6 +189,11 @@ int read_edited_plan(const arguments& args, axt::channel_plan& plan) {
 
 // ---- merge ---------------------------------------------------------------------------------
 
+// "1 channel", "2 channels".
+std::string counted(int count, const std::string& thing) {
+    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 // The row of the table holding a channel identical to this one; -1 when none does.
 int identical_row(const channel_table& rows, const axt::channel_row& channel) {
     for (int r = 0; r < axt::channel_count; ++r)
@@ -233,15 +238,15 @@ std::vector<std::string> merge_into(channel_table& rows, const channel_table& ad
         row_at(rows, a) = channel;
     }
     if (skips > 0)
-        skipped = std::to_string(skips) + (skips == 1 ? " channel" : " channels") +
-                  " of ADD already in the plan, not added twice (" + skipped + ")";
+        skipped = counted(skips, "channel") + " of ADD already in the plan, not added twice (" +
+                  skipped + ")";
     if (!collisions.empty())
         return {"rows filled in both plans: " + row_list(collisions) +
                 " (--replace: ADD's channels win there; --at ROW: into empty rows)"};
     if (missing > 0)
-        return {std::to_string(needed - missing) + " empty rows from row " +
-                number_text(*request.at) + " on for " + std::to_string(needed) +
-                " channels of ADD: " + std::to_string(missing) + " missing"};
+        return {counted(needed, "channel") + " of ADD for " + counted(needed - missing, "empty row") +
+                " from row " + number_text(*request.at) + " on: " + std::to_string(missing) +
+                " missing"};
     return {};
 }
 

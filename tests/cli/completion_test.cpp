@@ -139,6 +139,12 @@ TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheHelp) {
         {"option", "image", "--from", "IMAGE", "bin hex"},
         {"option", "image", "--size", "N"},
         {"option", "write", "--fast"},
+        {"file", "merge", "ADD", "txt csv bin hex"},
+        {"option", "merge", "-o", "OUT", "txt"},  // a channel file, where a sheet's OUT is a drawing
+        {"option", "sheet", "-o", "OUT", "pdf png svg"},
+        {"word", "move", "ROWS"},
+        {"word", "set", "FIELD=VALUE...", "receive= offset= mode=None mode=Tone mode=T/TSQ tone="},
+        {"option", "sort", "--by", "receive|transmit|tone"},
     };
     for (const auto& e : expected) EXPECT_EQ(records[e[1] + " " + e[2]], e);
 }
@@ -147,6 +153,7 @@ TEST(CliCompletion, BashOffersCommandsOptionsPortsAndFilesByKind) {
     const std::string dir = plan_folder();
     const word_set ports = with({"LPT1", "LPT2", "LPT3", "sim:"}, existing_devices());
     const word_set plans = {"club.txt", "CLUB2.TXT", "plan.csv", "radio.bin", "old.HEX", "sub"};
+    const word_set fields = {"receive=", "offset=", "mode=None", "mode=Tone", "mode=T/TSQ", "tone="};
     struct tab_case {
         words line;
         word_set offered;
@@ -169,6 +176,17 @@ TEST(CliCompletion, BashOffersCommandsOptionsPortsAndFilesByKind) {
              tab_case{{"axt-cli", "image", "club.txt", "--from", "o"}, {"old.HEX"}},
              tab_case{{"axt-cli", "image", "club.txt", "--size", ""}, {}},
              tab_case{{"axt-cli", "info", ""}, {}},
+             tab_case{{"axt-cli", "s"}, {"set", "sheet", "sort"}},
+             tab_case{{"axt-cli", "merge", "club.txt", ""}, plans},
+             tab_case{{"axt-cli", "set", "club.txt", ""}, {}},  // ROWS: nothing to offer
+             tab_case{{"axt-cli", "set", "club.txt", "0-9", ""}, fields},
+             tab_case{{"axt-cli", "set", "club.txt", "0-9", "tone", "=", "88.5", ""}, fields},
+             tab_case{{"axt-cli", "set", "club.txt", "0-9", "mode", "=", "T"}, {"Tone", "T/TSQ"}},
+             tab_case{{"axt-cli", "sort", "club.txt", "--by", ""}, {"receive", "transmit", "tone"}},
+             tab_case{{"axt-cli", "sort", "club.txt", "--by", "=", "t"}, {"transmit", "tone"}},
+             tab_case{{"axt-cli", "blank", "club.txt", "1", "-o", ""}, {"club.txt", "CLUB2.TXT", "sub"}},
+             tab_case{{"axt-cli", "move", "club.txt", "1-2", "--"},
+                      {"--port", "--to", "--insert", "--strict", "--dry-run"}},
          }) {
         std::string shown;
         for (const auto& w : c.line) shown += w + " ";
@@ -191,6 +209,10 @@ TEST(CliCompletion, ZshOffersCommandsPortsAndFilesByKind) {
              tab_case{"axt-cli --port ", with({"LPT1", "LPT2", "LPT3", "sim:"}, existing_devices())},
              tab_case{"axt-cli restore ", {"radio.bin", "old.HEX", "sub"}},
              tab_case{"axt-cli image club.txt --s", {"--size", "--strict"}},
+             tab_case{"axt-cli set club.txt 0-9 ",
+                      {"receive=", "offset=", "mode=None", "mode=Tone", "mode=T/TSQ", "tone="}},
+             tab_case{"axt-cli set club.txt 0-9 tone=88.5 mo", {"mode=None", "mode=Tone", "mode=T/TSQ"}},
+             tab_case{"axt-cli sort club.txt --by ", {"receive", "transmit", "tone"}},
          }) {
         SCOPED_TRACE(c.line);
         const std::string matches = dir + "/../matches";
