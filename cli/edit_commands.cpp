@@ -98,6 +98,12 @@ std::string row_list(const std::vector<int>& rows) {
     return text;
 }
 
+// "row 005 is", "rows 010-011 are": rows as the subject of a refusal.
+std::string rows_are(const std::vector<int>& rows) {
+    const bool one = rows.size() == 1;
+    return (one ? "row " : "rows ") + row_list(rows) + (one ? " is" : " are");
+}
+
 // A channel (or an empty row) as row `number` of the table holds it.
 axt::channel_row renumbered(const axt::channel_row& row, int number) {
     axt::channel_row moved{};
@@ -147,7 +153,7 @@ bool read_plan(const std::string& name, const arguments& args, axt::channel_plan
 }
 
 // OUT may be a file read only when that is a channel file, which it then replaces whole: a
-// CSV file under another name would be lost for the channel file.
+// CSV file named as a channel file would otherwise be lost under the channel file.
 int judge_output_over_input(const std::string& out, const std::string& input) {
     std::error_code error;
     if (!std::filesystem::equivalent(out, input, error)) return exit_ok;
@@ -241,8 +247,8 @@ std::vector<std::string> merge_into(channel_table& rows, const channel_table& ad
         skipped = counted(skips, "channel") + " of ADD already in the plan, not added twice (" +
                   skipped + ")";
     if (!collisions.empty())
-        return {"rows filled in both plans: " + row_list(collisions) +
-                " (--replace: ADD's channels win there; --at ROW: into empty rows)"};
+        return {rows_are(collisions) + " filled in both plans (--replace: ADD's channels win "
+                "there; --at ROW: into empty rows)"};
     if (missing > 0)
         return {counted(needed, "channel") + " of ADD for " + counted(needed - missing, "empty row") +
                 " from row " + number_text(*request.at) + " on: " + std::to_string(missing) +
@@ -302,7 +308,7 @@ std::vector<std::string> move_block(channel_table& rows, row_range block, int to
     if (to + length - 1 > last_row) {
         std::vector<int> past;
         for (int r = block.first + (last_row + 1 - to); r <= block.last; ++r) past.push_back(r);
-        return {asked + ": rows " + row_list(past) + " would pass row 199"};
+        return {asked + ": " + rows_are(past) + " past row 199"};
     }
     const channel_table before = rows;
     for (int r = block.first; r <= block.last; ++r) row_at(rows, r) = empty_row(r);
@@ -312,7 +318,7 @@ std::vector<std::string> move_block(channel_table& rows, row_range block, int to
         for (int r = std::max(to, last_row + 1 - length); r <= last_row; ++r)
             if (axt::holds_channel(row_at(rows, r))) pushed.push_back(r);
         if (!pushed.empty())
-            return {asked + " --insert: rows " + row_list(pushed) + " would be pushed past row 199"};
+            return {asked + " --insert: " + rows_are(pushed) + " pushed past row 199"};
         for (int r = last_row - length; r >= to; --r)
             row_at(rows, r + length) = renumbered(row_at(rows, r), r + length);
     } else {
@@ -320,7 +326,7 @@ std::vector<std::string> move_block(channel_table& rows, row_range block, int to
         for (int r = to; r < to + length; ++r)
             if ((r < block.first || r > block.last) && axt::holds_channel(row_at(before, r)))
                 filled.push_back(r);
-        if (!filled.empty()) return {asked + ": rows " + row_list(filled) + " are filled"};
+        if (!filled.empty()) return {asked + ": " + rows_are(filled) + " filled"};
     }
     for (int k = 0; k < length; ++k)
         row_at(rows, to + k) = renumbered(row_at(before, block.first + k), to + k);
@@ -414,12 +420,6 @@ std::string tone_text(std::string_view value) {
     if (!whole.empty() && whole.size() == value.size() && all_digits(whole))
         return std::string(value) + ".0";
     return std::string(value);
-}
-
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
 }
 
 // A filled row's values as the columns of a channel line hold them.

@@ -36,12 +36,6 @@ struct channel_fields {
     bool operator==(const channel_fields&) const = default;
 };
 
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
-}
-
 channel_fields fields_of(const axt::channel_row& row) {
     static constexpr std::array<const char*, 3> modes{"None", "Tone", "T/TSQ"};
     char frequency[9] = {}, offset[9] = {};
@@ -231,6 +225,12 @@ int byte_differences(const side& a, const side& b, std::string& out) {
 }
 
 }  // namespace
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
 
 std::string number_text(int channel) {
     char text[8];

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "axt/axt.h"
 
@@ -10,6 +11,8 @@ namespace cli {
 
 using channel_table = std::array<axt::channel_row, axt::channel_count>;
 
+// A column's text without the blanks around it, as the plan commands print values.
+std::string trimmed(std::string_view text);
 // A channel number as the plan commands print it: three digits.
 std::string number_text(int channel);
 // Whether two filled rows hold the same channel as check calls channels identical: the same

@@ -93,8 +93,9 @@ TEST(CliMerge, ACsvIntoAPlanByNumberReplacedOrIntoEmptyRows) {
     const std::string line_1 = "1,145.725000,-,0.600000,Tone,88.5\n";
     const std::string line_3 = "3,145.600000,-,0.600000,Tone,100.0\n";
     const std::string line_9 = "9,146.520000,,0.000000,,88.5\n";  // base's channel 000 again
+    const std::string line_51 = "51,145.000000,,0.000000,,88.5\n";
     const std::string clean = e.b.put("clean.csv", csv_header + line_1 + line_9);
-    const std::string clash = e.b.put("clash.csv", csv_header + line_1 + line_3 + line_9);
+    const std::string clash = e.b.put("clash.csv", csv_header + line_1 + line_3 + line_9 + line_51);
     const std::string skipped_note =
         "axt-cli: 1 channel of ADD already in the plan, not added twice (009 is 000)\n";
 
@@ -112,14 +113,15 @@ TEST(CliMerge, ACsvIntoAPlanByNumberReplacedOrIntoEmptyRows) {
                         {row(0, "146.5200", " 00.0000", "None", "None "),
                          row(1, "145.7250", "-00.6000", "Tone", " 88.5"),
                          row(3, "145.6000", "-00.6000", "Tone", "100.0"),
-                         row(51, "433.5000", " 00.0000", "None", "None ")}},
+                         row(51, "145.0000", " 00.0000", "None", "None ")}},
              // In their order into the empty rows from 050 on, past the filled 051.
              merge_case{{"merge", base, clash, "--at", "50"},
                         {row(0, "146.5200", " 00.0000", "None", "None "),
                          row(3, "145.6250", "-00.6000", "Tone", " 88.5"),
                          row(50, "145.7250", "-00.6000", "Tone", " 88.5"),
                          row(51, "433.5000", " 00.0000", "None", "None "),
-                         row(52, "145.6000", "-00.6000", "Tone", "100.0")}},
+                         row(52, "145.6000", "-00.6000", "Tone", "100.0"),
+                         row(53, "145.0000", " 00.0000", "None", "None ")}},
          }) {
         SCOPED_TRACE(joined(c.args));
         e.expect_written(c.args, c.expected, false, false);
@@ -127,9 +129,9 @@ TEST(CliMerge, ACsvIntoAPlanByNumberReplacedOrIntoEmptyRows) {
         EXPECT_EQ(r.err, skipped_note);
     }
 
-    e.expect_refused({"merge", base, clash}, 8, "merge refused: rows filled in both plans: 003");
+    e.expect_refused({"merge", base, clash}, 8, "merge refused: rows 003, 051 are filled in both plans");
     e.expect_refused({"merge", base, clash, "--at", "199"}, 8,
-                     "merge refused: 2 channels of ADD for 1 empty row from row 199 on: 1 missing");
+                     "merge refused: 3 channels of ADD for 1 empty row from row 199 on: 2 missing");
     e.expect_refused({"merge", base, clash, "--at", "50", "--replace"}, 2, "not both");
     e.expect_refused({"merge", base, clash, "--at", "200"}, 2, "--at 200");
     // --strict refuses a CSV file whose values would draw a notice, as import does.
@@ -142,7 +144,8 @@ TEST(CliMerge, APlanMergedWithAnEmptyOneComesBackByteForByte) {
     const std::string base = e.plan("base.txt", hundred_rows(), false, true);
     const std::string empty = e.plan("empty.txt", {});
     const std::string empty_csv = e.b.put("empty.csv", "Location,Frequency\n");
-    for (const std::string& add : {empty, empty_csv}) {
+    const std::string empty_image = e.b.put("empty.bin", fresh_radio_image(2048));
+    for (const std::string& add : {empty, empty_csv, empty_image}) {
         SCOPED_TRACE(add);
         const std::string out = e.b.s.path("out.txt");
         const run_result r = e.edit({"merge", base, add}, out);
@@ -266,13 +269,13 @@ TEST(CliMove, ABlockMovedOrInsertedRowByRow) {
         e.expect_written(c.args, expected);
     }
 
-    e.expect_refused({"move", plan, "0-1", "--to", "4"}, 8, "move refused: 000-001 --to 004: rows 005 are filled");
+    e.expect_refused({"move", plan, "0-1", "--to", "4"}, 8, "move refused: 000-001 --to 004: row 005 is filled");
     e.expect_refused({"move", plan, "0-2", "--to", "9"}, 8, "rows 010-011 are filled");
-    e.expect_refused({"move", plan, "9-11", "--to", "198"}, 8, "rows 011 would pass row 199");
+    e.expect_refused({"move", plan, "9-11", "--to", "198"}, 8, "row 011 is past row 199");
     const std::string full = e.plan("full.txt", {channel_of(0, 0), channel_of(5, 198), channel_of(10, 199)});
     e.expect_refused({"move", full, "0", "--to", "1", "--insert"}, 8,
-                     "000-000 --to 001 --insert: rows 199 would be pushed past row 199");
-    e.expect_refused({"move", full, "0-1", "--to", "50", "--insert"}, 8, "rows 198-199 would be pushed");
+                     "000-000 --to 001 --insert: row 199 is pushed past row 199");
+    e.expect_refused({"move", full, "0-1", "--to", "50", "--insert"}, 8, "rows 198-199 are pushed past row 199");
     e.expect_refused({"move", plan, "0,1", "--to", "5"}, 2, "move takes one block");
     e.expect_refused({"move", plan, "2-1", "--to", "5"}, 2, "ROWS \"2-1\"");
     e.expect_refused({"move", plan, "0-1"}, 2, "move needs --to");
