@@ -151,25 +151,26 @@ enum class line_fault {
     tone,
 };
 
-// The reader's name of a fault; its message adds the line ("Bad Frequency; Line 5").
-const char* fault_name(line_fault fault) {
+const char* fault_message(line_fault fault) {
     switch (fault) {
-        case line_fault::channel_number: return "Bad Channel Number";
-        case line_fault::out_of_sequence: return "Channels Found Out Of Sequence";
-        case line_fault::above_199: return "Channel Number Found Greater Than 199";
-        case line_fault::frequency: return "Bad Frequency";
-        case line_fault::illegal_frequency: return "Illegal Frequency";
-        case line_fault::offset: return "Bad Offset";
-        case line_fault::combination: return "Illegal Frequency/Offset Combination";
-        case line_fault::ctcss: return "Bad CTCSS";
-        case line_fault::tone: return "Bad Tone";
+        case line_fault::channel_number: return "Bad Channel Number; Line %d";
+        case line_fault::out_of_sequence: return "Channels Found Out Of Sequence; Line %d";
+        case line_fault::above_199: return "Channel Number Found Greater Than 199; Line %d";
+        case line_fault::frequency: return "Bad Frequency; Line %d";
+        case line_fault::illegal_frequency: return "Illegal Frequency; Line %d";
+        case line_fault::offset: return "Bad Offset; Line %d";
+        case line_fault::combination: return "Illegal Frequency/Offset Combination; Line %d";
+        case line_fault::ctcss: return "Bad CTCSS; Line %d";
+        case line_fault::tone: return "Bad Tone; Line %d";
         case line_fault::none: break;
     }
     return "";
 }
 
-std::string line_message(line_fault fault, int line) {
-    return std::string(fault_name(fault)) + "; Line " + std::to_string(line);
+// A fault's message without its line: "Bad Frequency".
+std::string fault_name(line_fault fault) {
+    const std::string_view message = fault_message(fault);
+    return std::string(message.substr(0, message.find("; Line")));
 }
 
 // The digit run from column 2; a run too long for a 16-bit number stays above every channel.
@@ -262,7 +263,7 @@ bool read_channel_lines(dos_text_reader& fp, std::string& fault_text) {
         ++line;
         line_fault fault = take_channel_line(line_text(p), last_ch);
         if (fault != line_fault::none) {
-            fault_text = line_message(fault, line);
+            fault_text = with_number(fault_message(fault), line);
             return false;
         }
     }

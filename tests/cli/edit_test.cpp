@@ -460,7 +460,7 @@ TEST(CliEdit, DryRunWritesNothingAndOutMayBeTheInputReplacedWhole) {
     }
 }
 
-TEST(CliEdit, AnOutOfAnotherFormOrAnUnreadableInputIsRefusedTouchingNothing) {
+TEST(CliEdit, OutOfAnotherFormOrAnUnreadableInputIsRefusedTouchingNothing) {
     edit_bench e;
     const std::string plan = e.plan("plan.txt", tone_rows());
     const std::string add = e.plan("add.txt", {});
