@@ -137,6 +137,10 @@ TEST(CliMerge, ACsvIntoAPlanByNumberReplacedOrIntoEmptyRows) {
     // --strict refuses a CSV file whose values would draw a notice, as import does.
     const std::string named = e.b.put("named.csv", "Location,Name,Frequency\n7,Town,146.500000\n");
     e.expect_refused({"merge", base, named, "--strict"}, 3, "refused by --strict");
+    const run_result noted = e.edit({"merge", base, named}, e.b.s.path("named.txt"));
+    EXPECT_EQ(noted.status, 0);
+    EXPECT_EQ(noted.err, "axt-cli: " + named + ": Name not kept on 1 line (the radio has no channel names)\n");
+    EXPECT_EQ(noted.out, "007  (empty) -> rx 146.5000 offset 00.0000 mode None tone None\n");
 }
 
 TEST(CliMerge, APlanMergedWithAnEmptyOneComesBackByteForByte) {
@@ -395,6 +399,10 @@ TEST(CliBlank, TheRowsEmptied) {
     for (int n = 0; n < 100; ++n)
         if (n > 12 && n != 20 && (n < 50 || n > 59)) expected.push_back(hundred_rows()[static_cast<std::size_t>(n)]);
     e.expect_written({"blank", plan, "0-12,20,50-59,150-199"}, expected);
+    // A plan in another form: its image gives the same channels and options.
+    const std::string image = e.b.s.path("plan.hex");
+    ASSERT_EQ(e.b.cli({"image", plan, "-o", image}, false).status, 0);
+    e.expect_written({"blank", image, "0-12,20,50-59,150-199"}, expected);
 }
 
 // ---- what every editing command does with its input and OUT ------------------------------
