@@ -66,7 +66,7 @@ struct port_for_one_command {
 bool stop_key_taken() {
     if (signal_held() != 0) return true;
     if (!bios_key_waiting()) return false;
-    GETKEY();
+    bios_read_key();  // a click too is taken whole, never as the keys of what lies under it
     return true;
 }
 
@@ -309,6 +309,7 @@ int range_error() {
     for (int i = 0; i < static_cast<int>(contact_lines.size()); ++i)
         line(14 + i, 27, contact_lines[static_cast<std::size_t>(i)]);
     line(19, 26, "<Press ANY key to continue>");
+    const click_layer any_key(click_outside::any_press);
     my_getch();
     remove_window(w);
     return 1;

@@ -4,6 +4,8 @@
 #include "platform/kit/kit_inner.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -133,6 +135,48 @@ bool move(list_rec& l, std::uint16_t key) {
     return true;
 }
 
+constexpr int wheel_rows = 3;
+
+// The scroll bar's cells: the arrows a row, the track above or below the thumb a page.
+std::optional<std::uint16_t> scroll_bar_key(const list_rec& l, int row) {
+    if (l.height == 1) return std::nullopt;
+    if (row == l.y) return key_up;
+    if (row == l.y + l.height - 1) return key_down;
+    const int track_rows = l.height - 2;
+    const int at = l.count > 1 ? (*l.selected - 1) * (track_rows - 1) / (l.count - 1) : 0;
+    const int thumb_row = l.y + 1 + std::clamp(at, 0, track_rows - 1);
+    if (row < thumb_row) return key_pgup;
+    if (row > thumb_row) return key_pgdn;
+    return std::nullopt;
+}
+
+click_keys list_click(const list_rec& l, const mouse_event& e) {
+    const bool press = e.kind == mouse_kind::press || e.kind == mouse_kind::double_click;
+    const bool wheel = e.kind == mouse_kind::wheel_up || e.kind == mouse_kind::wheel_down;
+    if (!press && !wheel) return {};
+    std::optional<std::uint16_t> key;  // the list's own key, n times
+    int n = 1;
+    if (wheel) {
+        key = e.kind == mouse_kind::wheel_up ? key_up : key_down;
+        n = wheel_rows;
+    } else if (l.width >= 2 && e.col == l.x + l.width - 1) {
+        key = scroll_bar_key(l, e.row);
+    } else {
+        const int number = *l.first + e.row - l.y;  // from 1
+        if (number > l.count) return {};
+        key = number < *l.selected ? key_up : key_down;
+        n = std::abs(number - *l.selected);
+    }
+    click_keys keys = l.reach ? l.reach() : click_keys{};
+    if (key) add_keys(keys, *key, n);
+    const bool on_row = press && !(l.width >= 2 && e.col == l.x + l.width - 1);
+    const bool on_selected = on_row && *l.first + e.row - l.y == *l.selected;
+    if (l.open_key != 0 && on_row &&
+        (e.kind == mouse_kind::double_click || (on_selected && l.opens_on_click)))
+        keys.push_back(l.open_key);
+    return keys;
+}
+
 }  // namespace
 
 list_handle create_list(const dialog_handle& d, int y, int x, int height, int width,
@@ -156,6 +200,9 @@ list_handle create_list(const dialog_handle& d, int y, int x, int height, int wi
     }
     keep_in_range(*l);
     draw_list(*l, false);
+    const list_rec* rec = l.get();
+    on_click_in(click_layer_of(l->dialog), &l->clicks, l->y, l->x, l->height, l->width,
+                [rec](const mouse_event& e) { return list_click(*rec, e); });
     return l;
 }
 
