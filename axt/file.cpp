@@ -328,6 +328,9 @@ name_choice ask_file_name(const char* title) {
     name_choice choice;
     copy_text(choice.name.data(), name_capacity, filename);
     copy_text(choice.pattern.data(), pattern_capacity, filespec);
+    // The field help line's clicks, below the panel, which draws no key line of its own.
+    const click_layer help_line_clicks;
+    on_key_line(24, help_line_text, {key_f1, key_tab, key_shift_tab});
     choice.key = file_panel(title, 1, choice.name.data(), choice.pattern.data(), &filename_history,
                             0, nullptr);
     choice.name[name_capacity] = '\0';

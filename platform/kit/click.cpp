@@ -39,12 +39,26 @@ bool is_press(mouse_kind kind) {
 
 int top_layer() { return layers.empty() ? 0 : layers.back().id; }
 
+constexpr int key_line_row = screen_rows - 1;
+
+// A modal box that draws no key line of its own shows the one below it, whose clicks are
+// then that box's to answer: the keys go to whatever reads them.
+bool lends_key_line(const layer_rec& layer, int row) {
+    if (row != key_line_row || layer.outside != click_outside::nothing ||
+        !layer.outside_keys.empty())
+        return false;
+    return std::none_of(areas.begin(), areas.end(), [&](const area_rec& a) {
+        return a.layer == layer.id && a.holds(row, a.x);
+    });
+}
+
 // The keys of a click on the layer, or nullopt when it holds nothing for it and lets it
 // through to the layer below.
 std::optional<click_keys> keys_on_layer(const layer_rec& layer, const mouse_event& e,
                                         bool& any_key) {
     for (auto a = areas.rbegin(); a != areas.rend(); ++a)
         if (a->layer == layer.id && a->holds(e.row, e.col)) return a->action(e);
+    if (lends_key_line(layer, e.row)) return std::nullopt;
     switch (layer.outside) {
         case click_outside::falls_through: return std::nullopt;
         case click_outside::any_press: any_key = is_press(e.kind); return click_keys{};

@@ -90,7 +90,9 @@ using click_keys = std::vector<std::uint16_t>;
 using click_action = std::function<click_keys(const mouse_event&)>;
 
 enum class click_outside {
-    nothing,        // a modal box: a click on none of its areas gives the layer's outside keys
+    nothing,        // a modal box: a click on none of its areas gives the layer's outside keys;
+                    // without outside keys and with no area on the key line (row 24), it
+                    // lends that row to the layer below, whose key line it shows
     falls_through,  // the layer below takes a click this one holds no area for (a pull-down)
     any_press,      // a box that waits for any key: a press anywhere is one (my_getch
                     // returns key_mouse for it); a wheel turn is none
