@@ -25,13 +25,24 @@ struct area_rec {
     }
 };
 
-std::vector<layer_rec> layers;  // the top one last
-std::vector<area_rec> areas;
-std::deque<std::uint16_t> clicked;  // keys of the last click still to be handed out
-int next_layer_id = 1;
-// Windows created and removed so far, and their count when the last press was taken.
-unsigned box_changes = 0;
-std::optional<unsigned> press_box_changes;
+struct click_state {
+    std::vector<layer_rec> layers;  // the top one last
+    std::vector<area_rec> areas;
+    std::deque<std::uint16_t> clicked;  // keys of the last click still to be handed out
+    int next_layer_id = 1;
+    // Windows created and removed so far, and their count when the last press was taken.
+    unsigned box_changes = 0;
+    std::optional<unsigned> press_box_changes;
+    ~click_state();
+};
+click_state state;
+auto& layers = state.layers;
+auto& areas = state.areas;
+auto& clicked = state.clicked;
+// Set when the state is gone at exit: the dialogs other files keep in globals may be
+// destroyed after it, and then have nothing left to take their areas from.
+bool state_gone = false;
+click_state::~click_state() { state_gone = true; }
 
 bool is_press(mouse_kind kind) {
     return kind == mouse_kind::press || kind == mouse_kind::double_click;
@@ -69,7 +80,8 @@ std::optional<click_keys> keys_on_layer(const layer_rec& layer, const mouse_even
 
 }  // namespace
 
-click_layer::click_layer(click_outside outside, click_keys outside_keys) : id_(next_layer_id++) {
+click_layer::click_layer(click_outside outside, click_keys outside_keys)
+    : id_(state.next_layer_id++) {
     // A box that opens while a click's keys are still to come (a field's check failing on
     // the way to the control clicked) takes no more of them: they were meant for the box below.
     if (outside != click_outside::falls_through) clicked.clear();
@@ -77,11 +89,13 @@ click_layer::click_layer(click_outside outside, click_keys outside_keys) : id_(n
 }
 
 click_layer::~click_layer() {
+    if (state_gone) return;
     std::erase_if(areas, [this](const area_rec& a) { return a.layer == id_; });
     std::erase_if(layers, [this](const layer_rec& l) { return l.id == id_; });
 }
 
 click_owner::~click_owner() {
+    if (state_gone) return;
     std::erase_if(areas, [this](const area_rec& a) { return a.owner == this; });
 }
 
@@ -146,7 +160,7 @@ void add_keys(click_keys& keys, std::uint16_t key, int n) {
     for (int i = 0; i < n; ++i) keys.push_back(key);
 }
 
-void note_box_change() { ++box_changes; }
+void note_box_change() { ++state.box_changes; }
 
 std::optional<std::uint16_t> next_clicked_key() {
     if (clicked.empty()) return std::nullopt;
@@ -159,11 +173,12 @@ bool take_mouse_event(const mouse_event& e) {
     if (e.kind == mouse_kind::none) return false;
     if (e.kind == mouse_kind::double_click) {
         // The first press opened or closed a box: the second one was meant for what is gone.
-        const bool same_boxes = press_box_changes && *press_box_changes == box_changes;
-        press_box_changes.reset();
+        const bool same_boxes =
+            state.press_box_changes && *state.press_box_changes == state.box_changes;
+        state.press_box_changes.reset();
         if (!same_boxes) return false;
     } else if (e.kind == mouse_kind::press) {
-        press_box_changes = box_changes;
+        state.press_box_changes = state.box_changes;
     }
     bool any_key = false;
     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
