@@ -281,8 +281,7 @@ void click_menu_bar_titles() {
     for (int i = 0; i < bar_count; ++i) {
         const menu_handle& item = bar_menu[static_cast<std::size_t>(i)];
         on_click(item.y, item.x - 1, 1, bar_width(i) + 2, [i](const mouse_event& e) {
-            const bool press = e.kind == mouse_kind::press || e.kind == mouse_kind::double_click;
-            return press ? bar_title_keys(i) : click_keys{};
+            return e.presses() ? bar_title_keys(i) : click_keys{};
         });
     }
 }

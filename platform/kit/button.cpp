@@ -16,7 +16,7 @@ bool presses(std::uint16_t key) {
 }
 
 click_keys button_click(const button_rec& b, const mouse_event& e) {
-    if (e.kind != mouse_kind::press && e.kind != mouse_kind::double_click) return {};
+    if (!e.presses()) return {};
     if (b.stands_for != 0) return {b.stands_for};
     click_keys keys = b.reach ? b.reach() : click_keys{};
     keys.push_back(key_space);

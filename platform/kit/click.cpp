@@ -44,10 +44,6 @@ auto& clicked = state.clicked;
 bool state_gone = false;
 click_state::~click_state() { state_gone = true; }
 
-bool is_press(mouse_kind kind) {
-    return kind == mouse_kind::press || kind == mouse_kind::double_click;
-}
-
 int top_layer() { return layers.empty() ? 0 : layers.back().id; }
 
 constexpr int key_line_row = screen_rows - 1;
@@ -72,10 +68,10 @@ std::optional<click_keys> keys_on_layer(const layer_rec& layer, const mouse_even
     if (lends_key_line(layer, e.row)) return std::nullopt;
     switch (layer.outside) {
         case click_outside::falls_through: return std::nullopt;
-        case click_outside::any_press: any_key = is_press(e.kind); return click_keys{};
+        case click_outside::any_press: any_key = e.presses(); return click_keys{};
         case click_outside::nothing: break;
     }
-    return is_press(e.kind) ? layer.outside_keys : click_keys{};
+    return e.presses() ? layer.outside_keys : click_keys{};
 }
 
 }  // namespace
@@ -113,7 +109,7 @@ void on_click(int y, int x, int height, int width, click_action action) {
 
 void on_click_keys(int y, int x, int height, int width, click_keys keys) {
     on_click(y, x, height, width, [keys = std::move(keys)](const mouse_event& e) {
-        return is_press(e.kind) ? keys : click_keys{};
+        return e.presses() ? keys : click_keys{};
     });
 }
 

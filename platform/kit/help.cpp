@@ -10,6 +10,7 @@
 
 #include "platform/kit/help_file.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_inner.h"
 #include "platform/term/keys.h"
 
 namespace {
@@ -201,8 +202,6 @@ void paint_key_line() {
 
 // ---- the mouse ------------------------------------------------------------------------
 
-constexpr int wheel_lines = 3;
-
 // The link shown at a cell of the text, or -1.
 int link_at(const help_view& v, int row, int col) {
     const int line = v.top + row - text_y;
@@ -235,10 +234,9 @@ click_keys steps_to_link(const help_view& v, int target) {
 }
 
 click_keys help_click(const help_view& v, const mouse_event& e) {
-    if (e.kind == mouse_kind::wheel_up || e.kind == mouse_kind::wheel_down) {
+    if (e.turns_wheel()) {
         click_keys keys;
-        for (int i = 0; i < wheel_lines; ++i)
-            keys.push_back(e.kind == mouse_kind::wheel_up ? key_up : key_down);
+        add_keys(keys, e.kind == mouse_kind::wheel_up ? key_up : key_down, wheel_steps);
         return keys;
     }
     const int link = link_at(v, e.row, e.col);

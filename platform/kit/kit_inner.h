@@ -27,6 +27,8 @@ std::optional<std::uint16_t> next_clicked_key();
 // Turns a mouse event into the keys it stands for; true when it is itself the key a box
 // that waits for any key takes.
 bool take_mouse_event(const mouse_event& e);
+// A turn of the wheel moves a list three rows, the help text three lines.
+constexpr int wheel_steps = 3;
 // Keys of one kind, n times.
 void add_keys(click_keys& keys, std::uint16_t key, int n);
 

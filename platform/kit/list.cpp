@@ -135,8 +135,6 @@ bool move(list_rec& l, std::uint16_t key) {
     return true;
 }
 
-constexpr int wheel_rows = 3;
-
 // The scroll bar's cells: the arrows a row, the track above or below the thumb a page.
 std::optional<std::uint16_t> scroll_bar_key(const list_rec& l, int row) {
     if (l.height == 1) return std::nullopt;
@@ -151,14 +149,14 @@ std::optional<std::uint16_t> scroll_bar_key(const list_rec& l, int row) {
 }
 
 click_keys list_click(const list_rec& l, const mouse_event& e) {
-    const bool press = e.kind == mouse_kind::press || e.kind == mouse_kind::double_click;
-    const bool wheel = e.kind == mouse_kind::wheel_up || e.kind == mouse_kind::wheel_down;
+    const bool press = e.presses();
+    const bool wheel = e.turns_wheel();
     if (!press && !wheel) return {};
     std::optional<std::uint16_t> key;  // the list's own key, n times
     int n = 1;
     if (wheel) {
         key = e.kind == mouse_kind::wheel_up ? key_up : key_down;
-        n = wheel_rows;
+        n = wheel_steps;
     } else if (l.width >= 2 && e.col == l.x + l.width - 1) {
         key = scroll_bar_key(l, e.row);
     } else {

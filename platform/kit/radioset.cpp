@@ -54,7 +54,7 @@ bool move(radioset_rec& r, std::uint16_t key) {
 
 // A click on a choice: the focus, then Down or Up the shorter way round to it.
 click_keys choice_click(const radioset_rec& r, int number, const mouse_event& e) {
-    if (e.kind != mouse_kind::press && e.kind != mouse_kind::double_click) return {};
+    if (!e.presses()) return {};
     click_keys keys = r.reach ? r.reach() : click_keys{};
     const int n = choice_count(r);
     const int forward = ((number - *r.selected) % n + n) % n;

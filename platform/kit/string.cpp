@@ -106,8 +106,7 @@ string_handle create_string(const dialog_handle& d, int y, int x, int view_size,
     const string_rec* rec = s.get();
     on_click_in(click_layer_of(s->dialog), &s->clicks, s->y, s->x, 1, s->view_size,
                 [rec](const mouse_event& e) {
-                    const bool press = e.kind == mouse_kind::press || e.kind == mouse_kind::double_click;
-                    return press && rec->reach ? rec->reach() : click_keys{};
+                    return e.presses() && rec->reach ? rec->reach() : click_keys{};
                 });
     return s;
 }

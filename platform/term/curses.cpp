@@ -36,10 +36,7 @@ struct delivered_key {
     mouse_event mouse{};
 };
 
-bool is_wheel(const delivered_key& k) {
-    return k.key == key_mouse &&
-           (k.mouse.kind == mouse_kind::wheel_up || k.mouse.kind == mouse_kind::wheel_down);
-}
+bool is_wheel(const delivered_key& k) { return k.key == key_mouse && k.mouse.turns_wheel(); }
 
 // Press and release reports (1000) in the SGR form (1006), which has no limit on the cell;
 // the terminal's description says whether it has a mouse at all (kmous), not how to ask.

@@ -279,8 +279,7 @@ bool script_key_ready() {
     auto busy_wheel_next = [] {
         if (script.next >= script.tokens.size()) return false;
         const script_token& t = script.tokens[script.next];
-        const mouse_kind kind = t.key == key_mouse ? t.mouse.kind : mouse_kind::none;
-        return t.busy && (kind == mouse_kind::wheel_up || kind == mouse_kind::wheel_down);
+        return t.busy && t.key == key_mouse && t.mouse.turns_wheel();
     };
     // One poll does one thing: shows the screen of a !{dump}, takes a ! wheel turn (which is
     // no key), or reports a ! key.

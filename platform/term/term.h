@@ -80,6 +80,9 @@ struct mouse_event {
     int row = 0;
     int col = 0;
     bool operator==(const mouse_event&) const = default;
+    // A press of the left button, the second one of a double click included.
+    bool presses() const { return kind == mouse_kind::press || kind == mouse_kind::double_click; }
+    bool turns_wheel() const { return kind == mouse_kind::wheel_up || kind == mouse_kind::wheel_down; }
 };
 constexpr int mouse_double_click_ms = 400;
 mouse_event term_mouse_event();
