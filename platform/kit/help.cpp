@@ -264,10 +264,10 @@ struct screen_guard {
 
 void run_viewer(help_view first, document_cache& cache) {
     screen_guard guard;
-    const click_layer clicks;
+    help_view view = std::move(first);
+    const click_layer clicks;  // after the view its areas read, so they go first
     paint_key_line();
     on_key_line(key_line_row, key_line, {key_f1, key_tab, key_enter, key_backspace, key_esc});
-    help_view view = std::move(first);
     on_click(win_y, win_x, win_height, win_width,
              [&view](const mouse_event& e) { return help_click(view, e); });
     std::vector<help_view> history;
