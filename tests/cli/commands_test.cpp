@@ -846,7 +846,8 @@ struct stopped_run {
 // Starts axt-cli on the bench's radio with the real clock, waits until the radio's image
 // holds `record` as the record of channel `after`, then sends the signal.
 stopped_run stop_when_written(const bench& b, const std::vector<std::string>& args, int after,
-                              const record_bytes& record, int sig) {
+                              const record_bytes& record, int sig, std::string data_home = {}) {
+    if (data_home.empty()) data_home = b.s.path("data");
     const std::string program = bin_dir() + "/axt-cli";
     std::vector<std::string> words = {program, "--port", b.port()};
     words.insert(words.end(), args.begin(), args.end());
@@ -856,7 +857,7 @@ stopped_run stop_when_written(const bench& b, const std::vector<std::string>& ar
     const std::string err_path = b.s.path("stderr.txt");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setenv("XDG_DATA_HOME", b.s.path("data").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
         ::setenv("XDG_STATE_HOME", b.s.path("state").c_str(), 1);
         ::setenv("TMPDIR", b.s.path("tmp").c_str(), 1);
         ::unsetenv("AXT_TEST_CLOCK");
@@ -942,6 +943,33 @@ TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
         EXPECT_EQ(restored.status, 0) << restored.err;
         EXPECT_TRUE(b.image() == before);
     }
+}
+
+// A backup in a folder whose name holds control bytes: the command to put it back shows them
+// written out, in the $'...' quotes a shell reads back as those bytes, and runs as shown.
+TEST(CliInterrupt, TheRestoreCommandIsSafeToShowAndToPaste) {
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    const std::string before = fresh_radio_image(1024);
+    bench b(before);
+    const std::string data = b.s.path("da\x1b[2Jta 'x'");
+    const stopped_run r = stop_when_written(b, {"write", b.put("t.txt", channel_file(true, false, rows))},
+                                            2, record_146_52, SIGINT, data);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    const std::string lead = "axt-cli: to put the radio back as it was: ";
+    const std::size_t at = r.err.find(lead);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string command = r.err.substr(at + lead.size(), r.err.find('\n', at) - at - lead.size());
+    EXPECT_EQ(command.find('\x1b'), std::string::npos) << command;
+    EXPECT_NE(command.find("$'"), std::string::npos) << command;
+    EXPECT_NE(command.find("\\x1b[2J"), std::string::npos) << command;
+
+    run_options pasted = b.options({}, false, {{"XDG_DATA_HOME", data}});
+    pasted.program = "/bin/bash";  // the $'...' quotes are bash's and zsh's
+    pasted.args = {"-c", "PATH=" + bin_dir() + ":$PATH; exec " + command + " --no-backup"};
+    const run_result restored = run_program(pasted);
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_TRUE(b.image() == before);
 }
 
 // ---- info and list ----------------------------------------------------------------------------
