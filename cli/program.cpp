@@ -402,9 +402,12 @@ int plan_fit_for_radios(const arguments& args, const std::string& file, bool& lo
     if (!table_held_exactly(file)) return exit_capacity;
     for (int i = axt::radio_channels; i < axt::channel_count; ++i)
         if (axt::holds_channel(axt::channel_list[static_cast<std::size_t>(i)])) {
-            file_message(file, "channel " + std::to_string(i) + " lies beyond channel " +
-                                   std::to_string(axt::radio_channels - 1) +
-                                   ", the last a radio holds; no radio programmed");
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          "channel %03d lies beyond channel %03d, the last a radio holds; no radio "
+                          "programmed",
+                          i, axt::radio_channels - 1);
+            file_message(file, text);
             return exit_capacity;
         }
     return table_inside_bands(args, file, axt::channel_list, forced);
