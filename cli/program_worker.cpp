@@ -137,7 +137,7 @@ port_holds what_port_holds() {
         holds.radio = axt::block_read(&byte, axt::info_address, 1) == 1;
         if (!holds.radio && axt::block_read(&byte, 0, 1) == 1)
             holds.not_radio = "a memory answers that does not answer as a radio does "
-                              "(no information block at 300)";
+                              "(no information block at 0x300)";
     }
     axt::release_port();
     return holds;

@@ -308,7 +308,7 @@ TEST(CliProgram, WhatIsPutInThatIsNoRadioIsSaidOnItsPort) {
         running_cli run(r.b, {"program", r.plan(), "--port", port, "--count", "2"}, false);
         const std::string said = "axt-cli: " + port +
                                  ": a memory answers that does not answer as a radio does (no "
-                                 "information block at 300); put a radio in\n";
+                                 "information block at 0x300); put a radio in\n";
         ASSERT_TRUE(running_cli::await([&] { return run.count_in_err(said) >= 1; })) << run.err();
         ::kill(-run.pid, SIGINT);
         EXPECT_EQ(run.wait(), 130) << run.err();
