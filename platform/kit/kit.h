@@ -278,6 +278,9 @@ void error_panel(std::string_view message);
 // Without an open terminal the error box is a line on standard error: "NAME: MESSAGE" when
 // a program sets its name here, else the message alone; the line is never cut.
 extern std::string error_program_name;
+// What the error boxes are about while it is set (axt-cli's radio port): on standard error a
+// line names it after the program's name unless the line names it already.
+extern std::string error_subject;
 // Called with the message of every error box as it is shown (or written on standard error),
 // while a program that records what went wrong sets it; nothing is called when null.
 extern void (*error_observer)(std::string_view message);

@@ -93,6 +93,7 @@ int confirmation_panel(int row, std::string_view message) {
 }
 
 std::string error_program_name;
+std::string error_subject;
 void (*error_observer)(std::string_view message) = nullptr;
 
 namespace {
@@ -126,7 +127,9 @@ void error_panel(std::string_view message) {
     if (!term_is_open()) {
         // With no screen to show it on, the box is a line on standard error, which has room
         // for the whole message.
-        const std::string text(message);
+        std::string text(message);
+        if (!error_subject.empty() && text.find(error_subject) == std::string::npos)
+            text = error_subject + ": " + text;
         if (error_program_name.empty())
             std::fprintf(stderr, "%s\n", text.c_str());
         else

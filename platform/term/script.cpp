@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/escape.h"
 #include "platform/os/files.h"
 #include "platform/term/keys.h"
 #include "platform/term/term_inner.h"
@@ -221,13 +222,13 @@ void script_open(const char* keys_path) {
     std::string text;
     if (const std::string fault = read_key_script(keys_path, text); !fault.empty()) {
         std::fprintf(stderr, "%s: cannot read the key script %s: %s\n", program_invocation_short_name,
-                     keys_path, fault.c_str());
+                     escape_controls(keys_path).c_str(), fault.c_str());
         std::exit(2);
     }
     parsed_script parsed = parse_key_script(text);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: key script %s, %s\n", program_invocation_short_name, keys_path,
-                     parsed.error.c_str());
+        std::fprintf(stderr, "%s: key script %s, %s\n", program_invocation_short_name,
+                     escape_controls(keys_path).c_str(), escape_controls(parsed.error).c_str());
         std::exit(2);
     }
     script = {};
@@ -249,7 +250,8 @@ void script_dump() {
     if (!ok && !script.dump_failed) {
         script.dump_failed = true;
         std::fprintf(stderr, "%s: cannot write the screen dump %s: %s\n",
-                     program_invocation_short_name, script.dump_path.c_str(), std::strerror(errno));
+                     program_invocation_short_name, escape_controls(script.dump_path).c_str(),
+                     std::strerror(errno));
     }
 }
 
