@@ -205,9 +205,19 @@ bool offset_form(std::string_view o, int select) {
            o[3] == '.' && digits_at(o, 4, 4) && select != 0;
 }
 
-// The values of a channel line (every check after its number) and, when they pass, the row
-// the table takes for channel ch.
-line_fault take_channel_values(std::string_view text, int ch, channel_row& row) {
+// Checks one channel line after channel last_ch; when it passes, its channel and its row as
+// the table holds it.
+line_fault check_channel_line(std::string_view text, int last_ch, int& ch, channel_row& row) {
+    if (!digits_at(text, 2, 3)) return line_fault::channel_number;
+    ch = channel_number(text);
+    if (ch <= last_ch) return line_fault::out_of_sequence;
+    if (ch > 199) return line_fault::above_199;
+    if (text.substr(5) == blank_tail) {
+        // Rebuilt from the number, so whatever stood in the unchecked columns 0-1 is dropped.
+        std::snprintf(row.data(), row.size(), blank_row_format, ch);
+        return line_fault::none;
+    }
+
     // split_channel reads a full row; a short line's missing columns are blanks, which no
     // check below accepts where a character is required.
     std::array<char, row_length + 1> source{};
@@ -237,20 +247,13 @@ line_fault take_channel_values(std::string_view text, int ch, channel_row& row) 
 
 // Checks one channel line and, when it passes, puts its row into the table.
 line_fault take_channel_line(std::string_view text, int& last_ch) {
-    if (!digits_at(text, 2, 3)) return line_fault::channel_number;
-    const int ch = channel_number(text);
-    if (ch <= last_ch) return line_fault::out_of_sequence;
-    if (ch > 199) return line_fault::above_199;
-    channel_row& row = channel_list[static_cast<std::size_t>(ch)];
-    if (text.substr(5) == blank_tail) {
-        // Rebuilt from the number, so whatever stood in the unchecked columns 0-1 is dropped.
-        std::snprintf(row.data(), row.size(), blank_row_format, ch);
-        last_ch = ch;
-        return line_fault::none;
-    }
-    const line_fault fault = take_channel_values(text, ch, row);
-    if (fault == line_fault::none) last_ch = ch;
-    return fault;
+    int ch = 0;
+    channel_row row{};
+    const line_fault fault = check_channel_line(text, last_ch, ch, row);
+    if (fault != line_fault::none) return fault;
+    channel_list[static_cast<std::size_t>(ch)] = row;
+    last_ch = ch;
+    return line_fault::none;
 }
 
 // Reads every line after the header into the table; false with the message at the first
@@ -341,6 +344,9 @@ name_choice ask_file_name(const char* title) {
     name_choice choice;
     copy_text(choice.name.data(), name_capacity, filename);
     copy_text(choice.pattern.data(), pattern_capacity, filespec);
+    // The field help line's clicks, below the panel, which draws no key line of its own.
+    const click_layer help_line_clicks;
+    on_key_line(24, help_line_text, {key_f1, key_tab, key_shift_tab});
     choice.key = file_panel(title, 1, choice.name.data(), choice.pattern.data(), &filename_history,
                             0, nullptr);
     choice.name[name_capacity] = '\0';
@@ -535,7 +541,8 @@ std::optional<value_fault> judge_channel_values(int number, const channel_texts&
     channel_row line{};
     if (fault == line_fault::none) {
         format_channel_row(line.data(), number, texts.receive, texts.offset, texts.mode, texts.tone);
-        fault = take_channel_values(line.data(), number, row);
+        int ch = 0;
+        fault = check_channel_line(line.data(), -1, ch, row);
     }
     switch (fault) {
         case line_fault::none: return std::nullopt;
@@ -546,6 +553,15 @@ std::optional<value_fault> judge_channel_values(int number, const channel_texts&
         case line_fault::tone: return value_fault{channel_field::tone, fault_name(fault)};
         default: return value_fault{channel_field::receive, fault_name(fault)};
     }
+}
+
+std::string channel_row_fault(const channel_row& row) {
+    if (!holds_channel(row)) return {};
+    int ch = 0;
+    channel_row rebuilt{};
+    const line_fault fault = check_channel_line(std::string_view(row.data(), strnlen(row.data(), row_length)),
+                                                -1, ch, rebuilt);
+    return fault == line_fault::none ? std::string() : fault_name(fault);
 }
 
 int load_channel_file(const std::string& name, channel_file_fault& fault) {

@@ -164,10 +164,11 @@ int judge_output_over_input(const std::string& out, const std::string& input) {
                        ", which is no channel file: write the channel file under another name");
 }
 
-// Every line of a refusal, then what became of OUT; exit_refused.
-int refused(const std::string& command, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) message(command + " refused: " + line);
-    message(command + ": nothing written");
+// Every line of a refusal, naming the plan, then that OUT was not written; exit_refused.
+int refused(const arguments& args, const std::string& command,
+            const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) file_message(args.files[0], command + " refused: " + line);
+    file_message(args.value("-o"), "not written");
     return exit_refused;
 }
 
@@ -182,7 +183,7 @@ int finish(const arguments& args, const axt::channel_plan& before, const axt::ch
         return exit_file;
     print(changes);
     if (changes.empty()) message("no channel changed");
-    if (args.has("--dry-run")) message("--dry-run: " + escape_controls(out) + " not written");
+    if (args.has("--dry-run")) file_message(out, "not written (--dry-run)");
     return exit_ok;
 }
 
@@ -244,8 +245,7 @@ std::vector<std::string> merge_into(channel_table& rows, const channel_table& ad
         row_at(rows, a) = channel;
     }
     if (skips > 0)
-        skipped = counted(skips, "channel") + " of ADD already in the plan, not added twice (" +
-                  skipped + ")";
+        skipped = counted(skips, "channel") + " already in the plan, not added twice (" + skipped + ")";
     if (!collisions.empty())
         return {rows_are(collisions) + " filled in both plans (--replace: ADD's channels win "
                 "there; --at ROW: into empty rows)"};
@@ -524,8 +524,8 @@ int command_merge(const arguments& args) {
     axt::channel_plan merged = base;
     std::string skipped;
     const std::vector<std::string> refusal = merge_into(merged.rows, add.rows, request, skipped);
-    if (!refusal.empty()) return refused("merge", refusal);
-    if (!skipped.empty()) message(skipped);
+    if (!refusal.empty()) return refused(args, "merge", refusal);
+    if (!skipped.empty()) file_message(args.files[1], skipped);
     return finish(args, base, merged);
 }
 
@@ -564,7 +564,7 @@ int command_move(const arguments& args) {
     if (const int status = read_edited_plan(args, plan); status != exit_ok) return status;
     axt::channel_plan moved = plan;
     const std::vector<std::string> refusal = move_block(moved.rows, *block, *to, args.has("--insert"));
-    if (!refusal.empty()) return refused("move", refusal);
+    if (!refusal.empty()) return refused(args, "move", refusal);
     return finish(args, plan, moved);
 }
 
@@ -581,7 +581,7 @@ int command_set(const arguments& args) {
     for (const int r : *rows)
         if (const std::optional<std::string> fault = set_row(row_at(changed.rows, r), r, *s))
             refusal.push_back(*fault);
-    if (!refusal.empty()) return refused("set", refusal);
+    if (!refusal.empty()) return refused(args, "set", refusal);
     return finish(args, plan, changed);
 }
 

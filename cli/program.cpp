@@ -12,15 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "axt/channel.h"
 #include "axt/eeprom.h"
 #include "axt/image.h"
 #include "axt/worklog.h"
@@ -31,7 +35,10 @@
 #include "cli/program_worker.h"
 #include "cli/radio.h"
 #include "cli/radio_log.h"
+#include "platform/link/link_description.h"
+#include "platform/os/escape.h"
 #include "platform/os/unique_fd.h"
+#include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
 
 namespace cli {
@@ -81,7 +88,7 @@ public:
         std::string text = top();
         for (std::size_t i = 0; i < workers_.size(); ++i) {
             if (i > 0) text += '\n';
-            text += "\x1b[2K" + workers_[i].port + ": " + workers_[i].state;
+            text += "\x1b[2K" + escape_controls(workers_[i].port) + ": " + workers_[i].state;
         }
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
@@ -181,7 +188,7 @@ struct programming {
         log_radio(w, result, reported);
         ends.push_back({w.number, w.port, result, joined(w.said)});
         w.state = radio_name(w) + ": " + result_words(result);
-        board.note(program_name_line(w.port + ": " + w.state));
+        board.note(program_name_line(escape_controls(w.port) + ": " + w.state));
     }
 
     static std::string program_name_line(const std::string& text) {
@@ -204,11 +211,11 @@ struct programming {
             return;
         } else if (kind == "take-out") {
             w.state = radio_name(w) + " done; take it out";
-            board.note(program_name_line(w.port + ": take the radio out"));
+            board.note(program_name_line(escape_controls(w.port) + ": take the radio out"));
             return;
         } else if (kind == "put-in") {
             w.state = "put the next radio in";
-            board.note(program_name_line(w.port + ": put the next radio in"));
+            board.note(program_name_line(escape_controls(w.port) + ": put the next radio in"));
             return;
         } else if (kind == "stopped") {
             w.state = "stopped";
@@ -223,7 +230,7 @@ struct programming {
         }
         const std::string text = without_program_name(line);
         if (w.in_radio) w.said.push_back(text);
-        board.say(program_name_line(w.port + ": " + text));
+        board.say(program_name_line(escape_controls(w.port) + ": " + text));
     }
 
     // What the worker's pipe holds now; false at its end.
@@ -301,7 +308,7 @@ struct programming {
             else if (e.result == "stopped") ++stopped;
             else ++failed;
             if (e.result == "failed" || e.result == "stopped")
-                lines += "  radio " + std::to_string(e.number) + " on " + e.port + ", " +
+                lines += "  radio " + std::to_string(e.number) + " on " + escape_controls(e.port) + ", " +
                          e.result + ": " + e.failure + "\n";
         }
         std::string text = "programmed: " + std::to_string(programmed) + "\nalready: " +
@@ -345,18 +352,81 @@ bool radio_count(const arguments& args, int& count) {
     return ec == std::errc() && end == text.data() + text.size() && count >= 1;
 }
 
-// Each port's description sound and named once; 0, or the usage error's status.
+// What a port reaches, however it is spelled: the file or device its description names (the
+// one a link leads to, by its device and inode where it exists, else by its absolute path),
+// a printer port by what it is bound to; empty for no port.
+std::string port_reached(const std::string& port) {
+    link_description d;
+    std::string error;
+    if (!link_parse_description(port, d, error)) return port;
+    if (d.kind == link_kind::printer_port) {
+        const std::string bound = lpt_description(d.number);
+        return bound == port ? port : port_reached(bound);
+    }
+    if (d.path.empty()) return {};
+    struct stat st {};
+    if (::stat(d.path.c_str(), &st) == 0)
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code ec;
+    return std::filesystem::absolute(d.path, ec).lexically_normal().string();
+}
+
+// Each port's description sound and each radio named once, however it is spelled; 0, or the
+// usage error's status.
 int ports_usable(const arguments& args) {
-    for (std::size_t i = 0; i < args.ports.size(); ++i) {
-        const std::string& port = args.ports[i];
-        if (std::find(args.ports.begin(), args.ports.begin() + static_cast<std::ptrdiff_t>(i),
-                      port) != args.ports.begin() + static_cast<std::ptrdiff_t>(i))
-            return usage_error("program: port " + port + " named twice");
+    std::vector<std::string> reached;
+    for (const std::string& port : args.ports) {
         arguments one = args;
         one.options["--port"] = port;
         if (const int status = choose_port(one); status != exit_ok) return status;
+        reached.push_back(port_reached(port));
     }
+    for (std::size_t i = 0; i < args.ports.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            if (reached[i].empty() || reached[i] != reached[j]) continue;
+            const std::string& a = args.ports[j];
+            const std::string& b = args.ports[i];
+            return usage_error(a == b ? "program: port " + escape_controls(a) + " named twice"
+                                      : "program: ports " + escape_controls(a) + " and " +
+                                            escape_controls(b) + " are the same port, named twice");
+        }
     return exit_ok;
+}
+
+// The plan read, held by the records, within every radio's channels and inside the allowed
+// bands (or --force); 0, or the status after the messages. `loaded` once the table is read.
+int plan_fit_for_radios(const arguments& args, const std::string& file, bool& loaded,
+                        bool& forced) {
+    if (!load_table(file)) return exit_file;
+    loaded = true;
+    if (!table_held_exactly(file)) return exit_capacity;
+    for (int i = axt::radio_channels; i < axt::channel_count; ++i)
+        if (axt::holds_channel(axt::channel_list[static_cast<std::size_t>(i)])) {
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          "channel %03d lies beyond channel %03d, the last a radio holds; no radio "
+                          "programmed",
+                          i, axt::radio_channels - 1);
+            file_message(file, text);
+            return exit_capacity;
+        }
+    return table_inside_bands(args, file, axt::channel_list, forced);
+}
+
+// A run refused before any radio: one line of the programming log for each port, as write
+// logs its refusal, with what was said.
+void log_refusal(const arguments& args, const std::string& file, bool loaded) {
+    std::string failure;
+    for (const std::string& said : messages_said()) failure += (failure.empty() ? "" : "; ") + said;
+    for (const std::string& port : args.ports) {
+        arguments on_port;
+        on_port.options["--port"] = port;
+        radio_log log("program", on_port);
+        log.plan_is(file);
+        if (loaded) log.table_loaded();
+        log.entry.failure = failure;
+        log.done(exit_file);
+    }
 }
 
 }  // namespace
@@ -366,12 +436,12 @@ int command_program(const arguments& args) {
     if (!radio_count(args, count)) return usage_error("--count: a whole number from 1 up");
     if (const int status = ports_usable(args); status != exit_ok) return status;
     const std::string& file = args.files[0];
-    if (!load_table(file)) return exit_file;
-    if (!table_held_exactly(file)) return exit_capacity;
-    bool forced = false;
-    if (const int status = table_inside_bands(args, file, axt::channel_list, forced);
-        status != exit_ok)
+    messages_said();  // what follows is this run's refusal, if it is refused
+    bool loaded = false, forced = false;
+    if (const int status = plan_fit_for_radios(args, file, loaded, forced); status != exit_ok) {
+        log_refusal(args, file, loaded);
         return status;
+    }
     axt::fast_transfers = true;
     calibrate_bus();
 

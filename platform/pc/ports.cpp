@@ -87,6 +87,11 @@ std::string lpt_name(int n) {
     return "LPT" + std::to_string(n);
 }
 
+std::string lpt_description(int n) {
+    const printer_port_binding* b = binding_of(n);
+    return b == nullptr ? std::string() : b->description;
+}
+
 std::string lpt_missing_reason(int n) {
     const printer_port_binding* b = binding_of(n);
     if (b == nullptr) return "LPT" + std::to_string(n) + ": no such printer port";

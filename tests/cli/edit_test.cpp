@@ -96,8 +96,6 @@ TEST(CliMerge, ACsvIntoAPlanByNumberReplacedOrIntoEmptyRows) {
     const std::string line_51 = "51,145.000000,,0.000000,,88.5\n";
     const std::string clean = e.b.put("clean.csv", csv_header + line_1 + line_9);
     const std::string clash = e.b.put("clash.csv", csv_header + line_1 + line_3 + line_9 + line_51);
-    const std::string skipped_note =
-        "axt-cli: 1 channel of ADD already in the plan, not added twice (009 is 000)\n";
 
     struct merge_case {
         words args;
@@ -126,7 +124,9 @@ TEST(CliMerge, ACsvIntoAPlanByNumberReplacedOrIntoEmptyRows) {
         SCOPED_TRACE(joined(c.args));
         e.expect_written(c.args, c.expected, false, false);
         const run_result r = e.edit(c.args, e.b.s.path("again.txt"));
-        EXPECT_EQ(r.err, skipped_note);
+        // ADD's channel 009 is base's 000: said, naming ADD.
+        EXPECT_EQ(r.err, "axt-cli: " + c.args[2] +
+                             ": 1 channel already in the plan, not added twice (009 is 000)\n");
     }
 
     e.expect_refused({"merge", base, clash}, 8, "merge refused: rows 003, 051 are filled in both plans");
@@ -449,7 +449,7 @@ TEST(CliEdit, DryRunWritesNothingAndOutMayBeTheInputReplacedWhole) {
         const run_result r = e.b.cli(dry, false);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, wrote.out);
-        EXPECT_NE(r.err.find("--dry-run: " + out + " not written"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "axt-cli: " + out + ": not written (--dry-run)\n");
         EXPECT_FALSE(file_exists(out));
 
         // OUT the input itself: replaced whole by the same file, its other link kept.
