@@ -118,11 +118,12 @@ public:
     }
 
     // Blanks from col to the end of the run: one erase where that is shorter than writing
-    // them, the cursor staying where the erase began. Only where the erase paints the
-    // background of the rendition set (or there is none).
+    // them, the cursor staying where the erase began. Only where blanks show nothing but
+    // their background and the erase paints that (or there is none): an erase neither
+    // reverses nor underlines.
     bool erase(int row, int col, int count, const screen_element& e) {
         const rendition r = rendition_of(e.attr, v_.colours);
-        if (!t_.bce && r != rendition{}) return false;
+        if (r.reverse || r.underline || (!t_.bce && r.bg >= 0)) return false;
         const bool to_line_end = col + count == v_.cols && !t_.el.empty();
         const std::string erase = to_line_end ? t_.el : with(t_.ech, count);
         if (erase.empty() || static_cast<int>(erase.size()) + 4 >= count) return false;
