@@ -1,5 +1,7 @@
 // The ncursesw back end: the 80 x 25 buffer at the top left of the terminal, keys decoded
 // from the terminal's bytes, and the terminal put back on every way out of the program.
+// The library reads the terminal's description and sets up and ends its modes and alternate
+// screen; the cells themselves are written by screen_update (screen_update.cpp).
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>

@@ -289,7 +289,7 @@ std::string screen_update(const terminal_strings& t, terminal_view& v,
         out += t.clear;
         v.row = v.col = 0;
         v.cells.fill(blank);
-        all = !t.bce && rendition_of(blank.attr, v.colours) != rendition{};
+        all = t.clear.empty() || (!t.bce && rendition_of(blank.attr, v.colours) != rendition{});
         v.cells_valid = true;
     }
     for (int r = 0; r < screen_rows; ++r) write_row(w, v, &buffer[static_cast<std::size_t>(r * screen_cols)], r, all);
