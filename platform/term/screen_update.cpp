@@ -102,10 +102,16 @@ public:
     // One cell at the cursor, which then stands on the next one; at the terminal's last
     // column it stands nowhere a move could start from.
     void put(int row, int col, const screen_element& e) {
-        set_rendition(rendition_of(e.attr, v_.colours));
+        auto& shown = v_.cells[static_cast<std::size_t>(row * screen_cols + col)];
         const bool lower_right = row == v_.rows - 1 && col == v_.cols - 1;
         const bool scrolls = lower_right && t_.am && !t_.xenl;
-        if (scrolls && (t_.rmam.empty() || t_.smam.empty())) return;  // shown as it was
+        if (scrolls && (t_.rmam.empty() || t_.smam.empty())) {
+            // A cell it cannot write without scrolling the screen stays as it is, and is not
+            // tried again at every update.
+            shown = e;
+            return;
+        }
+        set_rendition(rendition_of(e.attr, v_.colours));
         if (scrolls) out_ += t_.rmam;
         out_ += cp437_to_utf8(e.ch);
         if (scrolls) out_ += t_.smam;
@@ -114,7 +120,7 @@ public:
         } else {
             ++v_.col;
         }
-        v_.cells[static_cast<std::size_t>(row * screen_cols + col)] = e;
+        shown = e;
     }
 
     // Blanks from col to the end of the run: one erase where that is shorter than writing

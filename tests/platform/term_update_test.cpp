@@ -215,8 +215,9 @@ TEST(TermUpdate, ATerminalThatScrollsAtTheLowerRightCornerIsNeverWrittenThere) {
         terminal_view v = view_of(colour_depth::none, screen_rows, c.cols);
         screen s = blank_screen();
         screen_update(t, v, s, hidden_cursor);
-        s[screen_rows * screen_cols - 1] = {'%', 0x07};
+        s[screen_rows * screen_cols - 1] = {'%', 0x70};
         EXPECT_EQ(screen_update(t, v, s, hidden_cursor).find('%') != std::string::npos, c.written);
+        EXPECT_EQ(screen_update(t, v, s, hidden_cursor), "") << "nothing is tried again";
     }
 }
 
