@@ -181,7 +181,7 @@ TEST(TermUpdate, AnUpdateSendsTheChangeAndEndsInTheReset) {
     EXPECT_EQ(screen_update(xterm, v, s, {5, 25, 0x26, 7}), "\x1b[?25l");
 }
 
-TEST(TermUpdate, TheResetIsTheTerminalsOwnAndMonochromeSendsNoColour) {
+TEST(TermUpdate, TheTerminalsOwnResetAndNoColourInMonochrome) {
     const terminal_strings xterm = strings_of("xterm-256color");
     screen s = blank_screen();
     for (int c = 0; c < 16; ++c) s[static_cast<std::size_t>(c)] = {'#', static_cast<std::uint8_t>(c * 17)};
@@ -201,7 +201,7 @@ TEST(TermUpdate, TheResetIsTheTerminalsOwnAndMonochromeSendsNoColour) {
     EXPECT_EQ(bytes.substr(bytes.size() - old.op.size() - old.sgr0.size()), old.op + old.sgr0);
 }
 
-TEST(TermUpdate, ATerminalThatScrollsAtTheLowerRightCornerIsNeverWrittenThere) {
+TEST(TermUpdate, NoWriteAtALowerRightCornerThatScrolls) {
     struct corner_case {
         const char* term;
         int cols;
