@@ -71,6 +71,8 @@ public:
         v_.col = col;
     }
 
+    // Among the absolute move and, from a known place, a column or row of its own, a carriage
+    // return and steps back or forward: the fewest bytes.
     std::string cheapest_move(int row, int col) const {
         std::string best = with(t_.cup, row, col);
         auto consider = [&best](std::string candidate) {
@@ -132,7 +134,9 @@ public:
         if (r.reverse || r.underline || (!t_.bce && r.bg >= 0)) return false;
         const bool to_line_end = col + count == v_.cols && !t_.el.empty();
         const std::string erase = to_line_end ? t_.el : with(t_.ech, count);
-        if (erase.empty() || static_cast<int>(erase.size()) + 4 >= count) return false;
+        // The erase and the move past the blanks that will follow it, against the blanks.
+        constexpr int move_past = 4;
+        if (erase.empty() || static_cast<int>(erase.size()) + move_past >= count) return false;
         move_to(row, col);
         set_rendition(r);
         out_ += erase;
