@@ -413,7 +413,7 @@ TEST(RadioWrite, EachWriteLeavesALineInTheProgrammingLog) {
         EXPECT_EQ(f[7], c.channels);
         EXPECT_EQ(f[8].rfind(s.result.cwd + "/.xdg/data/axt/backups/", 0) == 0, c.backup) << f[8];
         EXPECT_EQ(f[9], c.failure);
-        EXPECT_EQ(f[10], sha256_16(""));
+        EXPECT_EQ(f[10], "v2:" + link_after(sha256_16(""), lines[0]));
     }
 }
 
