@@ -1,12 +1,16 @@
 // The programming log through the real axt-cli: the head beside it that shows lines cut off
 // the end, the reader that takes a regular file only and a line of a bounded length, the
 // listing of fixed columns, and the writer that leaves a line whole or not at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/cli_bench.h"
@@ -190,6 +194,30 @@ TEST(CliLogReader, AFifoAFolderOrALinkIsRefusedAtOnce) {
             EXPECT_EQ(r.err, "axt-cli: " + l.b.log() + ": " + k.said + "\n");
         }
     }
+}
+
+// A reader takes the log's length and head under the shared lock: while a writer holds the
+// exclusive one between its line and its head, the reader waits, and sees both.
+TEST(CliLogReader, AReaderWaitsForTheWritersLineAndItsHead) {
+    const logged_bench l(2);
+    const std::vector<std::string> lines = l.lines();
+    std::vector<std::string> fields = fields_of(lines[1]);
+    fields.pop_back();
+    fields[6] = "differs";
+    const std::string third = current_form_line(fields, link_of_line(lines[1]));
+    const int fd = ::open(l.b.log().c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    ASSERT_EQ(::write(fd, (third + "\n").data(), third.size() + 1), static_cast<ssize_t>(third.size() + 1));
+    run_result checked;
+    std::thread reader([&] { checked = l.verify(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    write_file(l.head, "3\t" + link_of_line(third) + "\n");
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    reader.join();
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_EQ(checked.out, l.b.log() + ": 3 lines, each following the one before\n");
 }
 
 // A line over 64 KiB (a field of a megabyte), a line of too few fields and one whose time is

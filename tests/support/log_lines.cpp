@@ -38,6 +38,13 @@ std::string older_form_line(const std::vector<std::string>& ten_fields, const st
     return line + sha256_16(previous);
 }
 
+std::string current_form_line(const std::vector<std::string>& ten_fields, const std::string& previous_link) {
+    std::string body;
+    for (const std::string& f : ten_fields) body += f + "\t";
+    body += "v2:";
+    return body + sha256_16(previous_link + body);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

@@ -16,6 +16,8 @@ std::string link_after(const std::string& previous_link, const std::string& line
 std::string link_of_line(const std::string& line);
 // A line as an older build writes it: the fields, then the digest of the line before.
 std::string older_form_line(const std::vector<std::string>& ten_fields, const std::string& previous);
+// A line of the current form: the fields, then "v2:" and its link after previous_link.
+std::string current_form_line(const std::vector<std::string>& ten_fields, const std::string& previous_link);
 // The text's lines without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);
 // A line's tab-separated fields, as they stand.
