@@ -112,7 +112,8 @@ std::string cut_field(std::string_view escaped, std::size_t room) {
 // The log opened for appending, the user's own regular file, and locked against every other
 // writer; false with the reason.
 bool open_locked(const std::string& path, unique_fd& fd, std::string& reason) {
-    fd.reset(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Never waiting on a FIFO or a device put in the log's place.
+    fd.reset(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd.valid()) {
         reason = errno == ELOOP ? "a symbolic link, not the log" : system_reason();
         return false;
@@ -123,7 +124,7 @@ bool open_locked(const std::string& path, unique_fd& fd, std::string& reason) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        reason = "not a regular file";
+        reason = not_regular_file_reason(st.st_mode);
         return false;
     }
     if (st.st_uid != ::geteuid()) {
@@ -139,11 +140,12 @@ bool open_locked(const std::string& path, unique_fd& fd, std::string& reason) {
 }
 
 // The count of lines the head names after the line that follows previous_link, or none where
-// the head must stay as it is. A head that names the last line is counted on; any other is checked against
-// the whole log, and is brought up only where a writer left it so (none yet in a log of the
-// older form, one behind by an older build or a crash), never over lines cut off or changed.
+// the head must stay as it is. A head that names the last line is counted on; any other is
+// checked against the whole log, and is brought up only where a writer left it so (none yet in
+// a log of the older form, one behind by an older build or a crash), never over lines cut off
+// or changed.
 std::optional<std::size_t> head_lines_after(int fd, const std::string& path, off_t size,
-                                        const std::string& previous_link) {
+                                            const std::string& previous_link) {
     log_source source;
     source.exists = true;
     source.length = size;

@@ -164,19 +164,21 @@ TEST(CliLogHead, ALogOfTheOlderFormThenTheCurrentOneIsCheckedWhole) {
 }
 
 // A FIFO, a folder or a link in the log's place is refused at once by every reader (a FIFO
-// once kept them waiting for good), naming the log and what it is.
+// once kept them waiting for good) and by the writer, naming the log and what it is.
 TEST(CliLogReader, AFifoAFolderOrALinkIsRefusedAtOnce) {
     struct kind_case {
         const char* name;
         void (*make)(const std::string& path);
         const char* said;
+        const char* writer_said;
     };
     const kind_case kinds[] = {
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "a FIFO, not a regular file"},
-        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder, not a regular file"},
+         "a FIFO, not a regular file", "a FIFO, not a regular file"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder, not a regular file",
+         "Is a directory"},
         {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
-         "a symbolic link, not the log"},
+         "a symbolic link, not the log", "a symbolic link, not the log"},
     };
     for (const kind_case& k : kinds) {
         const logged_bench l(1);
@@ -193,6 +195,15 @@ TEST(CliLogReader, AFifoAFolderOrALinkIsRefusedAtOnce) {
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(r.err, "axt-cli: " + l.b.log() + ": " + k.said + "\n");
         }
+        SCOPED_TRACE(std::string(k.name) + ", the writer");
+        run_options o = l.b.options({"verify", l.b.s.path("missing.txt")});
+        o.timeout_seconds = 20;
+        const run_result w = run_program(o);
+        EXPECT_FALSE(w.timed_out);
+        EXPECT_EQ(w.status, 3);
+        EXPECT_NE(w.err.find("axt-cli: cannot write the programming log: " + l.b.log() + ": " + k.writer_said + "\n"),
+                  std::string::npos)
+            << w.err;
     }
 }
 

@@ -6,6 +6,7 @@
 // The input's first byte says what head lies beside the log: 0 none, 1 the head a writer
 // would leave after the last line, 2 the rest of the input's first line as the head's text.
 // The log is the rest.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -94,7 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.command = "verify";
     entry.failure = std::string(bytes.substr(0, 64));
     std::string error;
-    if (!axt::append_log(entry, error)) __builtin_trap();
+    // The writer holds back the signals that end the program until its line is whole, and
+    // then ends as the signal would: libFuzzer's own SIGALRM waits until it is done.
+    sigset_t alarm, before_set;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, &before_set);
+    const bool appended = axt::append_log(entry, error);
+    pthread_sigmask(SIG_SETMASK, &before_set, nullptr);
+    if (!appended) __builtin_trap();
     const axt::log_check after = checked(log);
     if (after.sound() != before.sound()) __builtin_trap();
     if (before.sound() && (after.head != axt::log_check::head_verdict::names_last ||
