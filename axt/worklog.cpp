@@ -304,7 +304,7 @@ bool append_log(const log_entry& entry, std::string& error) {
     // then shows it.
     const std::string text = (ends_in_lf ? "" : "\n") + line + '\n';
     // A signal waits until the line and its head are both on disk, or both taken back.
-    const signal_hold_scope whole;
+    const signal_hold_inner_scope whole;
     if (!append_whole(fd.get(), st.st_size, text)) {
         error = failed + path + ": " + system_reason();
         return false;

@@ -1,7 +1,8 @@
 // The programming log: whatever the log and its head hold, reading it gives each line once,
 // none longer than the bound, in the bytes the file holds; the check names a line it has read
-// where the chain breaks; and a line appended never mends a log that was not sound nor breaks
-// one that was, and leaves a sound one whole to its new last line.
+// where the chain breaks; and a line appended never mends a log that was not sound (but for a
+// last line that lacked only its line feed) nor breaks one that was, and leaves a sound one
+// whole to its new last line.
 //
 // The input's first byte says what head lies beside the log: 0 none, 1 the head a writer
 // would leave after the last line, 2 the rest of the input's first line as the head's text.
@@ -56,9 +57,26 @@ void check_lines(const std::string& log, std::string_view bytes) {
     if (!read || at != bytes.size()) __builtin_trap();
 }
 
+// The writer holds back the signals that end the program until its line and head are whole,
+// then ends as the signal would: libFuzzer's timer (SIGALRM) must wait until it is done, and
+// reach only this thread, never libFuzzer's own.
+void alarm_mask(int how) {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(how, &alarm, nullptr);
+}
+
 }  // namespace
 
+// Before libFuzzer starts its threads: they inherit SIGALRM blocked.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    alarm_mask(SIG_BLOCK);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    alarm_mask(SIG_UNBLOCK);
     if (size == 0) return 0;
     const std::string folder = state_folder() + "/axt";
     std::error_code ignored;
@@ -95,17 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.command = "verify";
     entry.failure = std::string(bytes.substr(0, 64));
     std::string error;
-    // The writer holds back the signals that end the program until its line is whole, and
-    // then ends as the signal would: libFuzzer's own SIGALRM waits until it is done.
-    sigset_t alarm, before_set;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &alarm, &before_set);
+    alarm_mask(SIG_BLOCK);
     const bool appended = axt::append_log(entry, error);
-    pthread_sigmask(SIG_SETMASK, &before_set, nullptr);
+    alarm_mask(SIG_UNBLOCK);
     if (!appended) __builtin_trap();
     const axt::log_check after = checked(log);
-    if (after.sound() != before.sound()) __builtin_trap();
+    // A last line whole but for its line feed is ended by the line after it: then only a log
+    // that was sound must stay so.
+    const bool ended = bytes.empty() || bytes.back() == '\n';
+    if (after.sound() != before.sound() && (ended || before.sound())) __builtin_trap();
     if (before.sound() && (after.head != axt::log_check::head_verdict::names_last ||
                            after.lines != before.lines + 1))
         __builtin_trap();
