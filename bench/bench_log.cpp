@@ -1,6 +1,6 @@
 // axt-cli log and log --verify on large logs, each the whole program timed from outside: a log
-// of two million lines, one with a field of 60 KiB (kept, cut in the listing) and one with a
-// field of a megabyte (no line of the log, named). Peak memory stays that of one line
+// of two million lines, one with a plan of 60 KiB (kept, cut in the listing) and one with a
+// plan of a megabyte (no line of the log, named). Peak memory stays that of one line
 // whatever the log's size, and no row of the listing is wider than its columns' bound.
 //
 //   bench_log [RUNS]      (default 3; prints medians, and the largest peak memory)
@@ -38,7 +38,7 @@ axt::log_entry entry_number(int i) {
     return e;
 }
 
-// A log of `count` chained lines and its head, the line at `odd_at` with a failure of
+// A log of `count` chained lines and its head, the line at `odd_at` with a plan of
 // `odd_field` bytes.
 void write_log(const std::string& path, int count, int odd_at = -1, std::size_t odd_field = 0) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -47,11 +47,11 @@ void write_log(const std::string& path, int count, int odd_at = -1, std::size_t 
         axt::log_entry e = entry_number(i);
         std::string line;
         if (i == odd_at) {
-            // Written as an older build without the bound would have.
-            e.failure = std::string(odd_field, 'f');
+            // A plan's path as long as the field: written as an older build without the bound
+            // would have, in a column that once set the width of every row.
+            e.plan = "/" + std::string(odd_field - 1, 'p');
             line = "2026-03-01T14:05:09+01:00\t" + e.program + "\t" + e.command + "\t" + e.port +
-                   "\t" + e.plan + "\t" + e.fingerprint + "\tfailed\t0\t\t" + e.failure + "\t" +
-                   link;
+                   "\t" + e.plan + "\t" + e.fingerprint + "\tfailed\t0\t\t\t" + link;
         } else {
             line = axt::log_line_text("2026-03-01T14:05:09+01:00", e, link);
         }
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     report("log --verify, 2000000 lines", runs_of(dir, {"log", "--verify"}, runs, 0, "log --verify"), runs, false);
 
     write_log(log, 1000, 500, 60 * 1024);
-    report("log, a field of 60 KiB", runs_of(dir, {"log"}, runs, 0, "log"), runs, true);
+    report("log, a plan of 60 KiB", runs_of(dir, {"log"}, runs, 0, "log"), runs, true);
     write_log(log, 1000, 500, 1 << 20);
-    report("log, a field of 1 MiB", runs_of(dir, {"log"}, runs, 3, "log"), runs, true);
+    report("log, a plan of 1 MiB", runs_of(dir, {"log"}, runs, 3, "log"), runs, true);
     return 0;
 }
