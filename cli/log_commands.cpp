@@ -162,54 +162,64 @@ std::string break_text(std::size_t line) {
            (line == 1 ? " does not begin the log" : " does not follow line " + std::to_string(line - 1));
 }
 
+std::string lines_text(std::size_t lines) {
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
+// What the check adds to its count where the head is where a writer leaves it.
+std::string head_note(const axt::log_check& c) {
+    const std::string named = std::to_string(c.head_lines);
+    using v = axt::log_check::head_verdict;
+    switch (c.head) {
+    case v::not_yet:
+        return c.lines == 0 ? ""
+                            : "; no head yet, as an older build wrote every line: lines cut off the end would not show";
+    case v::older_build:
+        return "; the head names line " + named + ": the lines after it were appended by an older build";
+    case v::crash:
+        return "; the head names line " + named + ": a crash came between line " +
+               std::to_string(c.current_after_head) + " and the head";
+    default: return "";
+    }
+}
+
+// What is wrong with a head that is not where any writer leaves it.
+std::string head_fault(const axt::log_check& c, const axt::log_source& source) {
+    const std::string named = std::to_string(c.head_lines);
+    using v = axt::log_check::head_verdict;
+    switch (c.head) {
+    case v::missing:
+        return "missing, though the lines are of the current form from line " +
+               std::to_string(c.first_current) + ": lines cut off the end would not show";
+    case v::unreadable: return source.head_reason;
+    case v::ahead:
+        return "names " + lines_text(c.head_lines) + ", the log holds " + lines_text(c.lines) +
+               ": lines were cut off the end";
+    case v::other_line:
+        return "line " + named + " is not the line it names: lines were cut off the end and others "
+               "written, or the head was changed";
+    default:
+        return "names line " + named + ", but lines of the current form follow it up to line " +
+               std::to_string(c.current_after_head) + ", which no writer leaves: the head was put back";
+    }
+}
+
 int verify_log(const std::string& path) {
     axt::log_source source;
     std::string reason;
     if (!axt::open_log(path, source, reason)) return log_unreadable(path, reason);
     const axt::log_check c = axt::check_log(source);
-    const std::string shown_path = escape_controls(path);
-    const std::string head = escape_controls(axt::log_head_path(path));
     if (c.read_failed) return log_unreadable(path, c.reason);
     if (c.broken_at != 0) {
-        message(shown_path + ": " + break_text(c.broken_at) + " (" + c.reason + ")");
+        message(escape_controls(path) + ": " + break_text(c.broken_at) + " (" + c.reason + ")");
         return exit_differs;
     }
-    const std::string count = std::to_string(c.lines) + (c.lines == 1 ? " line" : " lines");
-    const std::string named = std::to_string(c.head_lines);
-    using v = axt::log_check::head_verdict;
-    std::string said;
-    switch (c.head) {
-    case v::names_last: break;
-    case v::not_yet:
-        if (c.lines > 0) said = "; no head yet, as an older build wrote every line: lines cut off the end would not show";
-        break;
-    case v::older_build:
-        said = "; the head names line " + named + ": the lines after it were appended by an older build";
-        break;
-    case v::crash:
-        said = "; the head names line " + named + ": a crash came between line " +
-               std::to_string(c.current_after_head) + " and the head";
-        break;
-    case v::missing:
-        message(head + ": missing, though the lines are of the current form from line " +
-                std::to_string(c.first_current) + ": lines cut off the end would not show");
-        return exit_differs;
-    case v::unreadable:
-        message(head + ": " + source.head_reason);
-        return exit_differs;
-    case v::ahead:
-        message(head + ": names " + named + " lines, the log holds " + count +
-                ": lines were cut off the end");
-        return exit_differs;
-    case v::other_line:
-        message(head + ": line " + named + " is not the line it names: lines were cut off the end and others written, or the head was changed");
-        return exit_differs;
-    case v::behind:
-        message(head + ": names line " + named + ", but lines of the current form follow it up to line " +
-                std::to_string(c.current_after_head) + ", which no writer leaves: the head was put back");
+    if (!c.sound()) {
+        message(escape_controls(axt::log_head_path(path)) + ": " + head_fault(c, source));
         return exit_differs;
     }
-    print(shown_path + ": " + count + ", each following the one before" + said + "\n");
+    print(escape_controls(path) + ": " + lines_text(c.lines) + ", each following the one before" +
+          head_note(c) + "\n");
     return exit_ok;
 }
 
