@@ -75,8 +75,28 @@ int command_info(const arguments&) {
     return exit_ok;
 }
 
+namespace {
+
+// A record can hold what no channel file may (a frequency and offset that transmit off every
+// step): the radio's table is then said and nothing is written, never made into a file that
+// cannot be read back. Its memory is still kept whole by backup.
+bool table_fits_channel_file() {
+    bool fits = true;
+    for (int i = 0; i < axt::channel_count; ++i)
+        if (const std::string fault = axt::channel_row_fault(axt::channel_list[static_cast<std::size_t>(i)]);
+            !fault.empty()) {
+            radio_message(fault + "; Channel " + std::to_string(i));
+            fits = false;
+        }
+    if (!fits) radio_message("no channel file written; backup keeps the memory as it is");
+    return fits;
+}
+
+}  // namespace
+
 int command_read(const arguments& args) {
     if (const int status = read_radio_table(); status != exit_ok) return status;
+    if (!table_fits_channel_file()) return exit_file;
     return save_output(args.value("-o"), axt::channel_file_text(), axt::file_form::text)
                ? exit_ok
                : exit_file;

@@ -102,6 +102,16 @@ TEST(CliRoundTrip, AnImageOfAChannelNoFileMayHoldIsRefused) {
     }
     EXPECT_FALSE(file_exists(txt));
     EXPECT_FALSE(file_exists(csv));
+
+    // A radio holding that record is read, said and not made into a file either.
+    const bench radio(image);
+    const std::string out = radio.s.path("read.txt");
+    const run_result read = radio.cli({"read", "-o", out});
+    EXPECT_EQ(read.status, 3);
+    EXPECT_EQ(read.err, radio.on_radio("Illegal Frequency/Offset Combination; Channel 3\n") +
+                            radio.on_radio("no channel file written; backup keeps the memory as it is\n"));
+    EXPECT_FALSE(file_exists(out));
+    EXPECT_EQ(radio.image(), image);
 }
 
 }  // namespace
