@@ -77,9 +77,9 @@ constexpr std::array<link_backend, 5> backends = {{
      sim_abilities, link_parse_sim, open_sim_link, nullptr, nullptr},
     {"i2c", "i2c:", "i2c:N, i2c:DEVICE", "a Linux I2C adapter (i2c:3 is /dev/i2c-3)", i2c_abilities, link_parse_i2c,
      open_i2c_link, nullptr, i2c_adapters},
-    {"ch341", "ch341:", "ch341:[BUS-PORT][,speed=N]",
-     "a CH341A USB adapter: the one attached, or the one at that USB path (ch341:1-1); its bus at 20, "
-     "100 (default), 400 or 750 kHz",
+    {"ch341", "ch341:", "ch341:[BUS-PORT][,speed=KHZ]",
+     "a CH341A USB adapter: the one attached, or the one at that USB path (ch341:1-1,\n"
+     "as sysfs names it); its bus at KHZ 20, 100 (the default), 400 or 750",
      ch341_abilities, link_parse_ch341, open_ch341_link, ch341_resolve, ch341_adapters},
     {"none", "none", "none", "no port", {}, link_parse_nothing, open_none, nullptr, nullptr},
     {"ppdev", "", "a ppdev device path such as /dev/parport0", "a printer port through ppdev", ppdev_abilities,

@@ -87,7 +87,7 @@ struct link_backend {
     // description holding a '/' (a device path), tried after every prefix.
     std::string_view prefix;
     std::string_view form;    // as messages list it: "sim:PATH[,OPTION]..."
-    std::string_view help;    // what a port of this kind is, for --help
+    std::string_view help;    // what a port of this kind is, for --help (lines of at most 70)
     link_abilities abilities; // what its ports can do at most
     bool (*parse)(std::string_view rest, link_description& description, std::string& error);
     std::unique_ptr<link_port> (*open)(const link_description& description, std::string_view source,

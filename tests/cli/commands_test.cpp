@@ -717,7 +717,7 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     const std::string new_radio = b.s.path("new.bin");
     const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
     const std::string kinds =
-        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=N], none, or a ppdev device path such "
+        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=KHZ], none, or a ppdev device path such "
         "as /dev/parport0)\n";
     const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
     const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing)\n";
