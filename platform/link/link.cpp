@@ -3,7 +3,6 @@
 #include "platform/link/link.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -72,7 +71,7 @@ std::vector<std::string> ch341_adapters() {
 
 // The order is that of the usage errors' list; the kind of a device path comes last, as the
 // parser tries it last.
-constexpr std::array<link_backend, 5> backends = {{
+constexpr link_backend backends[] = {
     {"sim", "sim:", "sim:PATH[,OPTION]...", "the simulated adapter and radio, its memory the image file PATH",
      sim_abilities, link_parse_sim, open_sim_link, nullptr, nullptr},
     {"i2c", "i2c:", "i2c:N, i2c:DEVICE", "a Linux I2C adapter (i2c:3 is /dev/i2c-3)", i2c_abilities, link_parse_i2c,
@@ -84,7 +83,7 @@ constexpr std::array<link_backend, 5> backends = {{
     {"none", "none", "none", "no port", {}, link_parse_nothing, open_none, nullptr, nullptr},
     {"ppdev", "", "a ppdev device path such as /dev/parport0", "a printer port through ppdev", ppdev_abilities,
      link_parse_path, open_ppdev_link, nullptr, ppdev_devices},
-}};
+};
 
 }  // namespace
 
