@@ -713,7 +713,6 @@ TEST(CliPort, NamedOrAsAxtChoseIt) {
 TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     bench b(fresh_radio_image(1024));
     ASSERT_FALSE(file_exists("/dev/i2c-99") || file_exists("/dev/parport1") || file_exists("/dev/parport7"));
-    ASSERT_FALSE(a_ch341_is_attached());
     const std::string new_radio = b.s.path("new.bin");
     const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
     const std::string kinds =
@@ -727,7 +726,7 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         int status;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--port", "i2c:99"}, {}, 4,
          "axt-cli: Port i2c:99 Is Not Available\n"
          "axt-cli: cannot open /dev/i2c-99: no such device (load module i2c-dev)\n"},
@@ -755,12 +754,6 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
          "axt-cli: --port: simulated radio option \"page=4\": a page is 16 or 8 bytes\n" + try_help},
         {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
         {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
-        {{"--port", "ch341:"}, {}, 4,
-         "axt-cli: Port ch341: Is Not Available\n"
-         "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n"},
-        {{"--port", "ch341:1-9,speed=400"}, {}, 4,
-         "axt-cli: Port ch341:1-9,speed=400 Is Not Available\n"
-         "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n"},
         {{"--port", "ch341:1-9,speed=300"}, {}, 2,
          "axt-cli: --port: CH341 adapter option \"speed=300\" is none of speed=20, speed=100, speed=400, "
          "speed=750 (kHz)\n" + try_help},
@@ -776,6 +769,13 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         {{"--port", "LPT3"}, {{"AXT_LPT3", "LPT1"}}, 2,
          "axt-cli: AXT_LPT3: \"LPT1\" names a printer port, not what one is (known: " + kinds + try_help},
     };
+    // Where no adapter is attached (as on a machine without USB), ch341: is no port.
+    if (!a_ch341_is_attached()) {
+        const std::string none_attached = "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n";
+        cases.push_back({{"--port", "ch341:"}, {}, 4, "axt-cli: Port ch341: Is Not Available\n" + none_attached});
+        cases.push_back({{"--port", "ch341:1-9,speed=400"}, {}, 4,
+                         "axt-cli: Port ch341:1-9,speed=400 Is Not Available\n" + none_attached});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? c.env.begin()->second : c.args.back());
         std::vector<std::string> args = c.args;
