@@ -35,6 +35,7 @@
 #include "cli/program_worker.h"
 #include "cli/radio.h"
 #include "cli/radio_log.h"
+#include "platform/link/link.h"
 #include "platform/link/link_description.h"
 #include "platform/os/escape.h"
 #include "platform/os/unique_fd.h"
@@ -353,17 +354,19 @@ bool radio_count(const arguments& args, int& count) {
 }
 
 // What a port reaches, however it is spelled: the file or device its description names (the
-// one a link leads to, by its device and inode where it exists, else by its absolute path),
-// a printer port by what it is bound to; empty for no port.
+// one a link leads to, by its device and inode where it exists, else by its absolute path), a
+// device a kind finds itself by the path that kind names it by ("ch341:1-1"), a printer port by
+// what it is bound to; empty for no port.
 std::string port_reached(const std::string& port) {
     link_description d;
     std::string error;
     if (!link_parse_description(port, d, error)) return port;
-    if (d.kind == link_kind::printer_port) {
+    if (d.names_printer_port()) {
         const std::string bound = lpt_description(d.number);
         return bound == port ? port : port_reached(bound);
     }
     if (d.path.empty()) return {};
+    if (d.backend->resolve != nullptr) return std::string(d.backend->prefix) + d.path;
     struct stat st {};
     if (::stat(d.path.c_str(), &st) == 0)
         return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
@@ -372,14 +375,21 @@ std::string port_reached(const std::string& port) {
 }
 
 // Each port's description sound and each radio named once, however it is spelled; 0, or the
-// usage error's status.
-int ports_usable(const arguments& args) {
+// usage error's status. The ports as the workers take them: a kind that finds its device finds
+// it here, before any worker starts ("ch341:" is the adapter attached, "ch341:1-1").
+int ports_usable(const arguments& args, std::vector<std::string>& ports) {
     std::vector<std::string> reached;
     for (const std::string& port : args.ports) {
         arguments one = args;
         one.options["--port"] = port;
         if (const int status = choose_port(one); status != exit_ok) return status;
-        reached.push_back(port_reached(port));
+        std::string resolved, error;
+        if (!lpt_resolve(axt::printer_port, resolved, error)) return usage_error(escape_controls(error));
+        reached.push_back(port_reached(resolved));
+        // A printer port is what the worker's own AXT_LPTn says.
+        link_description d;
+        const bool printer = link_parse_description(port, d, error) && d.names_printer_port();
+        ports.push_back(printer ? port : resolved);
     }
     for (std::size_t i = 0; i < args.ports.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
@@ -434,7 +444,8 @@ void log_refusal(const arguments& args, const std::string& file, bool loaded) {
 int command_program(const arguments& args) {
     int count = 0;
     if (!radio_count(args, count)) return usage_error("--count: a whole number from 1 up");
-    if (const int status = ports_usable(args); status != exit_ok) return status;
+    std::vector<std::string> ports_found;
+    if (const int status = ports_usable(args, ports_found); status != exit_ok) return status;
     const std::string& file = args.files[0];
     messages_said();  // what follows is this run's refusal, if it is refused
     bool loaded = false, forced = false;
@@ -451,7 +462,7 @@ int command_program(const arguments& args) {
     const int ports = static_cast<int>(args.ports.size());
     for (int i = 0; i < ports; ++i) {
         worker w;
-        w.port = args.ports[static_cast<std::size_t>(i)];
+        w.port = ports_found[static_cast<std::size_t>(i)];
         w.radios = count / ports + (i < count % ports ? 1 : 0);
         w.state = w.radios > 0 ? "starting" : "no radio to program";
         run.workers.push_back(std::move(w));

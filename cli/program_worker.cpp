@@ -20,6 +20,7 @@
 #include "axt/image.h"
 #include "cli/output.h"
 #include "cli/radio.h"
+#include "platform/link/link.h"
 #include "platform/link/link_description.h"
 #include "platform/os/escape.h"
 #include "platform/os/monotonic.h"
@@ -104,8 +105,7 @@ int program_radio(const arguments& port_args, radio_outcome& outcome) {
         written, changes, [](int) { return true; },
         [](int channel) { report({"writing", std::to_string(channel)}); });
     outcome.channels = changes.stored;
-    if (status == exit_interrupted) return changes.stopped();
-    if (status != exit_ok) return status;
+    if (status != exit_ok) return changes.ended(status);
     report({"verifying"});
     return holds_exactly(written);
 }
@@ -122,7 +122,7 @@ bool simulated_radio_taken_out() {
     std::string error;
     struct stat st {};
     return link_parse_description(lpt_description(axt::printer_port), d, error) &&
-           d.kind == link_kind::simulator && ::stat(d.path.c_str(), &st) != 0 && errno == ENOENT;
+           d.backend != nullptr && d.backend->name == "sim" && ::stat(d.path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 // Looks at the port without a message: its link opens (or why not), and a radio's

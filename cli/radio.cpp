@@ -79,7 +79,7 @@ int choose_port(const arguments& args) {
         std::string error;
         if (!link_parse_description(port, d, error))
             return usage_error("--port: " + escape_controls(error));
-        if (d.kind == link_kind::printer_port) {
+        if (d.names_printer_port()) {
             axt::printer_port = d.number;
         } else {
             bind_printer_port(1, "--port", port, port);
@@ -209,14 +209,21 @@ int memory_status(const axt::radio_memory& memory) {
 int read_memory(axt::radio_memory& memory) {
     if (const int status = port_present(); status != exit_ok) return status;
     memory = axt::read_radio_memory();
-    if (!memory.whole()) radio_message(axt::memory_fault(memory));
+    if (!memory.whole()) {
+        radio_message(axt::memory_fault(memory));
+        axt::show_link_fault();
+    }
     return memory_status(memory);
 }
 
 int backup_failed(const std::string& reason, int status) {
     // A backup fails at the radio or at its file.
-    if (status == exit_file) message(reason);
-    else radio_message(reason);
+    if (status == exit_file) {
+        message(reason);
+    } else {
+        radio_message(reason);
+        axt::show_link_fault();
+    }
     message(axt::backup_failed_message);
     return status;
 }
@@ -250,14 +257,24 @@ int radio_changes::stopped() const {
     }
     message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
             std::to_string(channels) + " channels were written");
+    say_how_to_undo();
+    return exit_interrupted;
+}
+
+int radio_changes::ended(int status) const {
+    if (status == exit_interrupted) return stopped();
+    if (status == exit_transfer && changed) say_how_to_undo();
+    return status;
+}
+
+void radio_changes::say_how_to_undo() const {
     if (backup.empty()) {
         message("no backup was taken (--no-backup)");
-        return exit_interrupted;
+        return;
     }
     std::string restore = "axt-cli";
     if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
     message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
-    return exit_interrupted;
 }
 
 int channels_below(std::size_t address) {
@@ -315,12 +332,13 @@ int put_image(const axt::radio_image& written, radio_changes& changes,
     if (wanted(-1)) {
         std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
                     axt::info_block.begin());
-        if (axt::write_info_block() == 0) return exit_transfer;
         changes.changed = true;
+        if (axt::write_info_block() == 0) return exit_transfer;
     }
     return each_channel(axt::writing_format, [&](int i) {
         if (!wanted(i)) return exit_ok;
         if (on_channel) on_channel(i);
+        changes.changed = true;
         if (axt::store_channel_block(i, axt::record_of(written, i)) == 0) return exit_transfer;
         ++changes.stored;
         return exit_ok;

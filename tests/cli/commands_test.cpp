@@ -352,7 +352,8 @@ TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
             if (fast) args.push_back("--fast");
             const run_result r = b.cli(args);
             EXPECT_EQ(r.status, 5);
-            EXPECT_EQ(r.err, b.on_radio(c.message));  // naming the radio's port
+            // Writing had begun: how to undo it is said, here that it cannot be.
+            EXPECT_EQ(r.err, b.on_radio(c.message) + "axt-cli: no backup was taken (--no-backup)\n");
             EXPECT_TRUE(b.image() == image);
         }
     }
@@ -720,7 +721,8 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     const std::string new_radio = b.s.path("new.bin");
     const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
     const std::string kinds =
-        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0)\n";
+        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=KHZ], none, or a ppdev device path such "
+        "as /dev/parport0)\n";
     const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
     const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing)\n";
     struct Case {
@@ -729,17 +731,17 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         int status;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--port", "i2c:99"}, {}, 4,
-         "axt-cli: Printer Port i2c:99 Is Not Available\n"
+         "axt-cli: Port i2c:99 Is Not Available\n"
          "axt-cli: cannot open /dev/i2c-99: no such device (load module i2c-dev)\n"},
         {{"--port", "sim:nodir/x.bin"}, {}, 4,
-         "axt-cli: Printer Port sim:nodir/x.bin Is Not Available\n"
+         "axt-cli: Port sim:nodir/x.bin Is Not Available\n"
          "axt-cli: cannot create simulated radio image nodir/x.bin: No such file or directory\n"},
         {{"--port", "/dev/parport7"}, {}, 4,
-         "axt-cli: Printer Port /dev/parport7 Is Not Available\n"
+         "axt-cli: Port /dev/parport7 Is Not Available\n"
          "axt-cli: cannot open /dev/parport7: no such device (load module ppdev)\n"},
-        {{"--port", "none"}, {}, 4, "axt-cli: Printer Port none Is Not Available\naxt-cli: --port is none: no such port\n"},
+        {{"--port", "none"}, {}, 4, "axt-cli: Port none Is Not Available\naxt-cli: --port is none: no such port\n"},
         // An empty AXT_LPTn is as if it were unset: the port's own ppdev device.
         {{"--port", "LPT2"}, {{"AXT_LPT2", ""}}, 4,
          "axt-cli: Printer Port LPT2 Is Not Available\n"
@@ -757,12 +759,28 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
          "axt-cli: --port: simulated radio option \"page=4\": a page is 16 or 8 bytes\n" + try_help},
         {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
         {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
+        {{"--port", "ch341:1-9,speed=300"}, {}, 2,
+         "axt-cli: --port: CH341 adapter option \"speed=300\" is none of speed=20, speed=100, speed=400, "
+         "speed=750 (kHz)\n" + try_help},
+        {{"--port", "ch341:,fast"}, {}, 2,
+         "axt-cli: --port: CH341 adapter option \"fast\" is none of speed=20, speed=100, speed=400, "
+         "speed=750 (kHz)\n" + try_help},
+        {{"--port", "ch341:1-"}, {}, 2,
+         "axt-cli: --port: ch341: \"1-\" is no USB path; name the adapter as sysfs does (ch341:1-1, ch341:3-2.4)\n" +
+             try_help},
         {{}, {{"AXT_LPT1", "foo"}}, 2, "axt-cli: AXT_LPT1: \"foo\"" + not_a_port + try_help},
         {{}, {{"AXT_LPT1", "sim:" + new_radio + ",flakey=3"}}, 2,
          "axt-cli: AXT_LPT1: unknown simulated radio option \"flakey=3\" " + options + try_help},
         {{"--port", "LPT3"}, {{"AXT_LPT3", "LPT1"}}, 2,
          "axt-cli: AXT_LPT3: \"LPT1\" names a printer port, not what one is (known: " + kinds + try_help},
     };
+    // Where no adapter is attached (as on a machine without USB), ch341: is no port.
+    if (!a_ch341_is_attached()) {
+        const std::string none_attached = "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n";
+        cases.push_back({{"--port", "ch341:"}, {}, 4, "axt-cli: Port ch341: Is Not Available\n" + none_attached});
+        cases.push_back({{"--port", "ch341:1-9,speed=400"}, {}, 4,
+                         "axt-cli: Port ch341:1-9,speed=400 Is Not Available\n" + none_attached});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? c.env.begin()->second : c.args.back());
         std::vector<std::string> args = c.args;
@@ -940,6 +958,50 @@ TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
         }
         ASSERT_EQ(words[0], "axt-cli");
         const run_result restored = b.cli({words.begin() + 1, words.end()}, false);
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_TRUE(b.image() == before);
+    }
+}
+
+// A Write that fails once it has begun writing (the cable pulled) leaves a radio half written:
+// it says how to put it back, as a stopped one does, and that command does it.
+TEST(CliFailures, AWriteThatFailsOnceWritingBeganSaysHowToUndoIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "TABLE" a channel file, "IMAGE" an image
+        int starts;                     // before the cable comes off
+    };
+    const Case cases[] = {
+        {"write", {"write", "TABLE"}, 400},
+        {"write --fast", {"write", "TABLE", "--fast"}, 200},
+        {"restore", {"restore", "IMAGE"}, 400},
+        {"restore --fast", {"restore", "IMAGE", "--fast"}, 200},
+    };
+    std::string before = fresh_radio_image(1024);
+    before[0x100] = '\x42';
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    std::string image = before;
+    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(before, "unplug_after=" + std::to_string(c.starts));
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
+            if (a == "IMAGE") a = b.put("image.bin", image);
+        }
+        const run_result r = b.cli(args);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_FALSE(b.image() == before) << "the cable came off before anything was written";
+        EXPECT_FALSE(b.image() == image) << "the cable came off after everything was written";
+        const auto files = b.backup_files();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string back = "to put the radio back as it was: axt-cli --port " + b.port() + " restore " + files[0];
+        EXPECT_TRUE(r.err.starts_with(b.on_radio("Write Operation Failed; "))) << r.err;
+        EXPECT_TRUE(r.err.ends_with("axt-cli: " + back + "\n")) << r.err;
+        // With the cable back in, the command given puts the radio back.
+        const run_result restored = b.cli({"--port", "sim:" + b.radio(), "restore", files[0]}, false);
         EXPECT_EQ(restored.status, 0) << restored.err;
         EXPECT_TRUE(b.image() == before);
     }
