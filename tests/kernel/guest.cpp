@@ -13,6 +13,7 @@
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/link_conformance.h"
 #include "tests/support/main_shell.h"
+#include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
 
 using namespace testing_support;
@@ -134,6 +135,10 @@ protected:
         write_file(files + "/keys-reason", reason_keys);
         write_file(files + "/keys-read", read_keys);
         std::filesystem::copy_file(build + "/tests/kernel_conformance", files + "/kernel-conformance");
+        std::filesystem::copy_file(build + "/tests/ch341_gadget", files + "/ch341-gadget");
+        std::filesystem::copy_file(build + "/tests/ch341_client", files + "/ch341-client");
+        std::filesystem::copy_file(guest_dir + "/ch341-rig", files + "/ch341-rig");
+        write_file(files + "/fresh.bin", fresh_radio_image(2048));
         boot_status = run_script("sh " + guest_dir + "/boot " + kernel + " " + bin_dir() + " " + work);
         serial = read_file(work + "/serial.log");
         qemu_log = read_file(work + "/qemu.log");
@@ -344,6 +349,17 @@ TEST_F(Guest, PpdevIsOpenedClaimedHeldAndReleased) {
     for (const char* step : {"ppdev-open", "ppdev-held", "ppdev-lines", "ppdev-release"}) {
         ASSERT_EQ(output.status.count(step), 1u) << step;
         EXPECT_EQ(output.status[step], 0) << step << ": " << output.notes[step];
+    }
+}
+
+// The tests' own CH341A on the kernel's USB stack, seen through libusb with packets of the
+// test's own: the rig answers as the chip before the program is judged by it.
+TEST_F(Guest, TheCh341RigAnswersAsTheChipDoes) {
+    for (const char* step : {"open", "version", "endpoints", "page-write", "busy-in-write-cycle",
+                             "ready-after-write-cycle", "wraps-within-page"}) {
+        const std::string name = std::string("ch341-rig-") + step;
+        ASSERT_EQ(output.status.count(name), 1u) << name;
+        EXPECT_EQ(output.status[name], 0) << name << ": " << output.notes[name];
     }
 }
 
