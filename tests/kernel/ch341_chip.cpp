@@ -110,6 +110,7 @@ bool ch341_chip_open(ch341_chip& chip, const std::string& path, std::string_view
 
 std::optional<std::vector<std::uint8_t>> ch341_chip_packet(ch341_chip& chip, std::span<const std::uint8_t> packet) {
     ++chip.counts.packets;
+    chip.counts.packet_bytes += static_cast<unsigned>(packet.size());
     std::vector<std::uint8_t> answer;
     if (packet.empty() || packet[0] != stream_command) {
         ++chip.counts.unknown;
@@ -169,10 +170,10 @@ std::optional<std::vector<std::uint8_t>> ch341_chip_packet(ch341_chip& chip, std
 
 std::string ch341_counts_text(const ch341_counts& c) {
     const std::pair<const char*, unsigned> rows[] = {
-        {"packets", c.packets},   {"answers", c.answers},           {"answer_bytes", c.answer_bytes},
-        {"starts", c.starts},     {"wire_bytes", c.wire_bytes},     {"write_cycles", c.write_cycles},
-        {"unanswered", c.unanswered}, {"delay_us", c.delay_us},     {"unknown", c.unknown},
-        {"speed", c.speed},
+        {"packets", c.packets},       {"packet_bytes", c.packet_bytes}, {"answers", c.answers},
+        {"answer_bytes", c.answer_bytes}, {"starts", c.starts},         {"wire_bytes", c.wire_bytes},
+        {"write_cycles", c.write_cycles}, {"unanswered", c.unanswered}, {"delay_us", c.delay_us},
+        {"unknown", c.unknown},       {"speed", c.speed},
     };
     std::string text;
     for (const auto& [name, value] : rows) text += std::string(name) + " " + std::to_string(value) + "\n";

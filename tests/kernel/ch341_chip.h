@@ -20,6 +20,7 @@ constexpr std::size_t ch341_packet_size = 32;
 // What the chip did since it was opened, for the tests and the benchmark.
 struct ch341_counts {
     unsigned packets = 0;           // command packets taken from bulk OUT
+    unsigned packet_bytes = 0;      // their bytes
     unsigned answers = 0;           // packets whose IN sub-commands produced bytes for bulk IN
     unsigned answer_bytes = 0;      // those bytes
     unsigned starts = 0;            // start conditions, repeated ones included
