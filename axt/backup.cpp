@@ -136,6 +136,7 @@ radio_backup take_backup(radio_memory& m) {
 int backup_radio(radio_memory& m, std::string& path) {
     path = take_backup(m).path;
     if (!path.empty()) return 1;
+    show_link_fault();
     error_panel(backup_failed_message);
     return 0;
 }

@@ -91,9 +91,8 @@ std::string without_folders(const std::string& text) {
 // line on standard error, where it stays whole.
 bool port_present() {
     if (port != 0) return true;
-    const std::string name =
-        printer_port >= 1 && printer_port <= 3 ? lpt_name(printer_port) : std::string("LPT");
-    error_panel("Printer Port " + name + " Is Not Available");
+    const bool printer = printer_port >= 1 && printer_port <= 3;
+    error_panel((printer ? lpt_title(printer_port) : std::string("Printer Port LPT")) + " Is Not Available");
     if (printer_port >= 1 && printer_port <= 3) {
         const std::string why = lpt_missing_reason(printer_port);
         const bool fits = static_cast<int>(why.size()) <= message_limit || !term_is_open();
@@ -146,6 +145,7 @@ int radio_found() { return port_found() == 1 && parse_info_block() == 1 ? 1 : 0;
 int write_info_block() {
     if (write_twice(info_block.data(), info_address, info_length)) return 1;
     error_panel(info_write_failed_message);
+    show_link_fault();
     return 0;
 }
 

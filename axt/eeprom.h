@@ -152,6 +152,9 @@ int channel_at_address(std::size_t address);
 // channel whose record holds it, else write_failed_address_format with the address.
 void show_write_failed(std::size_t address);
 constexpr const char* write_failed_address_format = "Write Operation Failed; Address %03zX";
+// After the message of a transfer that failed: why the chosen port's adapter failed (gone,
+// its reply cut short), naming it, where it says so; nothing else.
+void show_link_fault();
 
 // ---- whole pages, for the fast forms of axt-cli's writes ----------------------------------
 // The 16-byte pages that hold the information block (when `info`) and the records of the

@@ -12,6 +12,7 @@
 #include "axt/eeprom_inner.h"
 #include "axt/file.h"
 #include "platform/kit/kit.h"
+#include "platform/link/link.h"
 
 namespace axt {
 
@@ -304,6 +305,7 @@ int store_channel_block(int number, const channel_block& block) {
     if (number < 0 || number >= radio_channels) return 0;
     if (!write_twice(block.data(), calc_addr(number), static_cast<int>(block.size()))) {
         diagnostic_error(write_failed_message, number);
+        show_link_fault();
         return 0;
     }
     return 1;
@@ -317,13 +319,20 @@ int channel_at_address(std::size_t address) {
     return -1;
 }
 
+void show_link_fault() {
+    if (transfer_link == nullptr) return;
+    if (const std::string fault = transfer_link->fault(); !fault.empty()) error_panel(fault);
+}
+
 void show_write_failed(std::size_t address) {
     if (address >= info_address && address < info_address + info_length) {
         error_panel(info_write_failed_message);
+        show_link_fault();
         return;
     }
     if (const int channel = channel_at_address(address); channel >= 0) {
         diagnostic_error(write_failed_message, channel);
+        show_link_fault();
         return;
     }
     char text[64];
@@ -332,6 +341,7 @@ void show_write_failed(std::size_t address) {
     std::snprintf(text, sizeof text, write_failed_address_format, address);
 #pragma GCC diagnostic pop
     error_panel(text);
+    show_link_fault();
 }
 
 std::vector<std::uint16_t> pages_holding(bool info, const std::vector<int>& channels) {
@@ -379,6 +389,7 @@ int read_channel(int number) {
     channel_block block{};
     if (!fetch_channel_block(number, block)) {
         diagnostic_error(read_failed_message, number);
+        show_link_fault();
         return 0;
     }
     channel_row row{};

@@ -59,8 +59,13 @@ bool bus_piece_write(const std::uint8_t* buf, std::uint16_t addr, int len) {
 
 // ---- on a link that moves the transfers ------------------------------------------------------
 
-// Asks every millisecond until the device, its internal write over, answers again.
+// Whether the link's writes return with the write cycle over, so nothing need wait for it.
+bool write_waits_cycle() { return transfer_link->abilities().write_waits_cycle; }
+
+// Asks every millisecond until the device, its internal write over, answers again; at once
+// where the link waited out the write cycle itself.
 bool adapter_read_back(std::uint16_t address, std::uint8_t* buf, int len) {
+    if (write_waits_cycle()) return transfer_link->read(address, buf, len);
     for (unsigned waited = 0; waited < poll_limit_ms; waited += poll_interval_ms) {
         dos_delay_ms(poll_interval_ms);
         if (transfer_link->read(address, buf, len)) return true;
@@ -103,9 +108,11 @@ bool adapter_poll_until_ready(std::uint16_t address) {
     return false;
 }
 
-// One page write and the wait for its write cycle; nothing read back.
+// One page write and the wait for its write cycle (none where the link waited it out); nothing
+// read back.
 bool write_page(const std::uint8_t* buf, std::uint16_t addr, int len) {
-    if (transfer_link != nullptr) return transfer_link->write(addr, buf, len) && adapter_poll_until_ready(addr);
+    if (transfer_link != nullptr)
+        return transfer_link->write(addr, buf, len) && (write_waits_cycle() || adapter_poll_until_ready(addr));
     return bus_write(addr, buf, len) && bus_poll_until_ready(addr);
 }
 

@@ -183,12 +183,16 @@ int memory_status(const axt::radio_memory& memory) {
 int read_memory(axt::radio_memory& memory) {
     if (axt::port_found() == 0) return exit_no_radio;
     memory = axt::read_radio_memory();
-    if (!memory.whole()) message(axt::memory_fault(memory));
+    if (!memory.whole()) {
+        message(axt::memory_fault(memory));
+        axt::show_link_fault();
+    }
     return memory_status(memory);
 }
 
 int backup_failed(const std::string& reason, int status) {
     message(reason);
+    axt::show_link_fault();
     message(axt::backup_failed_message);
     return status;
 }

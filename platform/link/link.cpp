@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/link/link_ch341.h"
 #include "platform/link/link_i2c.h"
 #include "platform/link/link_ppdev.h"
 #include "platform/link/link_sim.h"
@@ -26,6 +27,9 @@ std::unique_ptr<link_port> open_none(const link_description&, std::string_view s
 constexpr link_abilities line_level{true, false, 0, 0};
 // An I2C adapter at its best: a device's 256 bytes read at once, an SMBus block written.
 constexpr link_abilities transfer_level{false, true, 256, 32};
+// The CH341A: a device's 256 bytes read in one exchange, a whole page written and its write
+// cycle waited out in the adapter's stream.
+constexpr link_abilities stream_level{false, true, 256, 16, true};
 
 // The description read, or the message that names its source and the bad part.
 bool read_description(std::string_view text, std::string_view source, link_description& d,
@@ -42,9 +46,10 @@ bool read_description(std::string_view text, std::string_view source, link_descr
 
 }  // namespace
 
-const std::array<link_backend, 4> link_backends = {{
+const std::array<link_backend, 5> link_backends = {{
     {link_kind::simulator, "sim", line_level, open_sim_link},
     {link_kind::i2c, "i2c", transfer_level, open_i2c_link},
+    {link_kind::ch341, "ch341", stream_level, open_ch341_link},
     {link_kind::ppdev, "ppdev", line_level, open_ppdev_link},
     {link_kind::none, "none", {}, open_none},
 }};

@@ -8,8 +8,8 @@
 // - line level (ppdev, the simulator): the data register, whose bits 0 and 1 pull the bus
 //   clock and data lines low, and the status register, whose bit 7 reads the data line;
 //   the two-wire bus is driven on them bit by bit;
-// - transfer level (i2c-dev): whole EEPROM transfers by EEPROM address (0x000..0x7FF), in
-//   pieces of at most the sizes the port gives.
+// - transfer level (i2c-dev, the CH341A through libusb): whole EEPROM transfers by EEPROM
+//   address (0x000..0x7FF), in pieces of at most the sizes the port gives.
 #pragma once
 
 #include <array>
@@ -25,6 +25,9 @@ struct link_abilities {
     bool transfers = false;  // whole EEPROM transfers
     int largest_read = 0;    // transfers: the most bytes one read transfer moves
     int largest_write = 0;   // transfers: the most bytes one write transfer moves
+    // transfers: a write returns once the EEPROM's write cycle is over (the adapter waits or
+    // polls it in its own stream), so the device answers again at once.
+    bool write_waits_cycle = false;
 };
 
 class link_port {
@@ -56,6 +59,9 @@ public:
     virtual bool read(std::uint16_t address, std::uint8_t* buf, int len);
     virtual bool write(std::uint16_t address, const std::uint8_t* buf, int len);
     virtual bool probe(std::uint16_t address);
+    // Why transfers failed beyond a missing acknowledge (the adapter gone, a reply cut short),
+    // naming the adapter; empty when none did. Once it is said, every transfer fails.
+    virtual std::string fault() const { return {}; }
 
 protected:
     link_port() = default;
@@ -79,7 +85,7 @@ struct link_backend {
     std::unique_ptr<link_port> (*open)(const link_description& description, std::string_view source,
                                        std::string& error);
 };
-extern const std::array<link_backend, 4> link_backends;
+extern const std::array<link_backend, 5> link_backends;
 
 // The back end of a kind of port; nullptr for a description that names a printer port.
 const link_backend* link_backend_of(link_kind kind);

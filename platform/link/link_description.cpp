@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::string_view sim_prefix = "sim:";
 constexpr std::string_view i2c_prefix = "i2c:";
+constexpr std::string_view ch341_prefix = "ch341:";
+constexpr std::string_view ch341_speeds = "speed=20, speed=100, speed=400, speed=750";
 constexpr std::string_view known_options =
     "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing";
 
@@ -105,10 +107,56 @@ bool parse_i2c(std::string_view spec, link_description& d, std::string& error) {
     return true;
 }
 
+// "BUS-PORT[.PORT]...", as sysfs names a USB device: numbers joined by one '-' then dots.
+bool is_usb_path(std::string_view path) {
+    const auto dash = path.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == path.size()) return false;
+    if (path.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos) return false;
+    bool digit_before = false;
+    for (const char c : path.substr(dash + 1)) {
+        if (c == '.' && digit_before) {
+            digit_before = false;
+        } else if (c >= '0' && c <= '9') {
+            digit_before = true;
+        } else {
+            return false;
+        }
+    }
+    return digit_before;
+}
+
+// "[BUS-PORT[.PORT]...][,speed=N]".
+bool parse_ch341(std::string_view spec, link_description& d, std::string& error) {
+    const auto comma = spec.find(',');
+    d.path = std::string(spec.substr(0, comma));
+    if (!d.path.empty() && !is_usb_path(d.path)) {
+        error = "ch341: " + quoted(d.path) +
+                " is no USB path; name the adapter as sysfs does (ch341:1-1, ch341:3-2.4)";
+        return false;
+    }
+    for (auto rest = spec.substr(comma == std::string_view::npos ? spec.size() : comma); !rest.empty();) {
+        rest.remove_prefix(1);  // the comma
+        const auto next = rest.find(',');
+        const std::string_view option = rest.substr(0, next);
+        unsigned khz = 0;
+        constexpr std::string_view speed = "speed=";
+        if (!option.starts_with(speed) || !parse_unsigned(option.substr(speed.size()), khz) ||
+            (khz != 20 && khz != 100 && khz != 400 && khz != 750)) {
+            error = "CH341 adapter option " + quoted(option) + " is none of " + std::string(ch341_speeds) +
+                    " (kHz)";
+            return false;
+        }
+        d.speed_khz = khz;
+        rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::string_view link_known_backends =
-    "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0";
+    "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=N], none, or a ppdev device path such "
+    "as /dev/parport0";
 
 bool link_parse_description(std::string_view text, link_description& d, std::string& error) {
     d = link_description{};
@@ -124,6 +172,10 @@ bool link_parse_description(std::string_view text, link_description& d, std::str
     if (text.starts_with(i2c_prefix)) {
         d.kind = link_kind::i2c;
         return parse_i2c(text.substr(i2c_prefix.size()), d, error);
+    }
+    if (text.starts_with(ch341_prefix)) {
+        d.kind = link_kind::ch341;
+        return parse_ch341(text.substr(ch341_prefix.size()), d, error);
     }
     if (text == "none") {
         d.kind = link_kind::none;

@@ -4,6 +4,8 @@
 //   LPT1..LPT3                 that printer port (axt-cli's --port only)
 //   sim:PATH[,OPTION]...       the simulated adapter and radio, its image at PATH
 //   i2c:N, i2c:DEVICE          a Linux I2C adapter (i2c:3 is /dev/i2c-3)
+//   ch341:[BUS-PORT[.PORT]...][,speed=N]   a CH341A USB adapter: the one attached, or the
+//                              one at that USB path; its bus at 20, 100 (default), 400 or 750 kHz
 //   none                       no port
 //   a path holding "/"         that ppdev device
 #pragma once
@@ -30,13 +32,15 @@ struct sim_options {
     unsigned page_size = 16;           // 8 or 16
 };
 
-enum class link_kind { printer_port, simulator, i2c, none, ppdev };
+enum class link_kind { printer_port, simulator, i2c, ch341, none, ppdev };
 
 struct link_description {
     link_kind kind = link_kind::none;
     int number = 0;    // printer_port: 1..3
-    std::string path;  // the simulated radio's image, the I2C adapter's or the ppdev device
+    std::string path;  // the simulated radio's image, the I2C adapter's or the ppdev device, the
+                       // CH341A's USB path ("1-1"; empty: the one attached)
     sim_options sim;   // simulator
+    unsigned speed_khz = 100;  // CH341A: its bus speed, 20, 100, 400 or 750
 };
 
 // What a port may be, as a message lists the kinds (a description may also name one of the

@@ -50,6 +50,10 @@ void release_printer_ports();
 // The operator's name of port n, for messages: "LPT1".."LPT3", or the name it was bound
 // under (axt-cli's --port).
 std::string lpt_name(int n);
+// What messages call port n: "Printer Port LPT1", or "Port i2c:3" when it is bound under a name
+// that is no printer port's (axt-cli's --port), so a port is never called a printer port when
+// it is not one.
+std::string lpt_title(int n);
 // Why port n (1..3) is missing from the table, for the operator; empty when it is not.
 std::string lpt_missing_reason(int n);
 // Whether port n's description is one that may be opened: false with the message naming

@@ -87,6 +87,12 @@ std::string lpt_name(int n) {
     return "LPT" + std::to_string(n);
 }
 
+std::string lpt_title(int n) {
+    const printer_port_binding* b = binding_of(n);
+    if (b != nullptr && !b->name.empty()) return "Port " + b->name;
+    return "Printer Port LPT" + std::to_string(n);
+}
+
 std::string lpt_missing_reason(int n) {
     const printer_port_binding* b = binding_of(n);
     if (b == nullptr) return "LPT" + std::to_string(n) + ": no such printer port";

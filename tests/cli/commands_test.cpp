@@ -712,10 +712,12 @@ TEST(CliPort, NamedOrAsAxtChoseIt) {
 TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     bench b(fresh_radio_image(1024));
     ASSERT_FALSE(file_exists("/dev/i2c-99") || file_exists("/dev/parport1") || file_exists("/dev/parport7"));
+    ASSERT_FALSE(a_ch341_is_attached());
     const std::string new_radio = b.s.path("new.bin");
     const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
     const std::string kinds =
-        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, none, or a ppdev device path such as /dev/parport0)\n";
+        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=N], none, or a ppdev device path such "
+        "as /dev/parport0)\n";
     const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
     const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing)\n";
     struct Case {
@@ -726,15 +728,15 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     };
     const Case cases[] = {
         {{"--port", "i2c:99"}, {}, 4,
-         "axt-cli: Printer Port i2c:99 Is Not Available\n"
+         "axt-cli: Port i2c:99 Is Not Available\n"
          "axt-cli: cannot open /dev/i2c-99: no such device (load module i2c-dev)\n"},
         {{"--port", "sim:nodir/x.bin"}, {}, 4,
-         "axt-cli: Printer Port sim:nodir/x.bin Is Not Available\n"
+         "axt-cli: Port sim:nodir/x.bin Is Not Available\n"
          "axt-cli: cannot create simulated radio image nodir/x.bin: No such file or directory\n"},
         {{"--port", "/dev/parport7"}, {}, 4,
-         "axt-cli: Printer Port /dev/parport7 Is Not Available\n"
+         "axt-cli: Port /dev/parport7 Is Not Available\n"
          "axt-cli: cannot open /dev/parport7: no such device (load module ppdev)\n"},
-        {{"--port", "none"}, {}, 4, "axt-cli: Printer Port none Is Not Available\naxt-cli: --port is none: no such port\n"},
+        {{"--port", "none"}, {}, 4, "axt-cli: Port none Is Not Available\naxt-cli: --port is none: no such port\n"},
         // An empty AXT_LPTn is as if it were unset: the port's own ppdev device.
         {{"--port", "LPT2"}, {{"AXT_LPT2", ""}}, 4,
          "axt-cli: Printer Port LPT2 Is Not Available\n"
@@ -752,6 +754,21 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
          "axt-cli: --port: simulated radio option \"page=4\": a page is 16 or 8 bytes\n" + try_help},
         {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
         {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
+        {{"--port", "ch341:"}, {}, 4,
+         "axt-cli: Port ch341: Is Not Available\n"
+         "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n"},
+        {{"--port", "ch341:1-9,speed=400"}, {}, 4,
+         "axt-cli: Port ch341:1-9,speed=400 Is Not Available\n"
+         "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n"},
+        {{"--port", "ch341:1-9,speed=300"}, {}, 2,
+         "axt-cli: --port: CH341 adapter option \"speed=300\" is none of speed=20, speed=100, speed=400, "
+         "speed=750 (kHz)\n" + try_help},
+        {{"--port", "ch341:,fast"}, {}, 2,
+         "axt-cli: --port: CH341 adapter option \"fast\" is none of speed=20, speed=100, speed=400, "
+         "speed=750 (kHz)\n" + try_help},
+        {{"--port", "ch341:1-"}, {}, 2,
+         "axt-cli: --port: ch341: \"1-\" is no USB path; name the adapter as sysfs does (ch341:1-1, ch341:3-2.4)\n" +
+             try_help},
         {{}, {{"AXT_LPT1", "foo"}}, 2, "axt-cli: AXT_LPT1: \"foo\"" + not_a_port + try_help},
         {{}, {{"AXT_LPT1", "sim:" + new_radio + ",flakey=3"}}, 2,
          "axt-cli: AXT_LPT1: unknown simulated radio option \"flakey=3\" " + options + try_help},

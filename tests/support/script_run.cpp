@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,24 @@ void write_file(const std::string& path, const std::string& bytes) {
 bool file_exists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> attached_ch341_paths() {
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/bus/usb/devices", ec)) {
+        const std::string dir = entry.path().string();
+        const auto first_line = [&](const char* name) {
+            std::ifstream in(dir + "/" + name);
+            std::string line;
+            std::getline(in, line);
+            return line;
+        };
+        if (first_line("idVendor") == "1a86" && first_line("idProduct") == "5512")
+            paths.push_back(entry.path().filename().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 run_result run_program(const run_options& o) {

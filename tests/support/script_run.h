@@ -52,6 +52,10 @@ std::string src_dir();  // the source tree (AXT_SRC)
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The USB paths ("1-1") of the CH341A adapters in I2C mode (1a86:5512) attached, as sysfs
+// lists them, in order.
+std::vector<std::string> attached_ch341_paths();
+inline bool a_ch341_is_attached() { return !attached_ch341_paths().empty(); }
 std::vector<screen_dump> parse_dumps(const std::string& text);
 std::string utf8(const std::u32string& s);
 std::u32string decode_utf8(const std::string& s);
