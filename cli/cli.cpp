@@ -15,6 +15,7 @@
 #include "cli/output.h"
 #include "cli/radio.h"
 #include "platform/kit/kit.h"
+#include "platform/link/link.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/signal_hold.h"
 
@@ -143,9 +144,20 @@ std::string help_text() {
     }
     text +=
         "  axt-cli --help | --version\n"
-        "PORT is LPT1, LPT2 or LPT3 (as AXT_LPT1..AXT_LPT3 say) or a value such as\n"
-        "sim:radio.bin, /dev/parport0, i2c:3 or none; the default is the port axt has\n"
-        "chosen.\n"
+        "PORT is LPT1, LPT2 or LPT3 (as AXT_LPT1..AXT_LPT3 say; the default is the port axt has\n"
+        "chosen), or what a port is:\n";
+    for (const link_backend& b : link_backends) {
+        text += "    ";
+        text += b.form;
+        for (std::string_view help = b.help; !help.empty();) {
+            const std::size_t end = std::min(help.find('\n'), help.size());
+            text += "\n        ";
+            text += help.substr(0, end);
+            help.remove_prefix(std::min(end + 1, help.size()));
+        }
+        text += '\n';
+    }
+    text +=
         "A CSV file's names, comments, skip marks, powers and NFM are not kept: each kind is\n"
         "said on standard error; --strict refuses such a file instead.\n"
         "RANGES are transmit bands in MHz, comma-separated (144-148,430-440); without\n"
@@ -153,8 +165,9 @@ std::string help_text() {
         "restore and program refuse a table that transmits outside them; --force writes it\n"
         "anyway.\n"
         "Exit status: 0 success, exactly as said; 1 verify or diff found differences,\n"
-        "check findings, or log --verify a line that does not follow; 2 usage (a port of no known kind, a bad simulator option or\n"
-        "--allow included); 3 a file (the bands file included) cannot be read, parsed or\n"
+        "check findings, or log --verify a line that does not follow; 2 usage (a port of no\n"
+        "known kind, a bad port option, ch341: with several adapters attached or --allow\n"
+        "included); 3 a file (the bands file included) cannot be read, parsed or\n"
         "written; 4 the port cannot be opened or no radio answers; 5 a transfer failed\n"
         "(program: a radio failed, the others programmed);\n"
         "6 the table does not fit the radio or the image, or restore's image is not the\n"
@@ -171,6 +184,8 @@ std::string help_text() {
 //   command NAME SUMMARY
 //   file    NAME METAVARIABLE EXTENSIONS          the command's file arguments, in order
 //   option  NAME OPTION [METAVARIABLE EXTENSIONS]  the last two for an option with a value
+//   port    WORD SUMMARY                           a value --port is offered: a printer port, a
+//                                                  kind's prefix, a port attached now
 // EXTENSIONS are the file names offered, by extension, space-separated, lower case; empty:
 // any file (or, for an option's value, none). The metavariables are the synopsis's.
 
@@ -248,6 +263,13 @@ std::string completion_table() {
             record({"option", c.name, name, metavariable, extensions_of(metavariable)});
         }
     }
+    for (const std::string_view lpt : {"LPT1", "LPT2", "LPT3"}) record({"port", lpt, "printer port"});
+    // Each kind whose description has parts, by its prefix; then the ports there are now.
+    for (const link_backend& b : link_backends)
+        if (b.prefix.ends_with(':')) record({"port", b.prefix, b.form});
+    for (const link_backend& b : link_backends)
+        if (b.attached != nullptr)
+            for (const std::string& port : b.attached()) record({"port", port, "attached"});
     return table;
 }
 

@@ -31,7 +31,9 @@
 #include "cli/program_worker.h"
 #include "cli/radio.h"
 #include "cli/radio_log.h"
+#include "platform/link/link_description.h"
 #include "platform/os/unique_fd.h"
+#include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
 
 namespace cli {
@@ -345,16 +347,28 @@ bool radio_count(const arguments& args, int& count) {
     return ec == std::errc() && end == text.data() + text.size() && count >= 1;
 }
 
-// Each port's description sound and named once; 0, or the usage error's status.
-int ports_usable(const arguments& args) {
-    for (std::size_t i = 0; i < args.ports.size(); ++i) {
-        const std::string& port = args.ports[i];
-        if (std::find(args.ports.begin(), args.ports.begin() + static_cast<std::ptrdiff_t>(i),
-                      port) != args.ports.begin() + static_cast<std::ptrdiff_t>(i))
-            return usage_error("program: port " + port + " named twice");
+// Each port's description sound and its port named once, however it is spelt: 0, or the
+// usage error's status. The ports as the workers take them: a kind that finds its device found
+// here, before any worker starts ("ch341:" is the adapter attached, "ch341:1-1").
+int ports_usable(const arguments& args, std::vector<std::string>& ports) {
+    std::vector<std::string> identities;
+    for (const std::string& port : args.ports) {
         arguments one = args;
         one.options["--port"] = port;
         if (const int status = choose_port(one); status != exit_ok) return status;
+        std::string resolved, identity, error;
+        if (!lpt_resolve(axt::printer_port, resolved, identity, error)) return usage_error(error);
+        const auto same = std::find(identities.begin(), identities.end(), identity);
+        if (same != identities.end()) {
+            const std::string& earlier = args.ports[static_cast<std::size_t>(same - identities.begin())];
+            return usage_error("program: port " + port + " named twice" +
+                               (earlier == port ? std::string() : " (as " + earlier + ")"));
+        }
+        identities.push_back(identity);
+        // A printer port is what the worker's own AXT_LPTn says.
+        link_description d;
+        const bool printer = link_parse_description(port, d, error) && d.names_printer_port();
+        ports.push_back(printer ? port : resolved);
     }
     return exit_ok;
 }
@@ -364,7 +378,8 @@ int ports_usable(const arguments& args) {
 int command_program(const arguments& args) {
     int count = 0;
     if (!radio_count(args, count)) return usage_error("--count: a whole number from 1 up");
-    if (const int status = ports_usable(args); status != exit_ok) return status;
+    std::vector<std::string> ports_found;
+    if (const int status = ports_usable(args, ports_found); status != exit_ok) return status;
     const std::string& file = args.files[0];
     if (!load_table(file)) return exit_file;
     if (!table_held_exactly(file)) return exit_capacity;
@@ -381,7 +396,7 @@ int command_program(const arguments& args) {
     const int ports = static_cast<int>(args.ports.size());
     for (int i = 0; i < ports; ++i) {
         worker w;
-        w.port = args.ports[static_cast<std::size_t>(i)];
+        w.port = ports_found[static_cast<std::size_t>(i)];
         w.radios = count / ports + (i < count % ports ? 1 : 0);
         w.state = w.radios > 0 ? "starting" : "no radio to program";
         run.workers.push_back(std::move(w));

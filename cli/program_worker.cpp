@@ -101,8 +101,7 @@ int program_radio(const arguments& port_args, radio_outcome& outcome) {
         written, changes, [](int) { return true; },
         [](int channel) { report({"writing", std::to_string(channel)}); });
     outcome.channels = changes.stored;
-    if (status == exit_interrupted) return changes.stopped();
-    if (status != exit_ok) return status;
+    if (status != exit_ok) return changes.ended(status);
     report({"verifying"});
     return holds_exactly(written);
 }

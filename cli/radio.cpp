@@ -76,7 +76,7 @@ int choose_port(const arguments& args) {
         link_description d;
         std::string error;
         if (!link_parse_description(port, d, error)) return usage_error("--port: " + error);
-        if (d.kind == link_kind::printer_port) {
+        if (d.names_printer_port()) {
             axt::printer_port = d.number;
         } else {
             bind_printer_port(1, "--port", port, port);
@@ -216,14 +216,24 @@ int radio_changes::stopped() const {
     }
     message(std::string(command) + " stopped after " + std::to_string(written) + " of " +
             std::to_string(channels) + " channels were written");
+    say_how_to_undo();
+    return exit_interrupted;
+}
+
+int radio_changes::ended(int status) const {
+    if (status == exit_interrupted) return stopped();
+    if (status == exit_transfer && changed) say_how_to_undo();
+    return status;
+}
+
+void radio_changes::say_how_to_undo() const {
     if (backup.empty()) {
         message("no backup was taken (--no-backup)");
-        return exit_interrupted;
+        return;
     }
     std::string restore = "axt-cli";
     if (args.has("--port")) restore += " --port " + shell_word(args.value("--port"));
     message("to put the radio back as it was: " + restore + " restore " + shell_word(backup));
-    return exit_interrupted;
 }
 
 int channels_below(std::size_t address) {
@@ -281,12 +291,13 @@ int put_image(const axt::radio_image& written, radio_changes& changes,
     if (wanted(-1)) {
         std::copy_n(written.begin() + axt::info_address, axt::info_block.size(),
                     axt::info_block.begin());
-        if (axt::write_info_block() == 0) return exit_transfer;
         changes.changed = true;
+        if (axt::write_info_block() == 0) return exit_transfer;
     }
     return each_channel(axt::writing_format, [&](int i) {
         if (!wanted(i)) return exit_ok;
         if (on_channel) on_channel(i);
+        changes.changed = true;
         if (axt::store_channel_block(i, axt::record_of(written, i)) == 0) return exit_transfer;
         ++changes.stored;
         return exit_ok;

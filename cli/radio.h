@@ -59,19 +59,25 @@ int backup_failed(const std::string& reason, int status);
 std::string shell_word(const std::string& word);
 
 // How far a command that writes the radio (write, restore, program) has changed it, told when
-// a signal stops it: the channels written, and the command that puts back what the backup
-// holds (on the port args' --port names).
+// a signal stops it or a transfer fails once writing began: the channels written, and the
+// command that puts back what the backup holds (on the port args' --port names).
 struct radio_changes {
     std::string_view command;  // "write", "restore" or "program"
     const arguments& args;
     std::string backup;        // the backup's full path; empty when none was taken
-    bool changed = false;      // a byte of the radio has been written
+    bool changed = false;      // a byte of the radio may have been written
     int written = 0;           // channels written
     int channels = 0;          // of those the command would write
     int stored = 0;            // records that went in (not those skipped as equal)
 
     // Says where the command stopped; exit_interrupted.
     int stopped() const;
+    // The command's status, said: where it stopped (exit_interrupted), or after a failed
+    // transfer (exit_transfer) once writing began, how to put the radio back.
+    int ended(int status) const;
+
+private:
+    void say_how_to_undo() const;
 };
 
 // Puts `written` into the radio as a Write does, under the progress line: the information

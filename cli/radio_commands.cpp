@@ -135,7 +135,7 @@ int write_table(const arguments& args, radio_log& log) {
         return !changed_only || differs(i);
     });
     log.entry.channels = changes.stored;
-    return status == exit_interrupted ? changes.stopped() : status;
+    return changes.ended(status);
 }
 
 // The radio's bytes against those a Write of the table would leave there.
@@ -237,7 +237,7 @@ int restore_image(const arguments& args, radio_log& log) {
             if (differs(at) || differs(at + piece)) pages.push_back(static_cast<std::uint16_t>(at));
         const int status = write_fast(image, pages, changes, changed_channels_below, false);
         log.entry.channels = changes.written;
-        return status == exit_interrupted ? changes.stopped() : status;
+        return changes.ended(status);
     }
     for (std::size_t at = 0; at < image.size(); at += piece) {
         if (interrupted()) return changes.stopped();
@@ -248,7 +248,7 @@ int restore_image(const arguments& args, radio_log& log) {
             const auto a = static_cast<std::uint16_t>(i);
             if (!axt::with_one_retry(axt::block_write, &image[i], a, 1)) {
                 axt::show_write_failed(i);
-                return exit_transfer;
+                return changes.ended(exit_transfer);
             }
         }
         if (axt::channel_at_address(at) >= 0) ++changes.written;

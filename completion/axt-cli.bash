@@ -1,7 +1,8 @@
 # bash completion for axt-cli.
 # The commands, their options and the files each takes come from axt-cli's own command table
-# (`axt-cli --complete-table`, asked at each Tab), so a new command needs no change here; the
-# ports are the three printer ports, the devices that exist and the simulated radio.
+# (`axt-cli --complete-table`, asked at each Tab), so a new command or kind of port needs no
+# change here; so do the ports offered: the printer ports, each kind's prefix and the ports
+# attached now.
 
 # The word being completed and the words before it, with the pieces that bash splits at ':'
 # and '=' (sim:radio.bin, --port=LPT1) joined again. Sets _axt_cli_words, _axt_cli_cword and
@@ -42,20 +43,18 @@ _axt_cli_files() {
     done < <(compgen -f -- "$1")
 }
 
+# The value of --port: what the table offers (the printer ports, each kind's prefix, the ports
+# attached now), and after sim: the image files.
 _axt_cli_ports() {
-    local cur=$1 p
+    local cur=$1
     if [[ $cur == sim:* ]]; then
         local base=${cur#sim:}
         _axt_cli_files "$base" ""
         COMPREPLY=("${COMPREPLY[@]/#/sim:}")
         return
     fi
-    local -a ports=(LPT1 LPT2 LPT3 sim:)
-    for p in /dev/parport* /dev/i2c-*; do
-        [[ -e $p ]] && ports+=("$p")
-    done
-    COMPREPLY=($(compgen -W "${ports[*]}" -- "$cur"))
-    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == sim: ]] && compopt -o nospace 2>/dev/null
+    COMPREPLY=($(compgen -W "${_axt_cli_port_words[*]}" -- "$cur"))
+    [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *: ]] && compopt -o nospace 2>/dev/null
 }
 
 _axt_cli() {
@@ -66,10 +65,12 @@ _axt_cli() {
     local -a commands=()
     local -A summary=() takes_value=([--port]=PORT) options_of=() option_extensions=()
     local -A file_extensions=() file_count=()
+    local -a _axt_cli_port_words=()
     local kind name a b c n
     while IFS=$'\t' read -r kind name a b c; do
         case $kind in
         command) commands+=("$name") ;;
+        port) _axt_cli_port_words+=("$name") ;;
         file)
             n=${file_count[$name]:-0}
             file_extensions[$name:$n]=$b

@@ -2,6 +2,9 @@
 // register and the line trace.
 #include "platform/link/link.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
 #include <vector>
 
 #include "platform/link/link_ch341.h"
@@ -24,13 +27,6 @@ std::unique_ptr<link_port> open_none(const link_description&, std::string_view s
     return nullptr;
 }
 
-constexpr link_abilities line_level{true, false, 0, 0};
-// An I2C adapter at its best: a device's 256 bytes read at once, an SMBus block written.
-constexpr link_abilities transfer_level{false, true, 256, 32};
-// The CH341A: a device's 256 bytes read in one exchange, a whole page written and its write
-// cycle waited out in the adapter's stream.
-constexpr link_abilities stream_level{false, true, 256, 16, true};
-
 // The description read, or the message that names its source and the bad part.
 bool read_description(std::string_view text, std::string_view source, link_description& d,
                       std::string& error) {
@@ -38,38 +34,89 @@ bool read_description(std::string_view text, std::string_view source, link_descr
         error = std::string(source) + ": " + error;
         return false;
     }
-    if (d.kind != link_kind::printer_port) return true;
+    if (!d.names_printer_port()) return true;
     error = std::string(source) + ": \"" + std::string(text) +
-            "\" names a printer port, not what one is (known: " + std::string(link_known_backends) + ")";
+            "\" names a printer port, not what one is (known: " + link_known_backends() + ")";
     return false;
 }
 
-}  // namespace
-
-const std::array<link_backend, 5> link_backends = {{
-    {link_kind::simulator, "sim", line_level, open_sim_link},
-    {link_kind::i2c, "i2c", transfer_level, open_i2c_link},
-    {link_kind::ch341, "ch341", stream_level, open_ch341_link},
-    {link_kind::ppdev, "ppdev", line_level, open_ppdev_link},
-    {link_kind::none, "none", {}, open_none},
-}};
-
-const link_backend* link_backend_of(link_kind kind) {
-    for (const link_backend& b : link_backends)
-        if (b.kind == kind) return &b;
-    return nullptr;
+// A path as the file system knows it, so that two spellings of one file are one.
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    const auto p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
 }
 
+// The devices of ppdev and i2c-dev there are, as descriptions of their kinds.
+std::vector<std::string> devices_named(std::string_view pattern_folder, std::string_view stem,
+                                       std::string_view described_as) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(pattern_folder), ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(stem) || name.size() == stem.size() ||
+            name.find_first_not_of("0123456789", stem.size()) != std::string::npos)
+            continue;
+        found.push_back(std::string(described_as) + (described_as.empty() ? e.path().string() : name.substr(stem.size())));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+std::vector<std::string> ppdev_devices() { return devices_named("/dev", "parport", ""); }
+std::vector<std::string> i2c_adapters() { return devices_named("/dev", "i2c-", "i2c:"); }
+std::vector<std::string> ch341_adapters() {
+    std::vector<std::string> ports = ch341_attached();
+    for (std::string& p : ports) p = "ch341:" + p;
+    return ports;
+}
+
+// The order is that of the usage errors' list; the kind of a device path comes last, as the
+// parser tries it last.
+constexpr std::array<link_backend, 5> backends = {{
+    {"sim", "sim:", "sim:PATH[,OPTION]...", "the simulated adapter and radio, its memory the image file PATH",
+     sim_abilities, link_parse_sim, open_sim_link, nullptr, nullptr},
+    {"i2c", "i2c:", "i2c:N, i2c:DEVICE", "a Linux I2C adapter (i2c:3 is /dev/i2c-3)", i2c_abilities, link_parse_i2c,
+     open_i2c_link, nullptr, i2c_adapters},
+    {"ch341", "ch341:", "ch341:[BUS-PORT][,speed=KHZ]",
+     "a CH341A USB adapter: the one attached, or the one at that USB path (ch341:1-1,\n"
+     "as sysfs names it); its bus at KHZ 20, 100 (the default), 400 or 750",
+     ch341_abilities, link_parse_ch341, open_ch341_link, ch341_resolve, ch341_adapters},
+    {"none", "none", "none", "no port", {}, link_parse_nothing, open_none, nullptr, nullptr},
+    {"ppdev", "", "a ppdev device path such as /dev/parport0", "a printer port through ppdev", ppdev_abilities,
+     link_parse_path, open_ppdev_link, nullptr, ppdev_devices},
+}};
+
+}  // namespace
+
+const std::span<const link_backend> link_backends = backends;
+
 bool link_description_usable(std::string_view text, std::string_view source, std::string& error) {
-    link_description d;
-    return read_description(text, source, d, error);
+    std::string resolved, identity;
+    return link_resolve(text, source, resolved, identity, error);
 }
 
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error) {
     link_description d;
     if (!read_description(text, source, d, error)) return nullptr;
-    const link_backend* backend = link_backend_of(d.kind);
-    return backend != nullptr ? backend->open(d, source, error) : nullptr;
+    return d.backend->open(d, source, error);
+}
+
+bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& identity,
+                  std::string& error) {
+    link_description d;
+    if (!read_description(text, source, d, error)) return false;
+    resolved = std::string(text);
+    if (d.backend->resolve != nullptr) {
+        if (!d.backend->resolve(text, d, resolved, error)) {
+            error = std::string(source) + ": " + error;
+            return false;
+        }
+        if (!read_description(resolved, source, d, error)) return false;
+    }
+    // A kind that finds its device names it by a path of its own (a USB path); the others'
+    // paths are files.
+    identity = std::string(d.backend->name) + ":" + (d.backend->resolve != nullptr ? d.path : absolute(d.path));
+    return true;
 }
 
 std::uint8_t link_port::read_data() {

@@ -12,11 +12,12 @@
 //   address (0x000..0x7FF), in pieces of at most the sizes the port gives.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/link/link_description.h"
 
@@ -75,20 +76,31 @@ private:
     std::uint8_t data_register_ = 0;
 };
 
-// One kind of port: its name, what its ports can do at most, and how it opens a port from a
-// description the parser gave this kind. source names where the description came from
-// ("AXT_LPT1", "--port"), for the messages that say so.
+// One kind of port: the one entry that says everything about it above its own file. The
+// parser tells the kinds apart by prefix and reads the rest with parse; the usage errors list
+// the forms; axt-cli's --help prints form and help a line each, and its completion table the
+// prefix and the ports attached. source names where a description came from ("AXT_LPT1",
+// "--port"), for the messages that say so.
 struct link_backend {
-    link_kind kind;
-    std::string_view name;
-    link_abilities abilities;
+    std::string_view name;    // "sim"
+    // A description of this kind begins with it ("sim:"), or is it ("none"); empty: a
+    // description holding a '/' (a device path), tried after every prefix.
+    std::string_view prefix;
+    std::string_view form;    // as messages list it: "sim:PATH[,OPTION]..."
+    std::string_view help;    // what a port of this kind is, for --help (lines of at most 70)
+    link_abilities abilities; // what its ports can do at most
+    bool (*parse)(std::string_view rest, link_description& description, std::string& error);
     std::unique_ptr<link_port> (*open)(const link_description& description, std::string_view source,
                                        std::string& error);
+    // The description made definite, where a kind finds its device ("ch341:" is the one
+    // attached); false with a usage error when it cannot choose. nullptr: every description is.
+    bool (*resolve)(std::string_view text, const link_description& description, std::string& resolved,
+                    std::string& error);
+    // The ports of this kind there are now, as descriptions, for completion; nullptr: none
+    // to offer.
+    std::vector<std::string> (*attached)();
 };
-extern const std::array<link_backend, 5> link_backends;
-
-// The back end of a kind of port; nullptr for a description that names a printer port.
-const link_backend* link_backend_of(link_kind kind);
+extern const std::span<const link_backend> link_backends;
 
 // Whether text describes a port that may be opened: false with the message, which names
 // the source and the bad part (a description naming a printer port, as --port may, is no
@@ -97,3 +109,8 @@ bool link_description_usable(std::string_view text, std::string_view source, std
 // Opens the port text describes through its back end; nullptr with the reason when the
 // description is bad or the port cannot be opened and claimed.
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error);
+// The usable description text made definite ("ch341:" resolved to the adapter attached), and
+// what tells its port from every other ("ch341:1-1", a simulated radio's or device's path made
+// absolute), so that two spellings of one port are seen as one; false with the usage error.
+bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& identity,
+                  std::string& error);

@@ -291,7 +291,7 @@ bool ch341_probe(ch341_port& p, std::uint16_t address) {
 
 class ch341_link final : public link_port {
 public:
-    link_abilities abilities() const override { return link_backend_of(link_kind::ch341)->abilities; }
+    link_abilities abilities() const override { return ch341_abilities; }
     bool read(std::uint16_t address, std::uint8_t* buf, int len) override {
         return len >= 0 && ch341_read(port, address, buf, len);
     }

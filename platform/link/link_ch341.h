@@ -10,6 +10,10 @@
 
 #include "platform/link/link.h"
 
+// A device's 256 bytes read in one exchange, a whole 16-byte page written and its write cycle
+// waited out in the adapter's stream.
+constexpr link_abilities ch341_abilities{false, true, 256, 16, true};
+
 // The adapters attached now, by their USB path as sysfs names them ("1-1", "3-2.4"), in order.
 // Each call has a libusb context of its own, ended before it returns, so none crosses a fork.
 std::vector<std::string> ch341_attached();

@@ -1,12 +1,11 @@
 #include "platform/link/link_description.h"
 
+#include "platform/link/link.h"
+
 #include <charconv>
 
 namespace {
 
-constexpr std::string_view sim_prefix = "sim:";
-constexpr std::string_view i2c_prefix = "i2c:";
-constexpr std::string_view ch341_prefix = "ch341:";
 constexpr std::string_view ch341_speeds = "speed=20, speed=100, speed=400, speed=750";
 constexpr std::string_view known_options =
     "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing";
@@ -78,8 +77,10 @@ bool parse_option(std::string_view option, sim_options& options, std::string& er
     return true;
 }
 
+}  // namespace
+
 // "PATH[,OPTION]...".
-bool parse_simulator(std::string_view spec, link_description& d, std::string& error) {
+bool link_parse_sim(std::string_view spec, link_description& d, std::string& error) {
     const auto comma = spec.find(',');
     d.path = std::string(spec.substr(0, comma));
     if (d.path.empty()) {
@@ -97,7 +98,7 @@ bool parse_simulator(std::string_view spec, link_description& d, std::string& er
 }
 
 // "3" and "/dev/i2c-3" name the same adapter.
-bool parse_i2c(std::string_view spec, link_description& d, std::string& error) {
+bool link_parse_i2c(std::string_view spec, link_description& d, std::string& error) {
     if (spec.empty()) {
         error = "i2c: names no adapter (i2c:N or i2c:DEVICE)";
         return false;
@@ -106,6 +107,8 @@ bool parse_i2c(std::string_view spec, link_description& d, std::string& error) {
     d.path = number ? "/dev/i2c-" + std::string(spec) : std::string(spec);
     return true;
 }
+
+namespace {
 
 // "BUS-PORT[.PORT]...", as sysfs names a USB device: numbers joined by one '-' then dots.
 bool is_usb_path(std::string_view path) {
@@ -125,8 +128,10 @@ bool is_usb_path(std::string_view path) {
     return digit_before;
 }
 
+}  // namespace
+
 // "[BUS-PORT[.PORT]...][,speed=N]".
-bool parse_ch341(std::string_view spec, link_description& d, std::string& error) {
+bool link_parse_ch341(std::string_view spec, link_description& d, std::string& error) {
     const auto comma = spec.find(',');
     d.path = std::string(spec.substr(0, comma));
     if (!d.path.empty() && !is_usb_path(d.path)) {
@@ -152,41 +157,46 @@ bool parse_ch341(std::string_view spec, link_description& d, std::string& error)
     return true;
 }
 
-}  // namespace
+bool link_parse_path(std::string_view text, link_description& d, std::string&) {
+    d.path = std::string(text);
+    return true;
+}
 
-const std::string_view link_known_backends =
-    "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=N], none, or a ppdev device path such "
-    "as /dev/parport0";
+bool link_parse_nothing(std::string_view, link_description&, std::string&) { return true; }
 
+// The forms joined as a sentence lists them: "A, B, or C".
+std::string link_known_backends() {
+    std::string text;
+    for (std::size_t i = 0; i < link_backends.size(); ++i) {
+        if (i > 0) text += i + 1 == link_backends.size() ? ", or " : ", ";
+        text += link_backends[i].form;
+    }
+    return text;
+}
+
+// A kind is told by its prefix ("sim:" and what follows; "none" alone), a device path by the
+// "/" it holds.
 bool link_parse_description(std::string_view text, link_description& d, std::string& error) {
     d = link_description{};
     if (const int n = printer_port_number(text); n != 0) {
-        d.kind = link_kind::printer_port;
         d.number = n;
         return true;
     }
-    if (text.starts_with(sim_prefix)) {
-        d.kind = link_kind::simulator;
-        return parse_simulator(text.substr(sim_prefix.size()), d, error);
+    const link_backend* path_kind = nullptr;
+    for (const link_backend& b : link_backends) {
+        if (b.prefix.empty()) {
+            path_kind = &b;
+            continue;
+        }
+        const bool has_parts = b.prefix.ends_with(':');
+        if (has_parts ? !text.starts_with(b.prefix) : text != b.prefix) continue;
+        d.backend = &b;
+        return b.parse(has_parts ? text.substr(b.prefix.size()) : std::string_view(), d, error);
     }
-    if (text.starts_with(i2c_prefix)) {
-        d.kind = link_kind::i2c;
-        return parse_i2c(text.substr(i2c_prefix.size()), d, error);
+    if (path_kind != nullptr && text.find('/') != std::string_view::npos) {
+        d.backend = path_kind;
+        return path_kind->parse(text, d, error);
     }
-    if (text.starts_with(ch341_prefix)) {
-        d.kind = link_kind::ch341;
-        return parse_ch341(text.substr(ch341_prefix.size()), d, error);
-    }
-    if (text == "none") {
-        d.kind = link_kind::none;
-        return true;
-    }
-    if (text.find('/') != std::string_view::npos) {
-        d.kind = link_kind::ppdev;
-        d.path = std::string(text);
-        return true;
-    }
-    error = quoted(text) + " is not a port (known: LPT1, LPT2, LPT3, " +
-            std::string(link_known_backends) + ")";
+    error = quoted(text) + " is not a port (known: LPT1, LPT2, LPT3, " + link_known_backends() + ")";
     return false;
 }

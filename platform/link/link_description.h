@@ -1,5 +1,6 @@
 // What a printer port is, as AXT_LPTn or axt-cli's --port describe it: the one place that
-// tells the kinds of port apart and reads their parts.
+// reads the parts of each kind; the kinds themselves, their prefixes and forms, are the table
+// of back ends' (link.h).
 //
 //   LPT1..LPT3                 that printer port (axt-cli's --port only)
 //   sim:PATH[,OPTION]...       the simulated adapter and radio, its image at PATH
@@ -32,22 +33,31 @@ struct sim_options {
     unsigned page_size = 16;           // 8 or 16
 };
 
-enum class link_kind { printer_port, simulator, i2c, ch341, none, ppdev };
+struct link_backend;
 
 struct link_description {
-    link_kind kind = link_kind::none;
-    int number = 0;    // printer_port: 1..3
+    const link_backend* backend = nullptr;  // the kind of port; nullptr: a printer port
+    int number = 0;    // a printer port: 1..3
     std::string path;  // the simulated radio's image, the I2C adapter's or the ppdev device, the
                        // CH341A's USB path ("1-1"; empty: the one attached)
     sim_options sim;   // simulator
     unsigned speed_khz = 100;  // CH341A: its bus speed, 20, 100, 400 or 750
+
+    bool names_printer_port() const { return number != 0; }
 };
 
-// What a port may be, as a message lists the kinds (a description may also name one of the
-// printer ports, as axt-cli's --port does).
-extern const std::string_view link_known_backends;
+// What a port may be, as a message lists the kinds: every kind's form, from the table of back
+// ends (a description may also name one of the printer ports, as axt-cli's --port does).
+std::string link_known_backends();
 
 // Reads a description; false with a message naming the part that is none of the kinds,
-// or the simulated radio option that is unknown or malformed, and listing the known ones.
+// or the option that is unknown or malformed, and listing the known ones.
 bool link_parse_description(std::string_view text, link_description& description,
                            std::string& error);
+
+// The parts after each kind's prefix, for the table of back ends: false with the message.
+bool link_parse_sim(std::string_view rest, link_description& description, std::string& error);
+bool link_parse_i2c(std::string_view rest, link_description& description, std::string& error);
+bool link_parse_ch341(std::string_view rest, link_description& description, std::string& error);
+bool link_parse_path(std::string_view text, link_description& description, std::string& error);
+bool link_parse_nothing(std::string_view rest, link_description& description, std::string& error);

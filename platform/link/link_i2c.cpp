@@ -226,7 +226,7 @@ bool i2c_probe(i2c_port& p, std::uint16_t address) {
 class i2c_link final : public link_port {
 public:
     link_abilities abilities() const override {
-        link_abilities a = link_backend_of(link_kind::i2c)->abilities;
+        link_abilities a = i2c_abilities;
         a.largest_read = port.read_limit;
         a.largest_write = port.block_writes ? a.largest_write : 1;
         return a;

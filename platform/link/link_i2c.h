@@ -13,6 +13,10 @@
 
 #include "platform/link/link.h"
 
+// An I2C adapter at its best: a device's 256 bytes read at once, an SMBus block written; an
+// adapter's port gives what it can do of that.
+constexpr link_abilities i2c_abilities{false, true, 256, 32};
+
 // Opens the adapter, learns what it can do, makes sure no kernel driver holds the EEPROM's
 // addresses and takes the lock; nullptr with a reason naming the path when any of it fails.
 // The table's entry for "i2c:".

@@ -17,7 +17,7 @@ class ppdev_link final : public link_port {
 public:
     explicit ppdev_link(unique_fd fd) : fd_(std::move(fd)) {}
     ~ppdev_link() override { (void)::ioctl(fd_.get(), PPRELEASE); }
-    link_abilities abilities() const override { return link_backend_of(link_kind::ppdev)->abilities; }
+    link_abilities abilities() const override { return ppdev_abilities; }
 
 private:
     std::uint8_t get_data() override {

@@ -8,6 +8,9 @@
 
 #include "platform/link/link.h"
 
+// A printer port's data and status registers.
+constexpr link_abilities ppdev_abilities{true, false, 0, 0};
+
 // Opens, locks and claims the device (exclusively: no other program's driver or ppdev client
 // shares the port while the object holds it); nullptr with a message naming it when any of
 // it fails. The object releases and closes the port when it goes. The table's entry for a

@@ -287,7 +287,7 @@ namespace {
 
 class sim_link final : public link_port {
 public:
-    link_abilities abilities() const override { return link_backend_of(link_kind::simulator)->abilities; }
+    link_abilities abilities() const override { return sim_abilities; }
     sim_radio radio;
 
 private:

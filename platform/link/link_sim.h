@@ -13,6 +13,9 @@
 #include "platform/link/radio_image.h"
 #include "platform/os/unique_fd.h"
 
+// The simulated adapter has a printer port's registers, as the real one does.
+constexpr link_abilities sim_abilities{true, false, 0, 0};
+
 enum class sim_phase : std::uint8_t {
     idle,          // waiting for a start condition
     receiving,     // shifting in a byte from the master

@@ -59,6 +59,10 @@ std::string lpt_missing_reason(int n);
 // Whether port n's description is one that may be opened: false with the message naming
 // its source and the bad part.
 bool lpt_description_usable(int n, std::string& error);
+// Port n's description made definite ("ch341:" resolved to the adapter attached), and what
+// tells its port from every other, so that two spellings of one port are one; false with the
+// message, as lpt_description_usable.
+bool lpt_resolve(int n, std::string& resolved, std::string& identity, std::string& error);
 
 // ---- DOS: time ------------------------------------------------------------------------
 // Millisecond wait on the monotonic clock to an absolute deadline (a signal never shortens

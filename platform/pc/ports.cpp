@@ -49,8 +49,8 @@ void printer_port_missing_image_is_no_radio(int n) {
     printer_port_binding* b = binding_of(n);
     link_description d;
     std::string error;
-    if (b == nullptr || !link_parse_description(b->description, d, error) ||
-        d.kind != link_kind::simulator || d.sim.existing)
+    if (b == nullptr || !link_parse_description(b->description, d, error) || d.backend == nullptr ||
+        d.backend->name != "sim" || d.sim.existing)
         return;
     b->link.reset();
     b->description += ",existing";
@@ -106,6 +106,15 @@ bool lpt_description_usable(int n, std::string& error) {
         return false;
     }
     return link_description_usable(b->description, b->source, error);
+}
+
+bool lpt_resolve(int n, std::string& resolved, std::string& identity, std::string& error) {
+    const printer_port_binding* b = binding_of(n);
+    if (b == nullptr) {
+        error = "LPT" + std::to_string(n) + ": no such printer port";
+        return false;
+    }
+    return link_resolve(b->description, b->source, resolved, identity, error);
 }
 
 void dos_delay_ms(unsigned ms) { monotonic_sleep_us(ms * 1000u); }

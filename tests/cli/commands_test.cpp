@@ -351,7 +351,8 @@ TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
             if (fast) args.push_back("--fast");
             const run_result r = b.cli(args);
             EXPECT_EQ(r.status, 5);
-            EXPECT_EQ(r.err, c.message);
+            // Writing had begun: how to undo it is said, here that it cannot be.
+            EXPECT_EQ(r.err, c.message + std::string("axt-cli: no backup was taken (--no-backup)\n"));
             EXPECT_TRUE(b.image() == image);
         }
     }
@@ -716,7 +717,7 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     const std::string new_radio = b.s.path("new.bin");
     const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
     const std::string kinds =
-        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=N], none, or a ppdev device path such "
+        "sim:PATH[,OPTION]..., i2c:N, i2c:DEVICE, ch341:[BUS-PORT][,speed=KHZ], none, or a ppdev device path such "
         "as /dev/parport0)\n";
     const std::string not_a_port = " is not a port (known: LPT1, LPT2, LPT3, " + kinds;
     const std::string options = "(known: unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing)\n";
@@ -951,6 +952,50 @@ TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
         }
         ASSERT_EQ(words[0], "axt-cli");
         const run_result restored = b.cli({words.begin() + 1, words.end()}, false);
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_TRUE(b.image() == before);
+    }
+}
+
+// A Write that fails once it has begun writing (the cable pulled) leaves a radio half written:
+// it says how to put it back, as a stopped one does, and that command does it.
+TEST(CliFailures, AWriteThatFailsOnceWritingBeganSaysHowToUndoIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "TABLE" a channel file, "IMAGE" an image
+        int starts;                     // before the cable comes off
+    };
+    const Case cases[] = {
+        {"write", {"write", "TABLE"}, 400},
+        {"write --fast", {"write", "TABLE", "--fast"}, 200},
+        {"restore", {"restore", "IMAGE"}, 400},
+        {"restore --fast", {"restore", "IMAGE", "--fast"}, 200},
+    };
+    std::string before = fresh_radio_image(1024);
+    before[0x100] = '\x42';
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    std::string image = before;
+    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench b(before, "unplug_after=" + std::to_string(c.starts));
+        std::vector<std::string> args = c.args;
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
+            if (a == "IMAGE") a = b.put("image.bin", image);
+        }
+        const run_result r = b.cli(args);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_FALSE(b.image() == before) << "the cable came off before anything was written";
+        EXPECT_FALSE(b.image() == image) << "the cable came off after everything was written";
+        const auto files = b.backup_files();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string back = "to put the radio back as it was: axt-cli --port " + b.port() + " restore " + files[0];
+        EXPECT_EQ(r.err.substr(0, 25), "axt-cli: Write Operation ") << r.err;
+        EXPECT_TRUE(r.err.ends_with("axt-cli: " + back + "\n")) << r.err;
+        // With the cable back in, the command given puts the radio back.
+        const run_result restored = b.cli({"--port", "sim:" + b.radio(), "restore", files[0]}, false);
         EXPECT_EQ(restored.status, 0) << restored.err;
         EXPECT_TRUE(b.image() == before);
     }

@@ -70,14 +70,27 @@ word_set bash_offers(const std::string& folder, const words& line) {
     return lines_of(r.out);
 }
 
-word_set existing_devices() {
+// The ports attached now, as --port names them: ppdev devices by path, I2C adapters as i2c:N
+// (a /dev/i2c-N path would open as ppdev), CH341A adapters by USB path.
+word_set attached_ports() {
     word_set found;
     for (const char* pattern : {"/dev/parport*", "/dev/i2c-*"}) {
         glob_t g{};
         if (::glob(pattern, 0, nullptr, &g) == 0)
-            for (std::size_t i = 0; i < g.gl_pathc; ++i) found.insert(g.gl_pathv[i]);
+            for (std::size_t i = 0; i < g.gl_pathc; ++i) {
+                const std::string path = g.gl_pathv[i];
+                found.insert(path.starts_with("/dev/i2c-") ? "i2c:" + path.substr(9) : path);
+            }
         ::globfree(&g);
     }
+    for (const std::string& usb : attached_ch341_paths()) found.insert("ch341:" + usb);
+    return found;
+}
+
+word_set ch341_ports() {
+    word_set found;
+    for (const std::string& p : attached_ports())
+        if (p.starts_with("ch341:")) found.insert(p);
     return found;
 }
 
@@ -145,7 +158,7 @@ TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheHelp) {
 
 TEST(CliCompletion, BashOffersCommandsOptionsPortsAndFilesByKind) {
     const std::string dir = plan_folder();
-    const word_set ports = with({"LPT1", "LPT2", "LPT3", "sim:"}, existing_devices());
+    const word_set ports = with({"LPT1", "LPT2", "LPT3", "sim:", "i2c:", "ch341:"}, attached_ports());
     const word_set plans = {"club.txt", "CLUB2.TXT", "plan.csv", "radio.bin", "old.HEX", "sub"};
     struct tab_case {
         words line;
@@ -157,6 +170,7 @@ TEST(CliCompletion, BashOffersCommandsOptionsPortsAndFilesByKind) {
              tab_case{{"axt-cli", "--port", "LPT1", "ver"}, {"verify"}},  // the port's value passed over
              tab_case{{"axt-cli", "--port", ""}, ports},
              tab_case{{"axt-cli", "--port", "L"}, {"LPT1", "LPT2", "LPT3"}},
+             tab_case{{"axt-cli", "--port", "ch"}, with({"ch341:"}, ch341_ports())},
              tab_case{{"axt-cli", "--port", "=", "LPT"}, {"LPT1", "LPT2", "LPT3"}},  // --port=LPT
              tab_case{{"axt-cli", "--port", "sim", ":", "ra"}, {"radio.bin"}},     // sim:ra
              tab_case{{"axt-cli", "--"}, {"--port", "--help", "--version"}},
@@ -188,7 +202,7 @@ TEST(CliCompletion, ZshOffersCommandsPortsAndFilesByKind) {
     };
     for (const tab_case& c : {
              tab_case{"axt-cli im", {"image", "import"}},
-             tab_case{"axt-cli --port ", with({"LPT1", "LPT2", "LPT3", "sim:"}, existing_devices())},
+             tab_case{"axt-cli --port ", with({"LPT1", "LPT2", "LPT3", "sim:", "i2c:", "ch341:"}, attached_ports())},
              tab_case{"axt-cli restore ", {"radio.bin", "old.HEX", "sub"}},
              tab_case{"axt-cli image club.txt --s", {"--size", "--strict"}},
          }) {

@@ -293,6 +293,8 @@ TEST(CliProgram, RefusesBeforeAnyRadioIsTouched) {
         {"out of the allowed bands", {"--allow", "430-440"}, 7,
          "plan.txt: Channel 0 Transmits Outside The Allowed Bands; Radio Not Written\n"},
         {"a port named twice", {"--port", "PORT0"}, 2, "named twice"},
+        // The same image by another path and with an option: the same radio.
+        {"a port spelt twice", {"--port", "PORT0 SPELT"}, 2, "named twice (as sim:"},
         {"a port of no known kind", {"--port", "LPT9"}, 2, "LPT9"},
         {"no radios", {"--count", "0"}, 2, "--count"},
     };
@@ -301,7 +303,14 @@ TEST(CliProgram, RefusesBeforeAnyRadioIsTouched) {
         radios r(2);
         std::vector<std::string> args = {"program", r.plan(), "--port", sim(r.paths[0]),
                                          "--port", sim(r.paths[1])};
-        for (std::string a : c.extra) args.push_back(a == "PORT0" ? sim(r.paths[0]) : a);
+        for (std::string a : c.extra) {
+            if (a == "PORT0") a = sim(r.paths[0]);
+            if (a == "PORT0 SPELT") {
+                const std::size_t slash = r.paths[0].rfind('/');
+                a = sim(r.paths[0].substr(0, slash) + "/." + r.paths[0].substr(slash)) + ",readonly";
+            }
+            args.push_back(a);
+        }
         const run_result p = r.b.cli(args, false);
         EXPECT_EQ(p.status, c.status);
         EXPECT_NE(p.err.find(c.said), std::string::npos) << p.err;

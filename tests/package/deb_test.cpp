@@ -58,6 +58,7 @@ std::set<std::string> expected_files() {
         "usr/share/doc/axt/changelog.gz",
         "usr/share/bash-completion/completions/axt-cli",
         "usr/share/zsh/vendor-completions/_axt-cli",
+        "usr/lib/udev/rules.d/60-axt-ch341.rules",
     };
     for (const auto& e : fs::directory_iterator(src_dir() + "/axt/help"))
         files.insert("usr/lib/axt/" + e.path().filename().string());
@@ -147,6 +148,11 @@ TEST(PackageDeb, HasTheLayoutTheDependenciesAndNoLintianError) {
               read_file(src_dir() + "/completion/axt-cli.bash"));
     EXPECT_EQ(read_file(root + "/usr/share/zsh/vendor-completions/_axt-cli"),
               read_file(src_dir() + "/completion/_axt-cli"));
+    // The CH341A's rule: the seat's user (uaccess) and the group plugdev, that USB device alone.
+    const std::string rule = read_file(root + "/usr/lib/udev/rules.d/60-axt-ch341.rules");
+    for (const char* part : {"SUBSYSTEM==\"usb\"", "ATTR{idVendor}==\"1a86\"", "ATTR{idProduct}==\"5512\"",
+                             "GROUP=\"plugdev\"", "TAG+=\"uaccess\"", "MODE=\"0660\""})
+        EXPECT_NE(rule.find(part), std::string::npos) << part;
 
     // The unpacked program runs and says the package's version.
     const run_result unpacked_version =
