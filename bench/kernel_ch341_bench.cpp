@@ -94,7 +94,7 @@ int main() {
     testing_support::write_file(files + "/t.txt", bench_app::channel_file(100));
     testing_support::write_file(files + "/fresh.bin", testing_support::fresh_radio_image(2048));
     shell("cp '" AXT_BUILD_DIR "/tests/ch341_gadget' '" + files + "/ch341-gadget' && cp '" + guest_dir +
-          "/ch341-rig' '" + guest_dir + "/ch341-counts' '" + files + "/'");
+          "/ch341-rig' '" + files + "/'");
     const int booted = shell("sh " + guest_dir + "/boot '" + kernel_dir + "' '" + program_dir + "' '" + dir + "' " +
                              AXT_SOURCE_DIR "/bench/ch341-guest");
     const std::string serial = testing_support::read_file(dir + "/serial.log");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/link/ch341_stream.h"
 #include "tests/kernel/ch341_chip.h"
 #include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
@@ -104,6 +105,61 @@ TEST_F(Ch341Chip, APacketItCannotCarryOutIsCounted) {
     EXPECT_TRUE(packet({0xA8, 0x74}).empty()) << "another mode's command";
     EXPECT_TRUE(packet({0xAA, 0x74, 0x84, 0xA0, 0x00}).empty()) << "four bytes announced, two there";
     EXPECT_EQ(chip_.counts.unknown, 2u);
+}
+
+// The program's own packing (ch341_stream) carried out by the model: what the program sends
+// does on the chip what it means to, and the chip's reply reads as the program expects.
+class Ch341Packing : public Ch341Chip {
+protected:
+    // The command's packets carried out in turn, their replies in one piece as one bulk IN
+    // transfer takes them.
+    bytes carry_out(const ch341::command& c) {
+        bytes reply;
+        for (std::size_t at = 0; at < c.out.size(); at += ch341_packet_size) {
+            const std::size_t n = std::min(ch341_packet_size, c.out.size() - at);
+            const bytes answer = packet(bytes(c.out.begin() + static_cast<std::ptrdiff_t>(at),
+                                              c.out.begin() + static_cast<std::ptrdiff_t>(at + n)));
+            reply.insert(reply.end(), answer.begin(), answer.end());
+        }
+        EXPECT_EQ(reply.size(), c.reply_bytes);
+        EXPECT_EQ(chip_.counts.unknown, 0u) << "a packet the chip does not carry out";
+        return reply;
+    }
+    ch341::reply_verdict run(const ch341::command& c, std::uint8_t* data = nullptr) {
+        const ch341_counts before = chip_.counts;
+        const bytes reply = carry_out(c);
+        EXPECT_EQ(chip_.counts.wire_bytes - before.wire_bytes, c.bus_bytes) << "the bytes on the bus it reckons with";
+        EXPECT_EQ(chip_.counts.write_cycles - before.write_cycles, c.write_cycles);
+        return ch341::unpack_reply(c, reply, data);
+    }
+};
+
+TEST_F(Ch341Packing, APageWrittenWaitedOutAndReadBackAcrossPackets) {
+    open();
+    bytes page;
+    for (int i = 0; i < 16; ++i) page.push_back(static_cast<std::uint8_t>(0xC0 + i));
+    EXPECT_EQ(run(ch341::pack_write(0x55, 0x30, page, 5)), ch341::reply_verdict::acknowledged)
+        << "the write cycle waited out in the chip, its poll acknowledged";
+    EXPECT_EQ(chip_.counts.unanswered, 0u);
+    // A whole device in one read: the reply runs over many packets.
+    bytes device(256);
+    EXPECT_EQ(run(ch341::pack_read(0x55, 0x00, device.size()), device.data()), ch341::reply_verdict::acknowledged);
+    std::string wanted = read_file(image()).substr(0x500, 256);
+    EXPECT_EQ(std::string(device.begin(), device.end()), wanted);
+    EXPECT_EQ(wanted.substr(0x30, 16), std::string(page.begin(), page.end()));
+}
+
+TEST_F(Ch341Packing, AMissingBlockAndAWriteCycleAreToldApart) {
+    open("blocks=0123567");
+    std::uint8_t byte = 0;
+    EXPECT_EQ(run(ch341::pack_probe(0x54), &byte), ch341::reply_verdict::not_acknowledged);
+    EXPECT_EQ(run(ch341::pack_probe(0x53), &byte), ch341::reply_verdict::acknowledged);
+    const bytes one = {0x42};
+    // No wait in the chip: the poll finds the device still writing.
+    EXPECT_EQ(run(ch341::pack_write(0x50, 0x07, one, 0)), ch341::reply_verdict::busy);
+    EXPECT_EQ(run(ch341::pack_poll(0x50, 5)), ch341::reply_verdict::acknowledged);
+    EXPECT_EQ(run(ch341::pack_read(0x50, 0x07, 1), &byte), ch341::reply_verdict::acknowledged);
+    EXPECT_EQ(byte, 0x42);
 }
 
 }  // namespace

@@ -150,7 +150,6 @@ protected:
         std::filesystem::copy_file(build + "/tests/ch341_gadget", files + "/ch341-gadget");
         std::filesystem::copy_file(build + "/tests/ch341_client", files + "/ch341-client");
         std::filesystem::copy_file(guest_dir + "/ch341-rig", files + "/ch341-rig");
-        std::filesystem::copy_file(guest_dir + "/ch341-counts", files + "/ch341-counts");
         write_file(files + "/fresh.bin", fresh_radio_image(2048));
         boot_status = run_script("sh " + guest_dir + "/boot " + kernel + " " + bin_dir() + " " + work);
         serial = read_file(work + "/serial.log");
@@ -497,9 +496,10 @@ TEST_F(Guest, APlainUserWithoutAccessToTheCh341IsToldTheNodeAndNothingIsWritten)
     expect_memory("plain-user.bin", fresh_radio_image(2048));
 }
 
-// What the transfers of a fast Write with its backup, a fast Read, a backup and a Write with
-// its backup cost through the CH341A, each on a factory-fresh radio, from the kernel's record of
-// the bus and the chip's counts, so that a change that adds exchanges or bus bytes shows here.
+// What the transfers of a fast Write and a Write with their backups on factory-fresh radios, a
+// fast Read and a backup cost through the CH341A (the runs of the test above), from the kernel's
+// record of each adapter's bus and the chip's counts, so that a change that adds exchanges or
+// bus bytes shows here.
 TEST_F(Guest, Ch341TransfersCostWhatTheirCommandsNeed) {
     // Opening the port sets the bus speed: one exchange, nothing on the bus. A read puts the
     // device address, the word, the device address again and the bytes on the bus; a probe the
@@ -528,14 +528,12 @@ TEST_F(Guest, Ch341TransfersCostWhatTheirCommandsNeed) {
 
     for (const std::string run : {"count-write-fast", "count-read-fast", "count-backup", "count-write"}) {
         SCOPED_TRACE(run);
-        expect_status(run, 0);
         // What went over USB, as the kernel recorded it, is what the chip took and gave back.
         EXPECT_EQ(count_of(run, "out-bytes"), count_of(run, "packet_bytes"));
         EXPECT_EQ(count_of(run, "in-bytes"), count_of(run, "answer_bytes"));
         EXPECT_EQ(count_of(run, "unknown"), 0) << "a packet the chip does not carry out";
+        EXPECT_EQ(count_of(run, "speed"), 1) << "100 kHz unless the port says otherwise";
     }
-    expect_memory("count-write-fast.bin", written_fresh_radio());
-    expect_memory("count-write.bin", written_fresh_radio());
 }
 
 }  // namespace
