@@ -6,7 +6,7 @@
 // page back. Prints "@@status ch341-rig-STEP N" (0 as expected) with "@@note" lines.
 //
 //   ch341_client BUS-PORT
-#include <libusb-1.0/libusb.h>
+#include <libusb.h>
 #include <time.h>
 
 #include <cstdio>
