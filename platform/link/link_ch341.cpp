@@ -23,7 +23,7 @@ constexpr std::uint16_t vendor_id = 0x1a86;
 constexpr std::uint16_t product_id = 0x5512;
 constexpr std::string_view prefix = "ch341:";
 constexpr std::string_view no_adapter = "no CH341 adapter in I2C mode (USB 1a86:5512) is attached";
-constexpr std::string_view access_fix = "install the udev rule for 1a86:5512, or join the group plugdev";
+constexpr std::string_view access_fix = "the udev rule 60-axt-ch341.rules gives it to the user at the seat and the group plugdev";
 
 constexpr int first_device = 0x50;
 constexpr int device_bytes = static_cast<int>(radio_image_block);

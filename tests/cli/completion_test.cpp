@@ -142,6 +142,17 @@ TEST(CliCompletion, TheTableHoldsEveryCommandAndOptionOfTheHelp) {
     }
     EXPECT_EQ(table_options, usage_options);
 
+    // The ports offered: the printer ports and every kind's prefix, each a kind --help describes.
+    word_set prefixes, printer_ports;
+    for (const auto& [key, fields] : records) {
+        if (fields[0] != "port") continue;
+        if (fields[1].ends_with(':')) prefixes.insert(fields[1]);
+        if (fields[1].starts_with("LPT")) printer_ports.insert(fields[1]);
+    }
+    EXPECT_EQ(prefixes, (word_set{"sim:", "i2c:", "ch341:"}));
+    EXPECT_EQ(printer_ports, (word_set{"LPT1", "LPT2", "LPT3"}));
+    for (const std::string& prefix : prefixes) EXPECT_NE(usage.out.find("\n    " + prefix), std::string::npos) << prefix;
+
     // The files and values by what they are: plans in every form, images, CSV files.
     const std::vector<std::vector<std::string>> expected = {
         {"file", "write", "FILE", "txt csv bin hex"},
