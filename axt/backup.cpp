@@ -154,7 +154,7 @@ bool read_image_file(const std::string& path, std::vector<std::uint8_t>& bytes,
     const bool hex = is_hex_name(path);
     const auto file_size = static_cast<std::size_t>(st.st_size);
     if (hex && file_size > largest_hex_file) {
-        error = path + ": too large (" + std::to_string(file_size) + " bytes; the limit is " +
+        error = shown + ": too large (" + std::to_string(file_size) + " bytes; the limit is " +
                 std::to_string(largest_hex_file) + ")";
         return false;
     }

@@ -90,12 +90,12 @@ bool parse_allow(std::string_view text, std::vector<band>& ranges, std::string& 
 
 bool load_bands_file(band_set& bands, std::string& error) {
     const std::string path = bands_file_path();
+    // No file: no bands. A link that leads nowhere is a file that cannot be read.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
-        return true;  // no file: no bands
+    if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
     std::string text;
     dos_read_fault fault;
-    if (!dos_read_bytes(path, text, fault)) {
+    if (!dos_read_bytes_exactly(path, text, fault)) {
         error = escape_controls(path) + ": cannot read the bands file (" + fault.reason + ")";
         return false;
     }

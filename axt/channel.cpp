@@ -286,6 +286,9 @@ constexpr std::array<radio_handle, 3> ctcss_radio{{
 enum item : int { frequency_item = 1, offset_item, ctcss_item, tone_item, ok_item, cancel_item,
                   help_item };
 
+constexpr std::string_view panel_key_line =
+    " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
+
 bool is_up_or_left(std::uint16_t key) { return is_up(key) || is_left(key); }
 bool is_right_or_down(std::uint16_t key) { return is_right(key) || is_down(key); }
 
@@ -348,8 +351,8 @@ void open_panel(channel_panel_state& p, const char* title, char* frequency, char
 
     p.status_line = get_screen(24, 0, 1, 80);
     put_area(24, 0, 1, 80, 3, ' ', color_data.menu_text_color);
-    put_text(24, 0, " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field",
-             color_data.menu_text_color, color_data.menu_bold_color);
+    put_text(24, 0, panel_key_line, color_data.menu_text_color, color_data.menu_bold_color);
+    on_key_line(24, panel_key_line, {key_f1, key_tab, key_shift_tab});
 }
 
 void close_panel(channel_panel_state& p) {
@@ -387,6 +390,19 @@ int channel_panel(int number, char* frequency, int& frequency_select, char* offs
     open_panel(p, title.data(), frequency, offset, ctcss_select, tone_select);
 
     int dialog_item = frequency_item;
+    // A click on a field takes its Alt letter, on the radio buttons or the tone list the Tabs
+    // that reach them, on a button the key it stands for.
+    p.frequency_handle->reach = [&dialog_item] {
+        return dialog_item == frequency_item ? click_keys{} : click_keys{key_alt_f};
+    };
+    p.offset_handle->reach = [&dialog_item] {
+        return dialog_item == offset_item ? click_keys{} : click_keys{key_alt_o};
+    };
+    p.ctcss_rset->reach = [&dialog_item] { return focus_steps(dialog_item, ctcss_item, help_item); };
+    p.tone_handle->reach = [&dialog_item] { return focus_steps(dialog_item, tone_item, help_item); };
+    p.ok->stands_for = key_enter;
+    p.cancel->stands_for = key_esc;
+    p.help->stands_for = key_f1;
     bool is_done = false;
     std::uint16_t key_pressed = 0;
     while (!is_done) {

@@ -354,8 +354,8 @@ bool read_shift(row_reader& r, std::uint64_t receive_hz, char& sign, std::uint64
         sign = duplex[0];
         hz = value;
     } else {
-        // Transmit minus receive.
-        sign = value < receive_hz ? '-' : '+';
+        // Transmit minus receive; the same frequency is no offset.
+        sign = value < receive_hz ? '-' : value > receive_hz ? '+' : ' ';
         hz = value < receive_hz ? receive_hz - value : value - receive_hz;
     }
     return true;
@@ -380,6 +380,9 @@ std::string read_offset(row_reader& r, const std::string& frequency, char sign, 
         r.fault("Offset", message);
         return "";
     }
+    // The field writes a zero offset with a blank sign; a channel file may give it a sign
+    // ("-00.0000"), which its export keeps in Duplex, and so its import does too.
+    if (hz == 0) formatted[0] = sign;
     return formatted;
 }
 
@@ -503,6 +506,24 @@ std::string chirp_csv(const channel_plan& plan) {
     for (const channel_row& row : plan.rows)
         if (holds_channel(row)) text += export_line(row);
     return text;
+}
+
+std::vector<std::string> csv_losses(const channel_plan& plan) {
+    std::vector<std::string> losses;
+    const channel_plan fresh = blank_plan();
+    if (plan.lcd_display != fresh.lcd_display || plan.write_protect != fresh.write_protect)
+        losses.push_back(std::string("LCD Display: ") +
+                         (plan.lcd_display == 1 ? "Channel" : "Frequency") + ", Protect: " +
+                         (plan.write_protect == 1 ? "Yes" : "No") +
+                         " not kept (a CSV file holds no LCD display or protect option)");
+    std::string unsigned_offsets;
+    for (const channel_row& row : plan.rows)
+        if (holds_channel(row) && row[22] == ' ' && std::string_view(row.data() + 23, 7) != "00.0000")
+            unsigned_offsets += (unsigned_offsets.empty() ? "" : ", ") + std::string(row.data() + 2, 3);
+    if (!unsigned_offsets.empty())
+        losses.push_back("offset without a sign written as Duplex \"\", which reads back as no "
+                         "offset, on channel " + unsigned_offsets);
+    return losses;
 }
 
 bool is_chirp_csv(std::string_view text) {

@@ -13,6 +13,10 @@ namespace axt {
 // The export: UTF-8 without a BOM, CR LF line ends, the header line, then one line per
 // filled channel in ascending order.
 std::string chirp_csv(const channel_plan& plan);
+// What of the plan the export does not carry, one text for each kind: the LCD display and
+// protect options when they are not a new table's, and offsets without a sign that are not
+// zero (a CSV reader takes Duplex "" for no offset). Empty when the CSV holds it all.
+std::vector<std::string> csv_losses(const channel_plan& plan);
 
 // Whether the text is a CHIRP CSV file: its first line, after an optional UTF-8 BOM and any
 // "#" comment lines, begins with "Location,".

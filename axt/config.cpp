@@ -32,7 +32,8 @@ std::string home_folder() {
 // The port a configuration file names: 1..3, or 0 when it cannot be read or names none.
 int port_in(const std::string& path) {
     dos_text_reader config;
-    if (!config.open(path)) return 0;
+    // AXT.CFG is the DOS name of the file, found as DOS finds it by both programs.
+    if (!config.open(dos_look_up(path))) return 0;
     char line[80] = {};
     int found = 0;
     if (config.gets(line, sizeof line) &&

@@ -19,6 +19,7 @@
 #include "axt/main.h"
 #include "axt/plan.h"
 #include "axt/worklog.h"
+#include "platform/os/escape.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -66,7 +67,7 @@ struct port_for_one_command {
 bool stop_key_taken() {
     if (signal_held() != 0) return true;
     if (!bios_key_waiting()) return false;
-    GETKEY();
+    bios_read_key();  // a click too is taken whole, never as the keys of what lies under it
     return true;
 }
 
@@ -92,9 +93,11 @@ std::string without_folders(const std::string& text) {
 bool port_present() {
     if (port != 0) return true;
     const bool printer = printer_port >= 1 && printer_port <= 3;
-    error_panel((printer ? lpt_title(printer_port) : std::string("Printer Port LPT")) + " Is Not Available");
+    error_panel(escape_controls(printer ? lpt_title(printer_port) : std::string("Printer Port LPT")) +
+                " Is Not Available");
     if (printer_port >= 1 && printer_port <= 3) {
-        const std::string why = lpt_missing_reason(printer_port);
+        // The reason quotes the port's description and the paths in it as they were given.
+        const std::string why = escape_controls(lpt_missing_reason(printer_port));
         const bool fits = static_cast<int>(why.size()) <= message_limit || !term_is_open();
         if (!why.empty()) error_panel(fits ? why : without_folders(why));
     }
@@ -309,6 +312,7 @@ int range_error() {
     for (int i = 0; i < static_cast<int>(contact_lines.size()); ++i)
         line(14 + i, 27, contact_lines[static_cast<std::size_t>(i)]);
     line(19, 26, "<Press ANY key to continue>");
+    const click_layer any_key(click_outside::any_press);
     my_getch();
     remove_window(w);
     return 1;

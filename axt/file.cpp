@@ -198,17 +198,16 @@ bool offset_form(std::string_view o, int select) {
            o[3] == '.' && digits_at(o, 4, 4) && select != 0;
 }
 
-// Checks one channel line and, when it passes, puts its row into the table.
-line_fault take_channel_line(std::string_view text, int& last_ch) {
+// Checks one channel line after channel last_ch; when it passes, its channel and its row as
+// the table holds it.
+line_fault check_channel_line(std::string_view text, int last_ch, int& ch, channel_row& row) {
     if (!digits_at(text, 2, 3)) return line_fault::channel_number;
-    const int ch = channel_number(text);
+    ch = channel_number(text);
     if (ch <= last_ch) return line_fault::out_of_sequence;
     if (ch > 199) return line_fault::above_199;
-    channel_row& row = channel_list[static_cast<std::size_t>(ch)];
     if (text.substr(5) == blank_tail) {
         // Rebuilt from the number, so whatever stood in the unchecked columns 0-1 is dropped.
         std::snprintf(row.data(), row.size(), blank_row_format, ch);
-        last_ch = ch;
         return line_fault::none;
     }
 
@@ -236,6 +235,16 @@ line_fault take_channel_line(std::string_view text, int& last_ch) {
 
     merge_channel(row.data(), ch, frequency.data(), frequency_select, offset.data(), offset_select,
                   ctcss_select, tone_select);
+    return line_fault::none;
+}
+
+// Checks one channel line and, when it passes, puts its row into the table.
+line_fault take_channel_line(std::string_view text, int& last_ch) {
+    int ch = 0;
+    channel_row row{};
+    const line_fault fault = check_channel_line(text, last_ch, ch, row);
+    if (fault != line_fault::none) return fault;
+    channel_list[static_cast<std::size_t>(ch)] = row;
     last_ch = ch;
     return line_fault::none;
 }
@@ -328,6 +337,9 @@ name_choice ask_file_name(const char* title) {
     name_choice choice;
     copy_text(choice.name.data(), name_capacity, filename);
     copy_text(choice.pattern.data(), pattern_capacity, filespec);
+    // The field help line's clicks, below the panel, which draws no key line of its own.
+    const click_layer help_line_clicks;
+    on_key_line(24, help_line_text, {key_f1, key_tab, key_shift_tab});
     choice.key = file_panel(title, 1, choice.name.data(), choice.pattern.data(), &filename_history,
                             0, nullptr);
     choice.name[name_capacity] = '\0';
@@ -507,6 +519,17 @@ bool save_whole_file(const std::string& name, std::string_view contents, file_fo
     }
     if (identity) *identity = fp.identity();
     return true;
+}
+
+std::string channel_row_fault(const channel_row& row) {
+    if (!holds_channel(row)) return {};
+    int ch = 0;
+    channel_row rebuilt{};
+    const line_fault fault = check_channel_line(std::string_view(row.data(), strnlen(row.data(), row_length)),
+                                                -1, ch, rebuilt);
+    if (fault == line_fault::none) return {};
+    const std::string_view text = fault_message(fault);
+    return std::string(text.substr(0, text.find("; Line")));
 }
 
 int load_channel_file(const std::string& name, channel_file_fault& fault) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "axt/axt.h"
 #include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 
@@ -53,6 +54,10 @@ struct save_fault {
 // as the save left it.
 bool save_whole_file(const std::string& name, std::string_view contents, file_form form,
                      save_fault& fault, std::optional<dos_file_identity>* identity = nullptr);
+// What the channel file reader says of a filled row ("Illegal Frequency/Offset Combination",
+// without the line), so that a table from elsewhere is only ever saved as a file that reads
+// back; empty for a row it takes, or a blank one.
+std::string channel_row_fault(const channel_row& row);
 int parse_header(dos_text_reader& fp);
 // One of the program's messages with its one number (a line or a channel) in it, as
 // diagnostic_error shows it.

@@ -294,13 +294,18 @@ void display_menu_bar() {
     put_text(0, 0, "  |F|ile  |R|adio  |O|ptions  |H|elp", text, color_data.menu_bold_color);
 }
 
+namespace {
+
+constexpr std::string_view main_key_line =
+    " |F1| Help  |F2| Save  |F3| Open  |Del| Blank Channel  |\x11\xC4\xD9| Edit  "
+    "|Alt-X| Exit  |F10| Menu";
+
+}  // namespace
+
 void display_status_line() {
     const std::uint8_t text = color_data.menu_text_color;
     put_area(24, 0, 1, screen_cols, 3, ' ', text);
-    put_text(24, 0,
-             " |F1| Help  |F2| Save  |F3| Open  |Del| Blank Channel  |\x11\xC4\xD9| Edit  "
-             "|Alt-X| Exit  |F10| Menu",
-             text, color_data.menu_bold_color);
+    put_text(24, 0, main_key_line, text, color_data.menu_bold_color);
 }
 
 void heading() {
@@ -329,6 +334,12 @@ void run_app(const char* file) {
     put_dialog(channel_handle, 1, 1, channel_list_heading);
     list_handle_main = create_list(channel_handle, 2, 1, 9, 48, channel_row_text, channel_count,
                                    &channel_start, &channel_select, nullptr);
+    // A click on the selected row, or a double click on any, edits the channel as Enter does.
+    list_handle_main->open_key = key_enter;
+    list_handle_main->opens_on_click = true;
+    on_key_line(24, main_key_line,
+                {key_f1, key_f2, key_f3, key_del, key_enter, key_alt_x, key_f10});
+    click_menu_bar_titles();
     if (file) open_file(file);
     bool is_done = false;
     while (!is_done) {

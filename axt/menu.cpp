@@ -94,6 +94,23 @@ void unhighlight_bar_entry(int entry) {
 int left_of(int entry) { return (entry + bar_count - 1) % bar_count; }
 int right_of(int entry) { return (entry + 1) % bar_count; }
 
+// Where the bar stands, for a click on a title: the highlighted entry, and whether its
+// pull-down is open.
+struct bar_position {
+    int current = 0;
+    bool pulled_down = false;
+};
+bar_position bar;
+
+// With a pull-down open, Left or Right the shorter way to the title (Alt and a letter there
+// would choose an entry); else Alt and the title's letter.
+click_keys bar_title_keys(int entry) {
+    if (!bar.pulled_down) return {bar_menu[static_cast<std::size_t>(entry)].key1};
+    const int right = (entry - bar.current + bar_count) % bar_count;
+    return right <= bar_count - right ? click_keys(static_cast<std::size_t>(right), key_right)
+                                      : click_keys(static_cast<std::size_t>(bar_count - right), key_left);
+}
+
 int run_bar_pull_down(int entry) {
     switch (entry) {
         case 0: return dialog_file_menu();
@@ -105,7 +122,8 @@ int run_bar_pull_down(int entry) {
 
 // The bar phase: the operator moves along the bar; the entry to open, or -1 for Esc.
 int run_bar_phase() {
-    int current = 0;
+    int& current = bar.current;
+    current = 0;
     for (;;) {
         const menu_handle& item = bar_menu[static_cast<std::size_t>(current)];
         highlight_bar_entry(current);
@@ -176,6 +194,9 @@ constexpr panel_layout protect_panel{8,  22, 9, 35, "PROTECT", 1, 6, "Select pro
 
 enum panel_field { field_choices = 1, field_ok = 2, field_cancel = 3, field_help = 4 };
 
+constexpr std::string_view panel_key_line =
+    " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field";
+
 // Runs one option panel over selection; true when it ended with Enter (or OK).
 bool run_option_panel(const panel_layout& layout, int& selection) {
     dialog_handle panel = create_dialog(layout.top, layout.left, layout.rows, layout.columns,
@@ -190,10 +211,14 @@ bool run_option_panel(const panel_layout& layout, int& selection) {
 
     screen_save status_line = get_screen(24, 0, 1, 80);
     put_area(24, 0, 1, 80, 3, ' ', color_data.menu_text_color);
-    put_text(24, 0, " |F1| Help  |Tab| Next Field  |Shift-Tab| Previous Field",
-             color_data.menu_text_color, color_data.menu_bold_color);
+    put_text(24, 0, panel_key_line, color_data.menu_text_color, color_data.menu_bold_color);
+    on_key_line(24, panel_key_line, {key_f1, key_tab, key_shift_tab});
 
     int dialog_item = field_choices;
+    choices->reach = [&dialog_item] { return focus_steps(dialog_item, field_choices, field_help); };
+    ok->stands_for = key_enter;
+    cancel->stands_for = key_esc;
+    help->stands_for = key_f1;
     std::uint16_t key_pressed = 0;
     bool is_done = false;
     while (!is_done) {
@@ -252,8 +277,22 @@ int dialog_radio_menu() { return run_pull_down(radio_menu, 1, 6, 6, 11, "RADIO_M
 int dialog_options_menu() { return run_pull_down(options_menu, 1, 13, 5, 15, "OPTION_MENU"); }
 int dialog_help_menu() { return run_pull_down(help_menu, 1, 22, 5, 17, "HELP_MENU"); }
 
+void click_menu_bar_titles() {
+    for (int i = 0; i < bar_count; ++i) {
+        const menu_handle& item = bar_menu[static_cast<std::size_t>(i)];
+        on_click(item.y, item.x - 1, 1, bar_width(i) + 2, [i](const mouse_event& e) {
+            return e.presses() ? bar_title_keys(i) : click_keys{};
+        });
+    }
+}
+
 int dialog_menu_bar(int item) {
-    int current = 0;
+    // While the bar is up a click on no title and no entry closes it, as Esc does.
+    const click_layer clicks(click_outside::nothing, {key_esc});
+    click_menu_bar_titles();
+    click_menu_status_line();
+    bar = {};
+    int& current = bar.current;
     if (item >= 1 && item <= bar_count) {
         current = item - 1;
     } else {
@@ -262,7 +301,9 @@ int dialog_menu_bar(int item) {
     }
     for (;;) {
         highlight_bar_entry(current);
+        bar.pulled_down = true;
         const int result = run_bar_pull_down(current);
+        bar.pulled_down = false;
         unhighlight_bar_entry(current);
         if (result == -2) {
             current = left_of(current);

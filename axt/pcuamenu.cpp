@@ -87,16 +87,27 @@ window_handle create_menu(int y, int x, int height, int width, const menu_handle
     return w;
 }
 
+constexpr char status_line_keys[] = " |F1| Help \xB3 ";
+
 void put_menu_status_line(const char* text) {
     const std::uint8_t normal = color_data.menu_text_color;
     char line[128];
-    std::snprintf(line, sizeof line, " |F1| Help \xB3 %s", text ? text : "");
+    std::snprintf(line, sizeof line, "%s%s", status_line_keys, text ? text : "");
     put_area(24, 0, 1, 80, 3, ' ', normal);
     put_text(24, 0, visible_part(line, 80), normal, color_data.menu_bold_color);
 }
 
+void click_menu_status_line() { on_key_line(24, status_line_keys, {key_f1}); }
+
 int dialog_selector(const menu_handle* menu, int count, int width, const char* help_prefix) {
     if (!menu || count <= 0) return -1;
+    // The pull-down's box as create_menu draws it around the entries; a click on it but on no
+    // entry does nothing, one beyond it is the bar's to answer.
+    const click_layer clicks(click_outside::falls_through);
+    on_click_keys(menu[0].y - 1, menu[0].x - 2, count + 2, width + 4, {});
+    for (int i = 0; i < count; ++i)
+        if (!is_separator(menu[i]))
+            on_click_keys(menu[i].y, menu[i].x - 1, 1, width + 2, {menu[i].key1});
     int current = is_separator(menu[0]) ? step_entry(menu, count, 0, 1) : 0;
     for (;;) {
         const menu_handle& item = menu[current];

@@ -21,6 +21,8 @@ void put_menu_item(int y, int x, int width, const char* text, const char* hot_ke
 window_handle create_menu(int y, int x, int height, int width, const menu_handle* menu,
                           int count);
 void put_menu_status_line(const char* text);
+// Registers the F1 of the menus' status line with the top layer of clicks.
+void click_menu_status_line();
 int dialog_selector(const menu_handle* menu, int count, int width, const char* help_prefix);
 // A key whose character is a letter becomes that letter's Alt word (its scan code alone).
 std::uint16_t menu_letter_to_alt(std::uint16_t key);

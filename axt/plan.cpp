@@ -5,6 +5,7 @@
 
 #include "axt/channel.h"
 #include "axt/chirp.h"
+#include "axt/file.h"
 #include "axt/image.h"
 
 namespace axt {
@@ -61,10 +62,17 @@ plan_reading import_plan(plan_kind kind, std::string_view name, std::string_view
         std::string error;
         channel_plan read;
         if (!image_from_file_bytes(std::string(name), bytes, image, error) ||
-            !decode_image(image, read, error))
+            !decode_image(image, read, error)) {
             reading.faults.add({0, "", error});
-        else
-            plan = read;
+            return reading;
+        }
+        // A record can hold what no channel file may: such a channel would go into a file
+        // that cannot be read back.
+        for (int i = 0; i < channel_count; ++i)
+            if (const std::string fault = channel_row_fault(read.rows[static_cast<std::size_t>(i)]);
+                !fault.empty())
+                reading.faults.add({0, "", fault + "; Channel " + std::to_string(i)});
+        if (!reading.refused()) plan = read;
         return reading;
     }
     channel_plan read = blank_plan();

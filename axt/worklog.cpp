@@ -202,13 +202,25 @@ std::string log_time_now() {
     return std::string(stamp) + std::string(z.substr(0, 3)) + ":" + std::string(z.substr(3));
 }
 
+namespace {
+
+// A date's last day: 2027-02-30 is no date, though mktime would take it for 2027-03-02.
+int days_in_month(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
 std::optional<std::time_t> instant_of(std::string_view text) {
     // YYYY-MM-DD
     if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     std::tm t{};
     const int century = two_digits(text, 0), year = two_digits(text, 2);
     const int month = two_digits(text, 5), day = two_digits(text, 8);
-    if (century < 0 || year < 0 || month < 1 || month > 12 || day < 1 || day > 31)
+    if (century < 0 || year < 0 || month < 1 || month > 12 || day < 1 ||
+        day > days_in_month(century * 100 + year, month))
         return std::nullopt;
     t.tm_year = century * 100 + year - 1900;
     t.tm_mon = month - 1;

@@ -16,7 +16,10 @@
 #include "cli/radio.h"
 #include "platform/kit/kit.h"
 #include "platform/link/link.h"
+#include "platform/link/link_description.h"
+#include "platform/os/escape.h"
 #include "platform/os/monotonic.h"
+#include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
 
 namespace cli {
@@ -273,6 +276,15 @@ std::string completion_table() {
     return table;
 }
 
+// --port's value is a port of a known kind; 0, or the usage error's status.
+int port_well_formed(const std::string& port) {
+    if (port.empty()) return usage_error("option --port needs a port");
+    link_description d;
+    std::string error;
+    if (!link_parse_description(port, d, error)) return usage_error("--port: " + escape_controls(error));
+    return 0;
+}
+
 struct parsed {
     const command* chosen = nullptr;
     arguments args;
@@ -295,20 +307,24 @@ int parse(int argc, char** argv, parsed& p) {
         }
         if (word.starts_with("-") && word.size() > 1) {
             const option_kind* o = find_option(word);
-            if (o == nullptr) return usage_error("unknown option " + std::string(word));
+            if (o == nullptr) return usage_error("unknown option " + escape_controls(word));
             if (o->takes_value && !has_value) {
-                if (i + 1 >= argc) return usage_error("option " + std::string(word) + " needs a value");
+                if (i + 1 >= argc) return usage_error("option " + escape_controls(word) + " needs a value");
                 value = argv[++i];
             } else if (!o->takes_value && has_value) {
-                return usage_error("option " + std::string(word) + " takes no value");
+                return usage_error("option " + escape_controls(word) + " takes no value");
             }
+            // Only --port may come again (program takes several ports); a second value of any
+            // other option would leave one of the two unheeded.
+            if (word != "--port" && p.args.has(std::string(word)))
+                return usage_error("option " + std::string(word) + " given twice");
             p.args.options[std::string(word)] = value;
             if (word == "--port") p.args.ports.push_back(value);
             continue;
         }
         if (p.chosen == nullptr) {
             p.chosen = find_command(word);
-            if (p.chosen == nullptr) return usage_error("unknown command " + std::string(word));
+            if (p.chosen == nullptr) return usage_error("unknown command " + escape_controls(word));
             continue;
         }
         p.args.files.emplace_back(word);
@@ -327,6 +343,10 @@ int parse(int argc, char** argv, parsed& p) {
     for (const auto name : c.required)
         if (!p.args.has(std::string(name)))
             return usage_error(std::string(c.name) + " needs " + std::string(name));
+    // Every command reads --port, so a script that always passes one learns of a bad one
+    // whatever the command; one that uses no radio then takes no further notice of it.
+    for (const std::string& port : p.args.ports)
+        if (const int status = port_well_formed(port); status != 0) return status;
     if (static_cast<int>(p.args.files.size()) != c.files)
         return usage_error("usage: axt-cli " + std::string(c.name) + " " + std::string(c.synopsis));
     return 0;
@@ -343,6 +363,7 @@ int run_command(const command& c, const arguments& args) {
 
 int run(int argc, char** argv) {
     error_program_name = std::string(program_name);
+    dos_take_names_exactly();  // a path the user names is that file, in every command
     keep_error_lines();
     ignore_file_size_signal();
     parsed p;

@@ -22,12 +22,6 @@ namespace cli {
 
 namespace {
 
-// A message about a file the command reads: its path as it was given (its control
-// characters written out), then the text.
-void file_message(const std::string& name, std::string_view text) {
-    message(escape_controls(name) + ": " + std::string(text));
-}
-
 // A file that could not be read: the error box's text and the reason, or, for a file over
 // the size limit, that it is too large.
 void read_failed(const std::string& name, const std::string& box_text,
@@ -106,13 +100,23 @@ int starting_image(const arguments& args, axt::radio_image& image) {
                    ? static_cast<std::size_t>(std::stoi(text))
                    : 0;
         if (!is_radio_image_size(size))
-            return usage_error("--size must be 1024 to 2048 in steps of 256, not " + text);
+            return usage_error("--size must be 1024 to 2048 in steps of 256, not " +
+                               escape_controls(text));
     }
     image = factory_radio_image(size);
     return exit_ok;
 }
 
 }  // namespace
+
+std::string case_twin_note(const std::string& name) {
+    const std::string twin = dos_case_twin(name);
+    return twin.empty() ? std::string() : "; " + escape_controls(twin) + " differs only in case";
+}
+
+void file_message(const std::string& name, std::string_view text) {
+    message(escape_controls(name) + ": " + std::string(text) + case_twin_note(name));
+}
 
 // The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
 // as axt's Open tells them; false after the messages.
@@ -135,9 +139,9 @@ bool load_table(const std::string& name, losses taken) {
 bool save_output(const std::string& path, std::string_view contents, axt::file_form form) {
     axt::save_fault fault;
     if (axt::save_whole_file(path, contents, form, fault)) return true;
-    std::string text = path + ": " + fault.message;
+    std::string text = fault.message;
     if (!fault.reason.empty()) text += " (" + fault.reason + ")";
-    message(text);
+    file_message(path, text);
     return false;
 }
 
@@ -146,7 +150,7 @@ bool save_output(const std::string& path, std::string_view contents, axt::file_f
 bool table_held_exactly(const std::string& file) {
     const std::string unheld = axt::unheld_channel_text(axt::channel_list);
     if (unheld.empty()) return true;
-    message(file + ": " + unheld);
+    file_message(file, unheld);
     return false;
 }
 
@@ -155,7 +159,9 @@ bool table_held_exactly(const std::string& file) {
 int command_list(const arguments& args) {
     if (!load_table(args.files[0], losses_of(args))) return exit_file;
     if (args.has("--csv")) {
-        print(axt::chirp_csv(axt::current_plan()));
+        const axt::channel_plan plan = axt::current_plan();
+        for (const std::string& loss : axt::csv_losses(plan)) file_message(args.files[0], loss);
+        print(axt::chirp_csv(plan));
         return exit_ok;
     }
     std::string text = utf8_of(axt::channel_list_heading) + "\n";
@@ -168,8 +174,10 @@ int command_list(const arguments& args) {
 
 int command_export(const arguments& args) {
     if (!load_table(args.files[0])) return exit_file;
-    const std::string csv = axt::chirp_csv(axt::current_plan());
-    return save_output(args.value("-o"), csv, axt::file_form::bytes) ? exit_ok : exit_file;
+    const axt::channel_plan plan = axt::current_plan();
+    if (!save_output(args.value("-o"), axt::chirp_csv(plan), axt::file_form::bytes)) return exit_file;
+    for (const std::string& loss : axt::csv_losses(plan)) file_message(args.files[0], loss);
+    return exit_ok;
 }
 
 int command_import(const arguments& args) {
@@ -193,7 +201,7 @@ int command_image(const arguments& args) {
     if (!table_held_exactly(args.files[0])) return exit_capacity;
     std::string error;
     if (!axt::encode_image(axt::current_plan(), image, error)) {
-        message(error);
+        file_message(args.files[0], error);
         return exit_capacity;
     }
     const std::string& out = args.value("-o");

@@ -17,6 +17,14 @@ enum class losses { noted, refused };
 // as axt's Open tells them; false after the messages.
 bool load_table(const std::string& name, losses taken = losses::noted);
 
+// A message about a file the command reads or writes: its path (its control characters
+// written out), then the text, and, when the path names nothing, the file that differs from
+// it only in case.
+void file_message(const std::string& name, std::string_view text);
+// "; NAME differs only in case" for a path that names nothing beside a file or folder that
+// differs from it only in case; else empty.
+std::string case_twin_note(const std::string& name);
+
 // A file a command writes, through the routine axt's Save writes with; false after the
 // message naming the file, the text of Save's error box and the reason.
 bool save_output(const std::string& path, std::string_view contents, axt::file_form form);

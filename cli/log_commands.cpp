@@ -209,8 +209,7 @@ int command_fingerprint(const arguments& args) {
         if (const int status = prepare_radio(args); status != exit_ok) return status;
         if (const int status = read_radio_table(); status != exit_ok) return status;
     } else {
-        if (args.has("--port") || args.has("--fast"))
-            return usage_error("fingerprint takes --port and --fast only for the radio");
+        if (args.has("--fast")) return usage_error("fingerprint takes --fast only for the radio");
         if (!load_table(file)) return exit_file;
     }
     print(axt::plan_fingerprint(axt::current_plan()) + "\n");

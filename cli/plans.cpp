@@ -108,7 +108,7 @@ int load_file_side(side& s, bool bytes) {
     if (!bytes || !axt::is_image_name(s.name)) return exit_ok;
     std::string error;
     if (!axt::read_image_file(s.name, s.memory, error)) {
-        message(error);
+        message(error + case_twin_note(s.name));
         return exit_file;
     }
     s.has_memory = true;
@@ -268,8 +268,8 @@ int command_diff(const arguments& args) {
         s->radio = name == "radio";
     }
     if (a.radio && b.radio) return usage_error("diff compares the radio with a plan, not with itself");
-    if (!a.radio && !b.radio && (args.has("--port") || args.has("--fast")))
-        return usage_error("diff takes --port and --fast only with the radio");
+    if (!a.radio && !b.radio && args.has("--fast"))
+        return usage_error("diff takes --fast only with the radio");
     for (side* s : {&a, &b})
         if (!s->radio)
             if (const int status = load_file_side(*s, bytes); status != exit_ok) return status;

@@ -12,15 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "axt/channel.h"
 #include "axt/eeprom.h"
 #include "axt/image.h"
 #include "axt/worklog.h"
@@ -31,7 +35,9 @@
 #include "cli/program_worker.h"
 #include "cli/radio.h"
 #include "cli/radio_log.h"
+#include "platform/link/link.h"
 #include "platform/link/link_description.h"
+#include "platform/os/escape.h"
 #include "platform/os/unique_fd.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/signal_hold.h"
@@ -83,7 +89,7 @@ public:
         std::string text = top();
         for (std::size_t i = 0; i < workers_.size(); ++i) {
             if (i > 0) text += '\n';
-            text += "\x1b[2K" + workers_[i].port + ": " + workers_[i].state;
+            text += "\x1b[2K" + escape_controls(workers_[i].port) + ": " + workers_[i].state;
         }
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
@@ -183,7 +189,7 @@ struct programming {
         log_radio(w, result, reported);
         ends.push_back({w.number, w.port, result, joined(w.said)});
         w.state = radio_name(w) + ": " + result_words(result);
-        board.note(program_name_line(w.port + ": " + w.state));
+        board.note(program_name_line(escape_controls(w.port) + ": " + w.state));
     }
 
     static std::string program_name_line(const std::string& text) {
@@ -206,11 +212,11 @@ struct programming {
             return;
         } else if (kind == "take-out") {
             w.state = radio_name(w) + " done; take it out";
-            board.note(program_name_line(w.port + ": take the radio out"));
+            board.note(program_name_line(escape_controls(w.port) + ": take the radio out"));
             return;
         } else if (kind == "put-in") {
             w.state = "put the next radio in";
-            board.note(program_name_line(w.port + ": put the next radio in"));
+            board.note(program_name_line(escape_controls(w.port) + ": put the next radio in"));
             return;
         } else if (kind == "stopped") {
             w.state = "stopped";
@@ -225,7 +231,7 @@ struct programming {
         }
         const std::string text = without_program_name(line);
         if (w.in_radio) w.said.push_back(text);
-        board.say(program_name_line(w.port + ": " + text));
+        board.say(program_name_line(escape_controls(w.port) + ": " + text));
     }
 
     // What the worker's pipe holds now; false at its end.
@@ -303,7 +309,7 @@ struct programming {
             else if (e.result == "stopped") ++stopped;
             else ++failed;
             if (e.result == "failed" || e.result == "stopped")
-                lines += "  radio " + std::to_string(e.number) + " on " + e.port + ", " +
+                lines += "  radio " + std::to_string(e.number) + " on " + escape_controls(e.port) + ", " +
                          e.result + ": " + e.failure + "\n";
         }
         std::string text = "programmed: " + std::to_string(programmed) + "\nalready: " +
@@ -347,30 +353,90 @@ bool radio_count(const arguments& args, int& count) {
     return ec == std::errc() && end == text.data() + text.size() && count >= 1;
 }
 
-// Each port's description sound and its port named once, however it is spelt: 0, or the
-// usage error's status. The ports as the workers take them: a kind that finds its device found
-// here, before any worker starts ("ch341:" is the adapter attached, "ch341:1-1").
+// What a port reaches, however it is spelled: the file or device its description names (the
+// one a link leads to, by its device and inode where it exists, else by its absolute path), a
+// device a kind finds itself by the path that kind names it by ("ch341:1-1"), a printer port by
+// what it is bound to; empty for no port.
+std::string port_reached(const std::string& port) {
+    link_description d;
+    std::string error;
+    if (!link_parse_description(port, d, error)) return port;
+    if (d.names_printer_port()) {
+        const std::string bound = lpt_description(d.number);
+        return bound == port ? port : port_reached(bound);
+    }
+    if (d.path.empty()) return {};
+    if (d.backend->resolve != nullptr) return std::string(d.backend->prefix) + d.path;
+    struct stat st {};
+    if (::stat(d.path.c_str(), &st) == 0)
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code ec;
+    return std::filesystem::absolute(d.path, ec).lexically_normal().string();
+}
+
+// Each port's description sound and each radio named once, however it is spelled; 0, or the
+// usage error's status. The ports as the workers take them: a kind that finds its device finds
+// it here, before any worker starts ("ch341:" is the adapter attached, "ch341:1-1").
 int ports_usable(const arguments& args, std::vector<std::string>& ports) {
-    std::vector<std::string> identities;
+    std::vector<std::string> reached;
     for (const std::string& port : args.ports) {
         arguments one = args;
         one.options["--port"] = port;
         if (const int status = choose_port(one); status != exit_ok) return status;
-        std::string resolved, identity, error;
-        if (!lpt_resolve(axt::printer_port, resolved, identity, error)) return usage_error(error);
-        const auto same = std::find(identities.begin(), identities.end(), identity);
-        if (same != identities.end()) {
-            const std::string& earlier = args.ports[static_cast<std::size_t>(same - identities.begin())];
-            return usage_error("program: port " + port + " named twice" +
-                               (earlier == port ? std::string() : " (as " + earlier + ")"));
-        }
-        identities.push_back(identity);
+        std::string resolved, error;
+        if (!lpt_resolve(axt::printer_port, resolved, error)) return usage_error(escape_controls(error));
+        reached.push_back(port_reached(resolved));
         // A printer port is what the worker's own AXT_LPTn says.
         link_description d;
         const bool printer = link_parse_description(port, d, error) && d.names_printer_port();
         ports.push_back(printer ? port : resolved);
     }
+    for (std::size_t i = 0; i < args.ports.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            if (reached[i].empty() || reached[i] != reached[j]) continue;
+            const std::string& a = args.ports[j];
+            const std::string& b = args.ports[i];
+            return usage_error(a == b ? "program: port " + escape_controls(a) + " named twice"
+                                      : "program: ports " + escape_controls(a) + " and " +
+                                            escape_controls(b) + " are the same port, named twice");
+        }
     return exit_ok;
+}
+
+// The plan read, held by the records, within every radio's channels and inside the allowed
+// bands (or --force); 0, or the status after the messages. `loaded` once the table is read.
+int plan_fit_for_radios(const arguments& args, const std::string& file, bool& loaded,
+                        bool& forced) {
+    if (!load_table(file)) return exit_file;
+    loaded = true;
+    if (!table_held_exactly(file)) return exit_capacity;
+    for (int i = axt::radio_channels; i < axt::channel_count; ++i)
+        if (axt::holds_channel(axt::channel_list[static_cast<std::size_t>(i)])) {
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          "channel %03d lies beyond channel %03d, the last a radio holds; no radio "
+                          "programmed",
+                          i, axt::radio_channels - 1);
+            file_message(file, text);
+            return exit_capacity;
+        }
+    return table_inside_bands(args, file, axt::channel_list, forced);
+}
+
+// A run refused before any radio: one line of the programming log for each port, as write
+// logs its refusal, with what was said.
+void log_refusal(const arguments& args, const std::string& file, bool loaded) {
+    std::string failure;
+    for (const std::string& said : messages_said()) failure += (failure.empty() ? "" : "; ") + said;
+    for (const std::string& port : args.ports) {
+        arguments on_port;
+        on_port.options["--port"] = port;
+        radio_log log("program", on_port);
+        log.plan_is(file);
+        if (loaded) log.table_loaded();
+        log.entry.failure = failure;
+        log.done(exit_file);
+    }
 }
 
 }  // namespace
@@ -381,12 +447,12 @@ int command_program(const arguments& args) {
     std::vector<std::string> ports_found;
     if (const int status = ports_usable(args, ports_found); status != exit_ok) return status;
     const std::string& file = args.files[0];
-    if (!load_table(file)) return exit_file;
-    if (!table_held_exactly(file)) return exit_capacity;
-    bool forced = false;
-    if (const int status = table_inside_bands(args, file, axt::channel_list, forced);
-        status != exit_ok)
+    messages_said();  // what follows is this run's refusal, if it is refused
+    bool loaded = false, forced = false;
+    if (const int status = plan_fit_for_radios(args, file, loaded, forced); status != exit_ok) {
+        log_refusal(args, file, loaded);
         return status;
+    }
     axt::fast_transfers = true;
     calibrate_bus();
 

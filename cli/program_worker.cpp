@@ -2,8 +2,10 @@
 // and tells the parent what it does in reports on its standard error, between its messages.
 #include "cli/program_worker.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -18,6 +20,8 @@
 #include "axt/image.h"
 #include "cli/output.h"
 #include "cli/radio.h"
+#include "platform/link/link.h"
+#include "platform/link/link_description.h"
 #include "platform/os/escape.h"
 #include "platform/os/monotonic.h"
 #include "platform/pc/pc.h"
@@ -65,7 +69,7 @@ int holds_exactly(const axt::radio_image& written) {
                           memory.bytes.begin() + static_cast<std::ptrdiff_t>(at));
     };
     if (!same(axt::info_address, axt::info_length)) {
-        message("Information Block Reads Back Otherwise Than Written");
+        radio_message("Information Block Reads Back Otherwise Than Written");
         return exit_transfer;
     }
     for (int i = 0; i < axt::max_channel; ++i)
@@ -81,7 +85,7 @@ int holds_exactly(const axt::radio_image& written) {
 int program_radio(const arguments& port_args, radio_outcome& outcome) {
     report({"reading"});
     if (const int status = find_radio(); status != exit_ok) return status;
-    if (!table_fits_radio()) return exit_capacity;
+    if (!table_fits_radio(port_args.files[0])) return exit_capacity;
     axt::radio_memory memory;
     if (const int status = read_memory(memory); status != exit_ok) return status;
     const axt::radio_image radio = radio_as_read(records_in(memory));
@@ -106,22 +110,54 @@ int program_radio(const arguments& port_args, radio_outcome& outcome) {
     return holds_exactly(written);
 }
 
-// Whether a radio answers on the chosen port now: its link opens and the device holding the
-// information block acknowledges a read. Says nothing either way.
-bool radio_answers() {
+// What the chosen port holds now, as the wait for the next radio sees it.
+struct port_holds {
+    bool radio = false;     // the device holding the information block acknowledges a read
+    std::string not_radio;  // else what is there that is no radio; empty: nothing is there
+};
+
+// A simulated radio taken out of the adapter is its image gone.
+bool simulated_radio_taken_out() {
+    link_description d;
+    std::string error;
+    struct stat st {};
+    return link_parse_description(lpt_description(axt::printer_port), d, error) &&
+           d.backend != nullptr && d.backend->name == "sim" && ::stat(d.path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+// Looks at the port without a message: its link opens (or why not), and a radio's
+// information block answers, or only some other memory.
+port_holds what_port_holds() {
+    port_holds holds;
     axt::set_port();
-    std::uint8_t byte = 0;
-    const bool answers = axt::port != 0 && axt::block_read(&byte, axt::info_address, 1) == 1;
+    if (axt::port == 0) {
+        if (!simulated_radio_taken_out()) holds.not_radio = lpt_missing_reason(axt::printer_port);
+    } else {
+        std::uint8_t byte = 0;
+        holds.radio = axt::block_read(&byte, axt::info_address, 1) == 1;
+        if (!holds.radio && axt::block_read(&byte, 0, 1) == 1)
+            holds.not_radio = "a memory answers that does not answer as a radio does "
+                              "(no information block at 0x300)";
+    }
     axt::release_port();
-    return answers;
+    return holds;
 }
 
 // Waits until the radio on the port is taken out and another put in; false when a signal
-// stopped the wait, after saying so.
+// stopped the wait, after saying so. What is put in that is no radio is said, once for each
+// time it is put in, and waited past.
 bool next_radio_put_in() {
     for (const bool wanted : {false, true}) {
         report({wanted ? "put-in" : "take-out"});
-        while (radio_answers() != wanted) {
+        std::string said;
+        for (;;) {
+            const port_holds holds = what_port_holds();
+            if (holds.radio == wanted) break;
+            if (wanted && holds.not_radio != said) {
+                if (!holds.not_radio.empty())
+                    message(escape_controls(holds.not_radio) + "; put a radio in");
+                said = holds.not_radio;
+            }
             if (interrupted()) {
                 message("program stopped while waiting for the next radio");
                 return false;
@@ -156,6 +192,7 @@ std::vector<std::string> fields_of(std::string_view line) {
     port_args.options["--port"] = port;
     port_args.ports = {port};
     const precise_sleeps timing;
+    messages_name_the_port(false);  // the parent names the port of each line
     if (choose_port(port_args) != exit_ok) ::_exit(exit_usage);  // checked before the fork
     for (int k = 0; k < radios; ++k) {
         if (k == 1) printer_port_missing_image_is_no_radio(axt::printer_port);

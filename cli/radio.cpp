@@ -18,7 +18,9 @@
 #include "axt/main.h"
 #include "cli/output.h"
 #include "platform/link/link_description.h"
+#include "platform/os/escape.h"
 #include "platform/os/files.h"
+#include "platform/kit/kit.h"
 #include "platform/pc/pc.h"
 
 namespace cli {
@@ -50,7 +52,7 @@ void calibrate_bus() {
         const std::string reason = std::strerror(errno);
         const std::string fallback = "/tmp";
         if (wanted != fallback) folder = private_folder_in(fallback);
-        message("temporary folder " + wanted + ": " + reason + "; " +
+        message("temporary folder " + escape_controls(wanted) + ": " + reason + "; " +
                 (folder.empty() ? "calibra's report is not made"
                                 : "calibra's report is made in " + fallback + " instead"));
         if (folder.empty()) return;
@@ -75,7 +77,8 @@ int choose_port(const arguments& args) {
         if (port.empty()) return usage_error("option --port needs a port");
         link_description d;
         std::string error;
-        if (!link_parse_description(port, d, error)) return usage_error("--port: " + error);
+        if (!link_parse_description(port, d, error))
+            return usage_error("--port: " + escape_controls(error));
         if (d.names_printer_port()) {
             axt::printer_port = d.number;
         } else {
@@ -84,7 +87,7 @@ int choose_port(const arguments& args) {
         }
     }
     std::string error;
-    if (!lpt_description_usable(axt::printer_port, error)) return usage_error(error);
+    if (!lpt_description_usable(axt::printer_port, error)) return usage_error(escape_controls(error));
     return exit_ok;
 }
 
@@ -106,14 +109,37 @@ std::string capacity_line() {
     return std::string(line);
 }
 
-int find_radio() { return axt::radio_found() == 1 ? exit_ok : exit_no_radio; }
+namespace {
+
+bool port_named = true;
+
+// The port is there: what is said from now on is about the radio on it.
+int port_present() {
+    if (axt::port_found() == 0) return exit_no_radio;
+    if (port_named) error_subject = escape_controls(lpt_name(axt::printer_port));
+    return exit_ok;
+}
+
+}  // namespace
+
+void messages_name_the_port(bool named) { port_named = named; }
+
+void radio_message(const std::string& text) {
+    message(error_subject.empty() ? text : error_subject + ": " + text);
+}
+
+int find_radio() {
+    if (const int status = port_present(); status != exit_ok) return status;
+    return axt::parse_info_block() == 1 ? exit_ok : exit_no_radio;
+}
 
 // A filled row at or beyond the radio's capacity: the capacity check's explanation and the
 // capacity; false after them.
-bool table_fits_radio() {
+bool table_fits_radio(const std::string& plan) {
     if (axt::first_channel_beyond_capacity() < 0) return true;
-    message(axt::capacity_message());
-    message(capacity_line());
+    const std::string shown = escape_controls(plan) + ": ";
+    message(shown + axt::capacity_message());
+    message(shown + capacity_line());
     return false;
 }
 
@@ -181,18 +207,23 @@ int memory_status(const axt::radio_memory& memory) {
 
 // The whole memory; a radio with a damaged information block can still be saved and mended.
 int read_memory(axt::radio_memory& memory) {
-    if (axt::port_found() == 0) return exit_no_radio;
+    if (const int status = port_present(); status != exit_ok) return status;
     memory = axt::read_radio_memory();
     if (!memory.whole()) {
-        message(axt::memory_fault(memory));
+        radio_message(axt::memory_fault(memory));
         axt::show_link_fault();
     }
     return memory_status(memory);
 }
 
 int backup_failed(const std::string& reason, int status) {
-    message(reason);
-    axt::show_link_fault();
+    // A backup fails at the radio or at its file.
+    if (status == exit_file) {
+        message(reason);
+    } else {
+        radio_message(reason);
+        axt::show_link_fault();
+    }
     message(axt::backup_failed_message);
     return status;
 }
@@ -203,6 +234,16 @@ std::string shell_word(const std::string& word) {
                std::string_view("/._,:+=@%-").find(c) != std::string_view::npos;
     };
     if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) return word;
+    // A byte the terminal could take for a command is written out as a message writes it,
+    // in the $'...' quotes whose escapes a shell reads back as those bytes.
+    const std::string escaped = escape_controls(word);
+    std::string doubled;
+    for (const char c : word) doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    if (escaped != doubled) {
+        std::string quoted = "$'";
+        for (const char c : escaped) quoted += c == '\'' ? std::string("\\'") : std::string(1, c);
+        return quoted + "'";
+    }
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

@@ -27,10 +27,16 @@ int prepare_radio(const arguments& args);
 // The capacity line of the radio's dialog without the blanks that pad it there.
 std::string capacity_line();
 
+// The radio on the chosen port found; from the port found on, every message about the radio
+// names the port (unless the messages go to a parent that names it, as program's workers').
 int find_radio();
+void messages_name_the_port(bool named);
+// A message about the radio, naming its port once it is found.
+void radio_message(const std::string& text);
 
-// Whether every filled row lies below the radio's capacity; false after the messages.
-bool table_fits_radio();
+// Whether every filled row lies below the radio's capacity; false after the messages, which
+// begin with the plan's path.
+bool table_fits_radio(const std::string& plan);
 
 // The radio's channels and options into the table, as read takes them.
 int read_radio_table();

@@ -37,7 +37,7 @@ int backup_before_write(axt::radio_memory& memory, std::string& path) {
 // An image for a radio of another size would put its records where the radio keeps others.
 bool image_fits_radio(const std::string& name, std::size_t image, std::size_t radio) {
     if (image == radio) return true;
-    message(name + ": an image of " + std::to_string(image) + " bytes, the radio holds " +
+    message(escape_controls(name) + ": an image of " + std::to_string(image) + " bytes, the radio holds " +
             std::to_string(radio) + "; radio not written");
     return false;
 }
@@ -94,9 +94,9 @@ int table_of_file(const std::string& file, radio_log& log) {
 }
 
 // The radio found and the table within its capacity: 0, or the status after the message.
-int radio_for_table() {
+int radio_for_table(const std::string& file) {
     if (const int status = find_radio(); status != 0) return status;
-    return table_fits_radio() ? exit_ok : exit_capacity;
+    return table_fits_radio(file) ? exit_ok : exit_capacity;
 }
 
 int write_table(const arguments& args, radio_log& log) {
@@ -105,7 +105,7 @@ int write_table(const arguments& args, radio_log& log) {
     if (const int status = table_inside_bands(args, file, axt::channel_list, log.forced);
         status != exit_ok)
         return status;
-    if (const int status = radio_for_table(); status != exit_ok) return status;
+    if (const int status = radio_for_table(file); status != exit_ok) return status;
     const bool backed_up = !args.has("--no-backup");
     axt::radio_memory memory;
     radio_changes changes{"write", args, {}, false, 0, axt::max_channel};
@@ -142,7 +142,7 @@ int write_table(const arguments& args, radio_log& log) {
 int verify_table(const arguments& args, radio_log& log) {
     const std::string& file = args.files[0];
     if (const int status = table_of_file(file, log); status != exit_ok) return status;
-    if (const int status = radio_for_table(); status != exit_ok) return status;
+    if (const int status = radio_for_table(file); status != exit_ok) return status;
     std::vector<axt::channel_block> records;
     if (const int status = read_records(records); status != 0) return status;
     const axt::radio_image radio = radio_as_read(records);
@@ -199,7 +199,7 @@ int restore_image(const arguments& args, radio_log& log) {
     std::string error;
     log.plan_is(args.files[0]);
     if (!axt::read_image_file(args.files[0], image, error)) {
-        message(error);
+        message(error + case_twin_note(args.files[0]));
         return exit_file;
     }
     log.entry.fingerprint = image_fingerprint(image);

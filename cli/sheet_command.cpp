@@ -42,7 +42,7 @@ int command_sheet(const arguments& args) {
     input.channels = axt::sheet_channels(axt::channel_list, input.bands);
     std::string bytes, error;
     if (!axt::draw_sheet(input, format, bytes, error)) {
-        message(out + ": cannot draw the sheet (" + error + ")");
+        message(escape_controls(out) + ": cannot draw the sheet (" + error + ")");
         return exit_file;
     }
     return save_output(out, bytes, axt::file_form::bytes) ? exit_ok : exit_file;

@@ -15,6 +15,14 @@ bool presses(std::uint16_t key) {
     return key == key_space || key == key_enter || key == key_pad_enter;
 }
 
+click_keys button_click(const button_rec& b, const mouse_event& e) {
+    if (!e.presses()) return {};
+    if (b.stands_for != 0) return {b.stands_for};
+    click_keys keys = b.reach ? b.reach() : click_keys{};
+    keys.push_back(key_space);
+    return keys;
+}
+
 }  // namespace
 
 button_handle create_button(const dialog_handle& d, int y, int x, std::string_view label) {
@@ -24,6 +32,9 @@ button_handle create_button(const dialog_handle& d, int y, int x, std::string_vi
     b->x = (d ? d->x : 0) + x;
     b->label = std::string(label);
     draw_button(*b, false);
+    const button_rec* rec = b.get();
+    on_click_in(click_layer_of(b->dialog), &b->clicks, b->y, b->x, 1, text_length(b->label),
+                [rec](const mouse_event& e) { return button_click(*rec, e); });
     return b;
 }
 

@@ -32,12 +32,13 @@ constexpr std::uint16_t key_alt_n = alt_key('N'), key_alt_f = alt_key('F'),
                         key_alt_o = alt_key('O'), key_alt_c = alt_key('C'),
                         key_alt_h = alt_key('H');
 
+enum class item { name, list, ok, cancel, help };
+constexpr int item_count = 5;
+
 constexpr std::array<std::uint16_t, 11> panel_keys = {
     key_enter, key_pad_enter, key_esc,   key_tab,   key_shift_tab, key_f1,
     key_alt_n, key_alt_f,     key_alt_o, key_alt_c, key_alt_h};
 
-enum class item { name, list, ok, cancel, help };
-constexpr int item_count = 5;
 
 // The panel's state while it is up: the kit's one file panel at a time.
 struct panel_state {
@@ -48,6 +49,7 @@ struct panel_state {
     std::vector<dos_dir_entry> entries;  // the same, as folder entries
     int first = 1, selected = 1;
     history_record* history = nullptr;
+    item focus = item::name;
 };
 panel_state panel;
 string_handle name_field;
@@ -116,10 +118,13 @@ void draw_folder(const dialog_handle& d) {
 }
 
 list_handle make_list(const dialog_handle& d) {
-    return create_list(
+    list_handle list = create_list(
         d, list_row, list_col, list_height, list_width,
         [](int i) -> std::string_view { return panel.rows[static_cast<std::size_t>(i)]; },
         static_cast<int>(panel.rows.size()), &panel.first, &panel.selected, nullptr);
+    list->reach = [] { return panel.focus == item::list ? click_keys{} : click_keys{key_alt_f}; };
+    list->open_key = key_enter;  // a double click opens the name, as Enter on it does
+    return list;
 }
 
 void show_folder(const dialog_handle& d, list_handle& list) {
@@ -163,6 +168,7 @@ void open_history() {
         d, 1, 1, rows, field_view + 2,
         [history](int i) -> std::string_view { return history->list[static_cast<std::size_t>(i)]; },
         static_cast<int>(history->list.size()), &first, &selected, nullptr);
+    l->open_key = key_enter;
     std::uint16_t key = dialog_list(l);
     remove_list(l);
     remove_dialog(d);
@@ -242,7 +248,11 @@ struct panel_buttons {
     explicit panel_buttons(const dialog_handle& d)
         : ok(create_button(d, button_row, 12, "   |O|K   ")),
           cancel(create_button(d, button_row, 26, " |C|ancel ")),
-          help(create_button(d, button_row, 40, "  |H|elp  ")) {}
+          help(create_button(d, button_row, 40, "  |H|elp  ")) {
+        ok->stands_for = key_alt_o;
+        cancel->stands_for = key_alt_c;
+        help->stands_for = key_alt_h;
+    }
     ~panel_buttons() {
         remove_button(ok);
         remove_button(cancel);
@@ -307,13 +317,17 @@ std::uint16_t file_panel(const char* title, int first_item, char* name, char* pa
     draw_labels(d);
     name_field = create_string(d, field_row, field_col, field_view, panel.field.data(),
                                name_capacity, history, open_history);
+    name_field->reach = [] {
+        return panel.focus == item::name ? click_keys{} : click_keys{key_alt_n};
+    };
     list_handle list;
     show_folder(d, list);
     outcome result = outcome::stay;
     std::string chosen;
     {
         panel_buttons buttons(d);
-        item focus = first_item == 2 ? item::list : item::name;
+        item& focus = panel.focus;  // where a click finds it
+        focus = first_item == 2 ? item::list : item::name;
         while (result == outcome::stay) {
             const std::uint16_t key = as_command(focus, run_item(focus, list, buttons));
             if (key == key_esc || key == key_alt_c)

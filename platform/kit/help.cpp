@@ -10,6 +10,7 @@
 
 #include "platform/kit/help_file.h"
 #include "platform/kit/kit.h"
+#include "platform/kit/kit_inner.h"
 #include "platform/term/keys.h"
 
 namespace {
@@ -199,6 +200,52 @@ void paint_key_line() {
     put_text(key_line_row, 0, key_line, color_data.menu_text_color, color_data.menu_bold_color);
 }
 
+// ---- the mouse ------------------------------------------------------------------------
+
+// The link shown at a cell of the text, or -1.
+int link_at(const help_view& v, int row, int col) {
+    const int line = v.top + row - text_y;
+    const int at = col - text_x;
+    for (std::size_t i = 0; i < v.page.links.size(); ++i) {
+        const help_link& link = v.page.links[i];
+        if (link.line == line && at >= link.col && at < link.col + link.length)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The Tabs (or Shift-Tabs) that select a link on screen, the fewer of the two ways, as the
+// viewer's own steps take them.
+click_keys steps_to_link(const help_view& v, int target) {
+    if (v.selected == target) return {};
+    const int count = static_cast<int>(v.page.links.size());
+    click_keys best;
+    for (const int direction : {1, -1}) {
+        help_view trial = v;
+        for (int n = 1; n <= count; ++n) {
+            step_link(trial, direction);
+            if (trial.selected != target) continue;
+            if (best.empty() || n < static_cast<int>(best.size()))
+                best.assign(static_cast<std::size_t>(n), direction > 0 ? key_tab : key_shift_tab);
+            break;
+        }
+    }
+    return best;
+}
+
+click_keys help_click(const help_view& v, const mouse_event& e) {
+    if (e.turns_wheel()) {
+        click_keys keys;
+        add_keys(keys, e.kind == mouse_kind::wheel_up ? key_up : key_down, wheel_steps);
+        return keys;
+    }
+    const int link = link_at(v, e.row, e.col);
+    if (link < 0) return {};
+    click_keys keys = steps_to_link(v, link);
+    keys.push_back(key_enter);
+    return keys;
+}
+
 // ---- the session ----------------------------------------------------------------------
 
 // What the viewer covers and changes outside its window, put back however it ends.
@@ -217,8 +264,12 @@ struct screen_guard {
 
 void run_viewer(help_view first, document_cache& cache) {
     screen_guard guard;
-    paint_key_line();
     help_view view = std::move(first);
+    const click_layer clicks;  // after the view its areas read, so they go first
+    paint_key_line();
+    on_key_line(key_line_row, key_line, {key_f1, key_tab, key_enter, key_backspace, key_esc});
+    on_click(win_y, win_x, win_height, win_width,
+             [&view](const mouse_event& e) { return help_click(view, e); });
     std::vector<help_view> history;
     window_handle window = open_window(view);
 

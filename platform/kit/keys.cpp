@@ -17,9 +17,16 @@ void my_gotoyx(int y, int x) { bios_set_cursor_pos(y, x); }
 std::uint16_t my_getcursor() { return bios_cursor_shape(); }
 void my_setcursor(std::uint16_t shape) { bios_set_cursor_shape(shape); }
 
+// The kit's key read: a mouse event becomes the keys of the element under it (click.cpp),
+// handed out before the next key is read.
 std::uint16_t my_getch() {
-    term_refresh();
-    return bios_read_key();
+    for (;;) {
+        if (const auto clicked = next_clicked_key()) return *clicked;
+        term_refresh();
+        const std::uint16_t key = bios_read_key();
+        if (key != key_mouse) return key;
+        if (take_mouse_event(term_mouse_event())) return key_mouse;
+    }
 }
 
 std::uint16_t my_getch_at(int y, int x) {

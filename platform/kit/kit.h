@@ -75,6 +75,63 @@ struct screen_save {
 screen_save get_screen(int y, int x, int height, int width);
 void put_screen(const screen_save& saved);
 
+// ---- the mouse ------------------------------------------------------------------------
+// A click does what the keys of the element under it do: my_getch turns each mouse event it
+// reads into those keys and hands them out one by one, so every key loop sees keys only.
+// Each open box has a layer of areas that answer clicks, and a click looks at the top layer
+// alone. The kit's controls register where they are drawn; the key loop that runs them says
+// how the focus reaches a control (reach) and which key a button stands for (stands_for).
+// Reaching a control takes the keys the operator would press (Tab, Shift-Tab, an Alt letter),
+// so every check a field makes on the way is made as those keys make it. A box opened while
+// clicked keys are still to come (a check's error box) drops them; a double click is dropped
+// when a box opened or closed since its first press.
+using click_keys = std::vector<std::uint16_t>;
+// The keys a mouse event on an area stands for (none: it does nothing).
+using click_action = std::function<click_keys(const mouse_event&)>;
+
+enum class click_outside {
+    nothing,        // a modal box: a click on none of its areas gives the layer's outside keys;
+                    // without outside keys and with no area on the key line (row 24), it
+                    // lends that row to the layer below, whose key line it shows
+    falls_through,  // the layer below takes a click this one holds no area for (a pull-down)
+    any_press,      // a box that waits for any key: a press anywhere is one (my_getch
+                    // returns key_mouse for it); a wheel turn is none
+};
+
+// One box's layer, on top while it lives. Areas registered while it is the top layer, and
+// those of the controls of its dialog, belong to it and go with it.
+class click_layer {
+public:
+    explicit click_layer(click_outside outside = click_outside::nothing,
+                         click_keys outside_keys = {});
+    ~click_layer();
+    click_layer(const click_layer&) = delete;
+    click_layer& operator=(const click_layer&) = delete;
+    int id() const { return id_; }
+
+private:
+    int id_;
+};
+
+// What a control's areas are registered under: they are forgotten when it goes.
+class click_owner {
+public:
+    click_owner() = default;
+    ~click_owner();
+    click_owner(const click_owner&) = delete;
+    click_owner& operator=(const click_owner&) = delete;
+};
+
+// An area of the top layer; the last one registered over a cell takes its clicks.
+void on_click(int y, int x, int height, int width, click_action action);
+// An area whose press (and double click) gives these keys.
+void on_click_keys(int y, int x, int height, int width, click_keys keys);
+// The items of a key line as put_text draws it on row y: each '|'-marked key with the words
+// after it (up to two blanks, a '\xB3' or the next key) gives the key of the same place in keys.
+void on_key_line(int y, std::string_view text, const click_keys& keys);
+// The shortest way round a ring of count places by Tab (forward) or Shift-Tab, places from 1.
+click_keys focus_steps(int from, int to, int count);
+
 // ---- windows --------------------------------------------------------------------------
 struct window_rec {
     int y, x, height, width;
@@ -101,6 +158,7 @@ struct dialog_rec {
     std::vector<std::uint16_t> previous_keys;  // restored on removal
     std::uint16_t saved_shape;
     int saved_row, saved_col;
+    click_layer clicks;  // a modal box: a click outside its controls and areas does nothing
 };
 using dialog_handle = std::unique_ptr<dialog_rec>;
 // A shadowed style-3 window in the menu colours, titled in the centre, that installs its
@@ -126,6 +184,13 @@ struct list_rec {
     int* selected;  // selected row, from 1
     std::string search;
     int own_first = 1, own_selected = 1;  // used when the caller passes no variables
+    // A click on a row selects it (Up or Down), the scroll bar's arrows move one row, its
+    // track a page (PgUp, PgDn), the wheel three rows. open_key (when not 0) follows a double
+    // click on a row, and a click on the selected row when opens_on_click.
+    std::function<click_keys()> reach;
+    std::uint16_t open_key = 0;
+    bool opens_on_click = false;
+    click_owner clicks;
 };
 using list_handle = std::unique_ptr<list_rec>;
 list_handle create_list(const dialog_handle& d, int y, int x, int height, int width,
@@ -150,6 +215,8 @@ struct string_rec {
     int field_size;  // its capacity in characters
     history_record* history;
     void (*down_handler)();
+    std::function<click_keys()> reach;  // a click on the field gives these keys
+    click_owner clicks;
 };
 using string_handle = std::unique_ptr<string_rec>;
 string_handle create_string(const dialog_handle& d, int y, int x, int view_size, char* buffer,
@@ -167,6 +234,10 @@ struct button_rec {
     const dialog_rec* dialog;
     int y, x;  // screen position
     std::string label;
+    // A click presses it: stands_for when not 0, else reach and then Space.
+    std::function<click_keys()> reach;
+    std::uint16_t stands_for = 0;
+    click_owner clicks;
 };
 using button_handle = std::unique_ptr<button_rec>;
 button_handle create_button(const dialog_handle& d, int y, int x, std::string_view label);
@@ -186,6 +257,8 @@ struct radioset_rec {
     std::vector<radio_handle> choices;
     int* selected;  // from 1
     int own_selected = 1;  // used when the caller passes no variable
+    std::function<click_keys()> reach;  // then a click on a choice moves to it (Up, Down)
+    click_owner clicks;
 };
 using radioset_handle = std::unique_ptr<radioset_rec>;
 radioset_handle create_radioset(const dialog_handle& d, int y, int x, int height, int width,
@@ -205,6 +278,9 @@ void error_panel(std::string_view message);
 // Without an open terminal the error box is a line on standard error: "NAME: MESSAGE" when
 // a program sets its name here, else the message alone; the line is never cut.
 extern std::string error_program_name;
+// What the error boxes are about while it is set (axt-cli's radio port): on standard error a
+// line names it after the program's name unless the line names it already.
+extern std::string error_subject;
 // Called with the message of every error box as it is shown (or written on standard error),
 // while a program that records what went wrong sets it; nothing is called when null.
 extern void (*error_observer)(std::string_view message);

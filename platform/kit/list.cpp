@@ -4,6 +4,8 @@
 #include "platform/kit/kit_inner.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,13 @@ std::string_view row_text(const list_rec& l, int index) {
     return l.row(index);
 }
 
+// The thumb's row on a track of at least one cell: where the selected row lies in the list.
+int thumb_row(const list_rec& l) {
+    const int track_rows = l.height - 2;
+    const int at = l.count > 1 ? (*l.selected - 1) * (track_rows - 1) / (l.count - 1) : 0;
+    return l.y + 1 + std::clamp(at, 0, track_rows - 1);
+}
+
 void draw_scroll_bar(const list_rec& l) {
     int col = l.x + l.width - 1;
     std::uint8_t attr = color_data.scroll_color;
@@ -46,8 +55,7 @@ void draw_scroll_bar(const list_rec& l) {
     int track_rows = l.height - 2;
     if (track_rows <= 0) return;
     put_area(l.y + 1, col, track_rows, 1, 3, track, attr);
-    int at = l.count > 1 ? (*l.selected - 1) * (track_rows - 1) / (l.count - 1) : 0;
-    put_char(l.y + 1 + std::clamp(at, 0, track_rows - 1), col, thumb, attr);
+    put_char(thumb_row(l), col, thumb, attr);
 }
 
 void draw_list(const list_rec& l, bool focused) {
@@ -133,6 +141,38 @@ bool move(list_rec& l, std::uint16_t key) {
     return true;
 }
 
+// The scroll bar's cells: the arrows a row, the track above or below the thumb a page.
+std::optional<std::uint16_t> scroll_bar_key(const list_rec& l, int row) {
+    if (l.height == 1) return std::nullopt;
+    if (row == l.y) return key_up;
+    if (row == l.y + l.height - 1) return key_down;
+    if (row < thumb_row(l)) return key_pgup;
+    if (row > thumb_row(l)) return key_pgdn;
+    return std::nullopt;
+}
+
+click_keys list_click(const list_rec& l, const mouse_event& e) {
+    click_keys keys = l.reach ? l.reach() : click_keys{};
+    if (e.turns_wheel()) {
+        add_keys(keys, e.kind == mouse_kind::wheel_up ? key_up : key_down, wheel_steps);
+        return keys;
+    }
+    if (!e.presses()) return {};
+    if (l.width >= 2 && e.col == l.x + l.width - 1) {
+        const auto key = scroll_bar_key(l, e.row);
+        if (!key) return {};
+        keys.push_back(*key);
+        return keys;
+    }
+    const int number = *l.first + e.row - l.y;  // from 1
+    if (number > l.count) return {};
+    add_keys(keys, number < *l.selected ? key_up : key_down, std::abs(number - *l.selected));
+    const bool opens = e.kind == mouse_kind::double_click ||
+                       (number == *l.selected && l.opens_on_click);
+    if (l.open_key != 0 && opens) keys.push_back(l.open_key);
+    return keys;
+}
+
 }  // namespace
 
 list_handle create_list(const dialog_handle& d, int y, int x, int height, int width,
@@ -156,6 +196,9 @@ list_handle create_list(const dialog_handle& d, int y, int x, int height, int wi
     }
     keep_in_range(*l);
     draw_list(*l, false);
+    const list_rec* rec = l.get();
+    on_click_in(click_layer_of(l->dialog), &l->clicks, l->y, l->x, l->height, l->width,
+                [rec](const mouse_event& e) { return list_click(*rec, e); });
     return l;
 }
 

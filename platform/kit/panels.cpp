@@ -37,6 +37,7 @@ enum class answer { none, yes, no };
 struct question_buttons {
     static constexpr std::array<std::string_view, 3> labels = {" |Y|es ", " |N|o ", " Help "};
     static constexpr int gap = 4;
+    static constexpr std::array<std::uint16_t, 3> stands_for = {alt_y, alt_n, key_f1};
     std::array<button_handle, 3> buttons;
 
     question_buttons(const dialog_handle& d, int row) {
@@ -46,6 +47,7 @@ struct question_buttons {
         int col = 1 + std::max(0, (d->width - 2 - total) / 2);
         for (std::size_t i = 0; i < labels.size(); ++i) {
             buttons[i] = create_button(d, row, col, labels[i]);
+            buttons[i]->stands_for = stands_for[i];
             col += text_length(labels[i]) + gap;
         }
     }
@@ -91,6 +93,7 @@ int confirmation_panel(int row, std::string_view message) {
 }
 
 std::string error_program_name;
+std::string error_subject;
 void (*error_observer)(std::string_view message) = nullptr;
 
 namespace {
@@ -111,6 +114,7 @@ void show_error_box(const std::vector<std::string>& lines) {
                 attr);
     std::uint16_t shape = my_getcursor();
     my_setcursor(cursor_hidden);
+    const click_layer any_key(click_outside::any_press);
     my_getch();
     my_setcursor(shape);
     remove_window(w);
@@ -123,7 +127,9 @@ void error_panel(std::string_view message) {
     if (!term_is_open()) {
         // With no screen to show it on, the box is a line on standard error, which has room
         // for the whole message.
-        const std::string text(message);
+        std::string text(message);
+        if (!error_subject.empty() && text.find(error_subject) == std::string::npos)
+            text = error_subject + ": " + text;
         if (error_program_name.empty())
             std::fprintf(stderr, "%s\n", text.c_str());
         else

@@ -52,6 +52,19 @@ bool move(radioset_rec& r, std::uint16_t key) {
     return true;
 }
 
+// A click on a choice: the focus, then Down or Up the shorter way round to it.
+click_keys choice_click(const radioset_rec& r, int number, const mouse_event& e) {
+    if (!e.presses()) return {};
+    click_keys keys = r.reach ? r.reach() : click_keys{};
+    const int n = choice_count(r);
+    const int forward = ((number - *r.selected) % n + n) % n;
+    if (forward <= n - forward)
+        add_keys(keys, key_down, forward);
+    else
+        add_keys(keys, key_up, n - forward);
+    return keys;
+}
+
 }  // namespace
 
 radioset_handle create_radioset(const dialog_handle& d, int y, int x, int height, int width,
@@ -66,6 +79,15 @@ radioset_handle create_radioset(const dialog_handle& d, int y, int x, int height
     r->selected = selected ? selected : &r->own_selected;
     if (*r->selected < 1 || *r->selected > choice_count(*r)) *r->selected = 1;
     draw_radioset(*r, false);
+    const radioset_rec* rec = r.get();
+    const int limit = dialog_inner_limit(r->dialog);
+    for (int i = 1; i <= choice_count(*r); ++i) {
+        const radio_handle& c = r->choices[static_cast<std::size_t>(i - 1)];
+        const int x = choice_col(*r, c);
+        const int width = std::min(4 + text_length(c.text ? c.text : ""), limit - x);
+        on_click_in(click_layer_of(r->dialog), &r->clicks, choice_row(*r, c), x, 1, width,
+                    [rec, i](const mouse_event& e) { return choice_click(*rec, i, e); });
+    }
     return r;
 }
 

@@ -103,6 +103,11 @@ string_handle create_string(const dialog_handle& d, int y, int x, int view_size,
     s->history = history;
     s->down_handler = down_handler;
     put_string(s);
+    const string_rec* rec = s.get();
+    on_click_in(click_layer_of(s->dialog), &s->clicks, s->y, s->x, 1, s->view_size,
+                [rec](const mouse_event& e) {
+                    return e.presses() && rec->reach ? rec->reach() : click_keys{};
+                });
     return s;
 }
 

@@ -57,10 +57,13 @@ window_handle create_window(int y, int x, int height, int width, std::uint8_t bo
     }
     // Windows always appear at once: a growing-box animation adds nothing on a terminal.
     draw_window(*w);
+    note_box_change();
     return w;
 }
 
 void remove_window(window_handle& w) {
-    if (w && !w->keep) put_screen(w->under);
+    if (!w) return;
+    if (!w->keep) put_screen(w->under);
     w.reset();
+    note_box_change();
 }

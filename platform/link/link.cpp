@@ -3,7 +3,6 @@
 #include "platform/link/link.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <vector>
 
@@ -40,13 +39,6 @@ bool read_description(std::string_view text, std::string_view source, link_descr
     return false;
 }
 
-// A path as the file system knows it, so that two spellings of one file are one.
-std::string absolute(const std::string& path) {
-    std::error_code ec;
-    const auto p = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : p.string();
-}
-
 // The devices of ppdev and i2c-dev there are, as descriptions of their kinds.
 std::vector<std::string> devices_named(std::string_view pattern_folder, std::string_view stem,
                                        std::string_view described_as) {
@@ -72,7 +64,7 @@ std::vector<std::string> ch341_adapters() {
 
 // The order is that of the usage errors' list; the kind of a device path comes last, as the
 // parser tries it last.
-constexpr std::array<link_backend, 5> backends = {{
+constexpr link_backend backends[] = {
     {"sim", "sim:", "sim:PATH[,OPTION]...", "the simulated adapter and radio, its memory the image file PATH",
      sim_abilities, link_parse_sim, open_sim_link, nullptr, nullptr},
     {"i2c", "i2c:", "i2c:N, i2c:DEVICE", "a Linux I2C adapter (i2c:3 is /dev/i2c-3)", i2c_abilities, link_parse_i2c,
@@ -84,15 +76,15 @@ constexpr std::array<link_backend, 5> backends = {{
     {"none", "none", "none", "no port", {}, link_parse_nothing, open_none, nullptr, nullptr},
     {"ppdev", "", "a ppdev device path such as /dev/parport0", "a printer port through ppdev", ppdev_abilities,
      link_parse_path, open_ppdev_link, nullptr, ppdev_devices},
-}};
+};
 
 }  // namespace
 
 const std::span<const link_backend> link_backends = backends;
 
 bool link_description_usable(std::string_view text, std::string_view source, std::string& error) {
-    std::string resolved, identity;
-    return link_resolve(text, source, resolved, identity, error);
+    std::string resolved;
+    return link_resolve(text, source, resolved, error);
 }
 
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error) {
@@ -101,22 +93,13 @@ std::unique_ptr<link_port> link_open(std::string_view text, std::string_view sou
     return d.backend->open(d, source, error);
 }
 
-bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& identity,
-                  std::string& error) {
+bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& error) {
     link_description d;
     if (!read_description(text, source, d, error)) return false;
     resolved = std::string(text);
-    if (d.backend->resolve != nullptr) {
-        if (!d.backend->resolve(text, d, resolved, error)) {
-            error = std::string(source) + ": " + error;
-            return false;
-        }
-        if (!read_description(resolved, source, d, error)) return false;
-    }
-    // A kind that finds its device names it by a path of its own (a USB path); the others'
-    // paths are files.
-    identity = std::string(d.backend->name) + ":" + (d.backend->resolve != nullptr ? d.path : absolute(d.path));
-    return true;
+    if (d.backend->resolve == nullptr || d.backend->resolve(text, d, resolved, error)) return true;
+    error = std::string(source) + ": " + error;
+    return false;
 }
 
 std::uint8_t link_port::read_data() {

@@ -109,8 +109,6 @@ bool link_description_usable(std::string_view text, std::string_view source, std
 // Opens the port text describes through its back end; nullptr with the reason when the
 // description is bad or the port cannot be opened and claimed.
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error);
-// The usable description text made definite ("ch341:" resolved to the adapter attached), and
-// what tells its port from every other ("ch341:1-1", a simulated radio's or device's path made
-// absolute), so that two spellings of one port are seen as one; false with the usage error.
-bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& identity,
-                  std::string& error);
+// The usable description text made definite ("ch341:" resolved to the adapter attached, so
+// that it names the same port as "ch341:1-1"); false with the usage error.
+bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& error);

@@ -133,6 +133,7 @@ struct endpoints {
     std::uint8_t out = 0;
     std::uint8_t in = 0;
     std::uint16_t out_packet = 0;
+    std::uint16_t in_packet = 0;
 };
 
 // The interface with a bulk OUT and a bulk IN endpoint, as the device's descriptor gives them.
@@ -149,7 +150,10 @@ bool find_endpoints(libusb_device* device, endpoints& e) {
             const libusb_endpoint_descriptor& ep = alt.endpoint[k];
             if ((ep.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) != LIBUSB_TRANSFER_TYPE_BULK) continue;
             if ((ep.bEndpointAddress & LIBUSB_ENDPOINT_DIR_MASK) == LIBUSB_ENDPOINT_IN) {
-                if (found.in == 0) found.in = ep.bEndpointAddress;
+                if (found.in == 0) {
+                    found.in = ep.bEndpointAddress;
+                    found.in_packet = ep.wMaxPacketSize;
+                }
             } else if (found.out == 0) {
                 found.out = ep.bEndpointAddress;
                 found.out_packet = ep.wMaxPacketSize;
@@ -358,9 +362,10 @@ bool claim(ch341_port& p, libusb_device* device, std::string& error) {
         error = "cannot use " + p.name + ": its interface has no bulk endpoints (not a CH341A in I2C mode?)";
         return false;
     }
-    if (p.ep.out_packet != ch341::packet_size) {
-        error = "cannot use " + p.name + ": its bulk packets hold " + std::to_string(p.ep.out_packet) +
-                " bytes, not the CH341A's " + std::to_string(ch341::packet_size);
+    // The command packets and their replies are the USB packets: 32 bytes on the CH341A.
+    if (p.ep.out_packet != ch341::packet_size || p.ep.in_packet != ch341::packet_size) {
+        error = "cannot use " + p.name + ": its bulk packets hold " + std::to_string(p.ep.out_packet) + " and " +
+                std::to_string(p.ep.in_packet) + " bytes, not the CH341A's " + std::to_string(ch341::packet_size);
         return false;
     }
     (void)libusb_set_auto_detach_kernel_driver(p.handle, 1);

@@ -138,12 +138,12 @@ std::optional<dos_file_identity> dos_identity(const std::string& name) {
 namespace {
 
 // The bytes of a plain file and the identity of the file they came from; false with why.
-bool read_plain_file(const std::string& name, std::string& bytes,
+bool read_plain_file(const std::string& path, std::string& bytes,
                      std::optional<dos_file_identity>& identity, dos_read_fault& fault) {
     fault = {};
     // Only plain files are read: a FIFO or device never stalls the open.
     struct stat st {};
-    const unique_fd file = open_regular_file(dos_resolve(name), O_RDONLY, st);
+    const unique_fd file = open_regular_file(path, O_RDONLY, st);
     if (!file.valid()) {
         fault.reason = st.st_mode == 0 ? std::strerror(errno)
                        : S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
@@ -164,7 +164,12 @@ bool read_plain_file(const std::string& name, std::string& bytes,
 
 bool dos_read_bytes(const std::string& name, std::string& bytes, dos_read_fault& fault) {
     std::optional<dos_file_identity> identity;
-    return read_plain_file(name, bytes, identity, fault);
+    return read_plain_file(dos_resolve(name), bytes, identity, fault);
+}
+
+bool dos_read_bytes_exactly(const std::string& path, std::string& bytes, dos_read_fault& fault) {
+    std::optional<dos_file_identity> identity;
+    return read_plain_file(path, bytes, identity, fault);
 }
 
 bool dos_read_bytes(const std::string& name, std::string& bytes) {
@@ -175,7 +180,7 @@ bool dos_read_bytes(const std::string& name, std::string& bytes) {
 bool dos_text_reader::open(const std::string& name) {
     close();
     std::string raw;
-    if (!read_plain_file(name, raw, identity_, fault_)) return false;
+    if (!read_plain_file(dos_resolve(name), raw, identity_, fault_)) return false;
     data_ = as_text(raw);
     pos_ = 0;
     opened_ = true;
@@ -361,7 +366,33 @@ bool dos_text_writer::commit_in_place() {
 
 // ---- names and folders ----------------------------------------------------------------
 
+namespace {
+
+bool names_taken_exactly = false;
+
+}  // namespace
+
+void dos_take_names_exactly() { names_taken_exactly = true; }
+
 std::string dos_resolve(const std::string& name) {
+    return names_taken_exactly ? name : dos_look_up(name);
+}
+
+std::string dos_case_twin(const std::string& name) {
+    if (name.empty() || path_exists(name)) return {};
+    // The first part of the name that is missing, and what the look-up finds for the name up
+    // to there.
+    for (std::size_t end = name.find('/', 1);; end = name.find('/', end + 1)) {
+        const std::string part = name.substr(0, end);
+        if (!path_exists(part)) {
+            const std::string found = dos_look_up(part);
+            return found != part && path_exists(found) ? found : std::string();
+        }
+        if (end == std::string::npos) return {};
+    }
+}
+
+std::string dos_look_up(const std::string& name) {
     if (name.empty()) return name;
     std::string resolved;
     std::size_t pos = 0;

@@ -54,15 +54,16 @@ std::string lpt_name(int n);
 // that is no printer port's (axt-cli's --port), so a port is never called a printer port when
 // it is not one.
 std::string lpt_title(int n);
+// The description bound to port n (1..3): what the port is.
+std::string lpt_description(int n);
 // Why port n (1..3) is missing from the table, for the operator; empty when it is not.
 std::string lpt_missing_reason(int n);
 // Whether port n's description is one that may be opened: false with the message naming
 // its source and the bad part.
 bool lpt_description_usable(int n, std::string& error);
-// Port n's description made definite ("ch341:" resolved to the adapter attached), and what
-// tells its port from every other, so that two spellings of one port are one; false with the
-// message, as lpt_description_usable.
-bool lpt_resolve(int n, std::string& resolved, std::string& identity, std::string& error);
+// Port n's description made definite ("ch341:" resolved to the adapter attached); false with
+// the message, as lpt_description_usable.
+bool lpt_resolve(int n, std::string& resolved, std::string& error);
 
 // ---- DOS: time ------------------------------------------------------------------------
 // Millisecond wait on the monotonic clock to an absolute deadline (a signal never shortens
@@ -84,6 +85,8 @@ struct dos_read_fault {
 // cannot be opened or read, with why in fault.
 bool dos_read_bytes(const std::string& name, std::string& bytes, dos_read_fault& fault);
 bool dos_read_bytes(const std::string& name, std::string& bytes);
+// The same for a file of exactly that path, in both programs (the bands file).
+bool dos_read_bytes_exactly(const std::string& path, std::string& bytes, dos_read_fault& fault);
 // What tells one version of a file from another: where it lives, its size and the time it
 // was last written. A file another program saved since has a different one.
 struct dos_file_identity {
@@ -183,7 +186,19 @@ private:
 // ---- DOS: names and directories -------------------------------------------------------
 // The existing path a name denotes, looked up without regard to case component by
 // component (exact match first); a name that matches nothing comes back as given.
+std::string dos_look_up(const std::string& name);
+// From now on every name is taken exactly as given (axt-cli, a Linux command): dos_resolve,
+// and so every reader and writer here, looks nothing up. axt keeps the look-up for the
+// upper-cased names of its screens; a program's own fixed files that are found the DOS way
+// (AXT.CFG) ask dos_look_up themselves.
+void dos_take_names_exactly();
+// The name a file is opened under: dos_look_up's, or the name as given once names are taken
+// exactly.
 std::string dos_resolve(const std::string& name);
+// For a name that does not exist: the path of an existing file or folder that differs from
+// it only in case, at the first part of the name that is missing ("club.TXT" for
+// "club.txt"); empty when there is none.
+std::string dos_case_twin(const std::string& name);
 bool dos_exists(const std::string& name);
 bool dos_is_directory(const std::string& name);
 

@@ -93,6 +93,11 @@ std::string lpt_title(int n) {
     return "Printer Port LPT" + std::to_string(n);
 }
 
+std::string lpt_description(int n) {
+    const printer_port_binding* b = binding_of(n);
+    return b == nullptr ? std::string() : b->description;
+}
+
 std::string lpt_missing_reason(int n) {
     const printer_port_binding* b = binding_of(n);
     if (b == nullptr) return "LPT" + std::to_string(n) + ": no such printer port";
@@ -108,13 +113,13 @@ bool lpt_description_usable(int n, std::string& error) {
     return link_description_usable(b->description, b->source, error);
 }
 
-bool lpt_resolve(int n, std::string& resolved, std::string& identity, std::string& error) {
+bool lpt_resolve(int n, std::string& resolved, std::string& error) {
     const printer_port_binding* b = binding_of(n);
     if (b == nullptr) {
         error = "LPT" + std::to_string(n) + ": no such printer port";
         return false;
     }
-    return link_resolve(b->description, b->source, resolved, identity, error);
+    return link_resolve(b->description, b->source, resolved, error);
 }
 
 void dos_delay_ms(unsigned ms) { monotonic_sleep_us(ms * 1000u); }

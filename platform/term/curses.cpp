@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <deque>
 
 #include "platform/os/files.h"
+#include "platform/term/keys.h"
 #include "platform/term/term_inner.h"
 
 namespace {
@@ -27,6 +29,19 @@ constexpr std::array<short, 8> dos_to_curses = {COLOR_BLACK, COLOR_BLUE,    COLO
                                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 enum class colour_depth { none, eight, sixteen };
+
+// A key word as the program will read it, with the mouse event of a key_mouse.
+struct delivered_key {
+    std::uint16_t key = 0;
+    mouse_event mouse{};
+};
+
+bool is_wheel(const delivered_key& k) { return k.key == key_mouse && k.mouse.turns_wheel(); }
+
+// Press and release reports (1000) in the SGR form (1006), which has no limit on the cell;
+// the terminal's description says whether it has a mouse at all (kmous), not how to ask.
+constexpr std::string_view mouse_reports_on = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view mouse_reports_off = "\x1b[?1006l\x1b[?1000l";
 
 struct curses_state {
     SCREEN* screen = nullptr;
@@ -43,7 +58,12 @@ struct curses_state {
     key_decoder decoder;
     std::string input;     // bytes read from the terminal, not yet decoded
     bool input_ended = false;
-    std::deque<std::uint16_t> keys;
+    std::deque<delivered_key> keys;
+    bool mouse_reports = false;  // the terminal was asked for mouse reports
+    mouse_event mouse;           // of the last key_mouse taken
+    // The last press not yet part of a double click: where and when it came.
+    std::optional<std::chrono::steady_clock::time_point> press_time;
+    mouse_event press;
 };
 curses_state cs;
 
@@ -119,9 +139,19 @@ std::string cursor_style_sequence(int style) {
     return s ? s : "";
 }
 
+std::string mouse_off() { return cs.mouse_reports ? std::string(mouse_reports_off) : ""; }
+
+// Reports are asked for where the terminal has a mouse, unless the user wants the terminal's
+// own selection (AXT_MOUSE=0).
+bool wants_mouse_reports() {
+    const char* setting = std::getenv("AXT_MOUSE");
+    if (setting != nullptr && std::string_view(setting) == "0") return false;
+    return !capability("kmous").empty();
+}
+
 void prepare_restore_bytes() {
-    std::string seq = capability("rmkx") + cursor_style_sequence(0) + capability("sgr0") +
-                      capability("cnorm") + capability("rmcup");
+    std::string seq = mouse_off() + capability("rmkx") + cursor_style_sequence(0) +
+                      capability("sgr0") + capability("cnorm") + capability("rmcup");
     if (seq.size() > restore.bytes.size()) seq.resize(restore.bytes.size());
     std::memcpy(restore.bytes.data(), seq.data(), seq.size());
     restore.length = seq.size();
@@ -286,9 +316,27 @@ int read_terminal_byte(int timeout_ms) {
     return b;
 }
 
+// A press at the cell of the press before, within the interval, is the second of a double
+// click and comes in its place; the press after a double click starts afresh.
+mouse_event timed(mouse_event e) {
+    if (e.kind != mouse_kind::press) return e;
+    const auto now = std::chrono::steady_clock::now();
+    const bool second = cs.press_time && e.row == cs.press.row && e.col == cs.press.col &&
+                        now - *cs.press_time <= std::chrono::milliseconds(mouse_double_click_ms);
+    if (second) {
+        cs.press_time.reset();
+        e.kind = mouse_kind::double_click;
+        return e;
+    }
+    cs.press_time = now;
+    cs.press = e;
+    return e;
+}
+
 void decode_waiting_keys() {
     do {
-        if (auto key = decode_key(cs.decoder)) cs.keys.push_back(*key);
+        if (auto key = decode_key(cs.decoder))
+            cs.keys.push_back({*key, *key == key_mouse ? timed(cs.decoder.mouse) : mouse_event{}});
     } while (!cs.input.empty() || decoder_has_pending(cs.decoder));
     // Keys typed while the screen cannot be shown would act blind.
     if (cs.too_small) cs.keys.clear();
@@ -401,10 +449,11 @@ void curses_open() {
     if (const char* delay = std::getenv("ESCDELAY"); delay && std::atoi(delay) > 0)
         cs.decoder.escape_ms = std::atoi(delay);
     cs.decoder.read = read_terminal_byte;
-    prepare_restore_bytes();
-
     // The keypad in application mode, so its Enter can be told from the main one.
-    const std::string keypad_on = capability("smkx");
+    cs.mouse_reports = wants_mouse_reports();
+    std::string keypad_on = capability("smkx");
+    if (cs.mouse_reports) keypad_on += mouse_reports_on;
+    prepare_restore_bytes();
     std::fflush(out);
     write_fully(cs.out_fd, keypad_on.data(), keypad_on.size());
 
@@ -429,7 +478,7 @@ void curses_open() {
 void curses_close() {
     if (!cs.screen) return;
     signal(SIGWINCH, SIG_DFL);
-    const std::string before_end = capability("rmkx") + cursor_style_sequence(0);
+    const std::string before_end = mouse_off() + capability("rmkx") + cursor_style_sequence(0);
     write_fully(cs.out_fd, before_end.data(), before_end.size());
     program_mode = 0;
     endwin();
@@ -476,12 +525,15 @@ void curses_refresh() {
     cs.shown_cursor_valid = true;
 }
 
+mouse_event curses_mouse_event() { return cs.mouse; }
+
 std::uint16_t curses_getkey() {
     for (;;) {
         if (!cs.keys.empty()) {
-            const std::uint16_t k = cs.keys.front();
+            const delivered_key k = cs.keys.front();
             cs.keys.pop_front();
-            return k;
+            if (k.key == key_mouse) cs.mouse = k.mouse;
+            return k.key;
         }
         if (cs.input_ended) terminal_gone();
         curses_refresh();
@@ -492,5 +544,7 @@ std::uint16_t curses_getkey() {
 bool curses_key_ready() {
     curses_refresh();
     if (cs.keys.empty() && !cs.input_ended && input_waiting(0)) decode_waiting_keys();
+    // A wheel turn while the program is busy is no key, and would only hide one behind it.
+    while (!cs.keys.empty() && is_wheel(cs.keys.front())) cs.keys.pop_front();
     return !cs.keys.empty();
 }

@@ -98,6 +98,40 @@ int next_byte(key_decoder& d, int timeout_ms) {
 
 void push_back(key_decoder& d, int b) { d.pending.insert(0, 1, static_cast<char>(b)); }
 
+// A mouse report as the key word the program reads: key_mouse for an event, else nothing.
+std::optional<std::uint16_t> mouse_word(key_decoder& d, const std::optional<mouse_report>& report) {
+    if (!report) return std::nullopt;
+    const mouse_kind kind = mouse_report_kind(*report);
+    if (kind == mouse_kind::none) return std::nullopt;
+    d.mouse = {kind, report->row, report->col};
+    return key_mouse;
+}
+
+// After ESC [ <: the SGR mouse report's parameters and its final M or m.
+std::optional<std::uint16_t> decode_sgr_mouse(key_decoder& d) {
+    std::string params;
+    int b = next_byte(d, d.escape_ms);
+    while (b >= 0x20 && b <= 0x3F && params.size() < 32) {
+        params += static_cast<char>(b);
+        b = next_byte(d, d.escape_ms);
+    }
+    if (b < 0x40 || b > 0x7E) {
+        if (b >= 0) push_back(d, b);
+        return std::nullopt;
+    }
+    return mouse_word(d, sgr_mouse_report(params, b));
+}
+
+// After ESC [ M: the older report's three bytes.
+std::optional<std::uint16_t> decode_x10_mouse(key_decoder& d) {
+    std::array<int, 3> bytes{};
+    for (int& b : bytes) {
+        b = next_byte(d, d.escape_ms);
+        if (b < 0) return std::nullopt;
+    }
+    return mouse_word(d, x10_mouse_report(bytes[0], bytes[1], bytes[2]));
+}
+
 // After ESC [: parameter bytes, then one final byte. The Linux console's F1..F5 are ESC [ [ x.
 std::optional<std::uint16_t> decode_csi(key_decoder& d) {
     int b = next_byte(d, d.escape_ms);
@@ -107,6 +141,8 @@ std::optional<std::uint16_t> decode_csi(key_decoder& d) {
         if (f >= 'A' && f <= 'E') return key_word(static_cast<std::uint8_t>(scan_of(key_f1) + f - 'A'), 0);
         return std::nullopt;
     }
+    if (b == '<') return decode_sgr_mouse(d);
+    if (b == 'M') return decode_x10_mouse(d);
     int first_param = -1;
     int value = 0;
     bool in_first = true;
@@ -206,6 +242,44 @@ std::optional<std::uint16_t> named_key_word(std::string_view name) {
     for (const auto& [n, word] : key_names)
         if (n == name) return word;
     return std::nullopt;
+}
+
+std::optional<mouse_report> sgr_mouse_report(std::string_view params, int final_byte) {
+    if (final_byte != 'M' && final_byte != 'm') return std::nullopt;
+    std::array<int, 3> values{};
+    std::size_t n = 0;
+    bool digits = false;
+    for (char c : params) {
+        if (c == ';') {
+            if (!digits || ++n == values.size()) return std::nullopt;
+            digits = false;
+        } else if (c >= '0' && c <= '9') {
+            if (values[n] > 9999) return std::nullopt;
+            values[n] = values[n] * 10 + (c - '0');
+            digits = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits || n != 2 || values[1] < 1 || values[2] < 1) return std::nullopt;
+    return mouse_report{values[0], final_byte == 'm', values[2] - 1, values[1] - 1};
+}
+
+std::optional<mouse_report> x10_mouse_report(int b, int x, int y) {
+    if (b < 32 || x < 33 || y < 33) return std::nullopt;
+    return mouse_report{b - 32, false, y - 33, x - 33};
+}
+
+mouse_kind mouse_report_kind(const mouse_report& r) {
+    constexpr int modifiers = 4 | 8 | 16;
+    const int code = r.button & ~modifiers;
+    if (r.release) return mouse_kind::none;
+    switch (code) {
+        case 0: return mouse_kind::press;
+        case 64: return mouse_kind::wheel_up;
+        case 65: return mouse_kind::wheel_down;
+        default: return mouse_kind::none;  // other buttons, releases (3), drags and moves (32+)
+    }
 }
 
 std::optional<std::uint16_t> decode_key(key_decoder& d) {

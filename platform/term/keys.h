@@ -127,3 +127,8 @@ constexpr bool is_right(std::uint16_t key) { return is_key(key, key_right); }
 constexpr bool is_arrow(std::uint16_t key) {
     return is_up(key) || is_down(key) || is_left(key) || is_right(key);
 }
+
+// ---- the mouse ----------------------------------------------------------------------------
+// No key of the keyboard has scan code 0xFF: the word a back end delivers for a mouse event,
+// whose kind and cell term_mouse_event() then tells (platform/term/term.h).
+constexpr std::uint16_t key_mouse = 0xFF00;

@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/os/escape.h"
 #include "platform/os/files.h"
+#include "platform/term/keys.h"
 #include "platform/term/term_inner.h"
 
 namespace {
@@ -21,6 +25,7 @@ struct script_state {
     std::string dump_path;
     int dumps_written = 0;
     bool dump_failed = false;
+    mouse_event mouse;  // of the last mouse token read
 };
 script_state script;
 
@@ -51,6 +56,39 @@ std::optional<std::uint16_t> token_key_word(std::string_view t) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
             return us_key_word(c);
     }
+    return std::nullopt;
+}
+
+constexpr std::array<std::pair<std::string_view, mouse_kind>, 4> mouse_names = {{
+    {"Click", mouse_kind::press},
+    {"DoubleClick", mouse_kind::double_click},
+    {"WheelUp", mouse_kind::wheel_up},
+    {"WheelDown", mouse_kind::wheel_down},
+}};
+
+std::optional<int> small_number(std::string_view t) {
+    if (t.empty() || t.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// NAME(ROW,COL), row first, cells counted from 0; nullopt when the token is none.
+std::optional<mouse_event> mouse_token(std::string_view t) {
+    const auto open = t.find('(');
+    if (open == std::string_view::npos || t.back() != ')') return std::nullopt;
+    const std::string_view name = t.substr(0, open);
+    const std::string_view cell = t.substr(open + 1, t.size() - open - 2);
+    const auto comma = cell.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto row = small_number(cell.substr(0, comma));
+    const auto col = small_number(cell.substr(comma + 1));
+    if (!row || !col) return std::nullopt;
+    for (const auto& [n, kind] : mouse_names)
+        if (n == name) return mouse_event{kind, *row, *col};
     return std::nullopt;
 }
 
@@ -141,6 +179,12 @@ parsed_script parse_key_script(std::string_view text) {
             result.tokens.push_back({busy, true, 0});
             continue;
         }
+        if (const auto mouse = mouse_token(body)) {
+            if (mouse->row >= screen_rows || mouse->col >= screen_cols)
+                return fail("a cell off the 80 x 25 screen: " + quoted(token));
+            result.tokens.push_back({busy, false, key_mouse, *mouse});
+            continue;
+        }
         const auto word = token_key_word(body);
         if (!word) return fail("unknown token " + quoted(token));
         result.tokens.push_back({busy, false, *word});
@@ -178,13 +222,13 @@ void script_open(const char* keys_path) {
     std::string text;
     if (const std::string fault = read_key_script(keys_path, text); !fault.empty()) {
         std::fprintf(stderr, "%s: cannot read the key script %s: %s\n", program_invocation_short_name,
-                     keys_path, fault.c_str());
+                     escape_controls(keys_path).c_str(), fault.c_str());
         std::exit(2);
     }
     parsed_script parsed = parse_key_script(text);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "%s: key script %s, %s\n", program_invocation_short_name, keys_path,
-                     parsed.error.c_str());
+        std::fprintf(stderr, "%s: key script %s, %s\n", program_invocation_short_name,
+                     escape_controls(keys_path).c_str(), escape_controls(parsed.error).c_str());
         std::exit(2);
     }
     script = {};
@@ -206,15 +250,22 @@ void script_dump() {
     if (!ok && !script.dump_failed) {
         script.dump_failed = true;
         std::fprintf(stderr, "%s: cannot write the screen dump %s: %s\n",
-                     program_invocation_short_name, script.dump_path.c_str(), std::strerror(errno));
+                     program_invocation_short_name, escape_controls(script.dump_path).c_str(),
+                     std::strerror(errno));
     }
 }
+
+mouse_event script_mouse_event() { return script.mouse; }
 
 std::uint16_t script_getkey() {
     while (script.next < script.tokens.size()) {
         const script_token& t = script.tokens[script.next++];
-        if (!t.dump) return t.key;
-        script_dump();
+        if (t.dump) {
+            script_dump();
+            continue;
+        }
+        if (t.key == key_mouse) script.mouse = t.mouse;
+        return t.key;
     }
     // The program waits for a key the script does not hold: show where it stands and stop.
     script_dump();
@@ -227,10 +278,20 @@ bool script_key_ready() {
         return script.next < script.tokens.size() && script.tokens[script.next].dump &&
                script.tokens[script.next].busy;
     };
-    // One poll does one thing: shows the screen of a !{dump}, or reports a ! key.
+    auto busy_wheel_next = [] {
+        if (script.next >= script.tokens.size()) return false;
+        const script_token& t = script.tokens[script.next];
+        return t.busy && t.key == key_mouse && t.mouse.turns_wheel();
+    };
+    // One poll does one thing: shows the screen of a !{dump}, takes a ! wheel turn (which is
+    // no key), or reports a ! key.
     if (busy_dump_next()) {
         ++script.next;
         script_dump();
+        return false;
+    }
+    if (busy_wheel_next()) {
+        ++script.next;
         return false;
     }
     return script.next < script.tokens.size() && !script.tokens[script.next].dump &&

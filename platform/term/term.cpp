@@ -56,6 +56,14 @@ bool term_key_ready() {
     return active == back_end::scripted ? script_key_ready() : curses_key_ready();
 }
 
+mouse_event term_mouse_event() {
+    switch (active) {
+        case back_end::scripted: return script_mouse_event();
+        case back_end::curses: return curses_mouse_event();
+        default: return {};
+    }
+}
+
 void term_dump() {
     if (active == back_end::scripted) script_dump();
 }

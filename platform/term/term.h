@@ -62,8 +62,30 @@ void term_refresh();
 // shows the request to enlarge it) are dropped; a terminal that goes away ends the program as
 // SIGHUP does.
 std::uint16_t term_getkey();
-// Keyboard poll: true when a key is waiting (it is then taken by the next term_getkey()).
+// Keyboard poll: true when a key is waiting (it is then taken by the next term_getkey()). A
+// press of the left button counts as a key here; a wheel turn waiting at the head of the
+// keys is no key and is dropped.
 bool term_key_ready();
+
+// The mouse, where the terminal reports it: each press of the left button, double click and
+// wheel turn comes from term_getkey() as key_mouse (platform/term/keys.h), and this tells
+// which event the last key_mouse stood for and its cell (row and column from 0). A double
+// click is the second press at the same cell within mouse_double_click_ms of the first,
+// delivered in place of that press. Drags, moves, releases and the other buttons are no
+// events. The ncursesw back end asks for reports where the terminal's description has a
+// mouse (terminfo kmous) and AXT_MOUSE is not 0.
+enum class mouse_kind { none, press, double_click, wheel_up, wheel_down };
+struct mouse_event {
+    mouse_kind kind = mouse_kind::none;
+    int row = 0;
+    int col = 0;
+    bool operator==(const mouse_event&) const = default;
+    // A press of the left button, the second one of a double click included.
+    bool presses() const { return kind == mouse_kind::press || kind == mouse_kind::double_click; }
+    bool turns_wheel() const { return kind == mouse_kind::wheel_up || kind == mouse_kind::wheel_down; }
+};
+constexpr int mouse_double_click_ms = 400;
+mouse_event term_mouse_event();
 
 // Appends the current screen to the dump file (scripted back end; no-op otherwise).
 void term_dump();

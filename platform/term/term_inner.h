@@ -36,11 +36,34 @@ struct key_decoder {
     byte_reader read;
     int escape_ms = 50;   // how soon the rest of an escape sequence or an Alt key must follow
     std::string pending;  // bytes read ahead that belong to the next key
+    mouse_event mouse;    // the event of the last key_mouse decoded
 };
 
 // Decodes the next key from the terminal's bytes. nullopt when the input has ended or the
-// bytes formed nothing the program knows (a sequence of an unknown key is dropped whole).
+// bytes formed nothing the program knows (a sequence of an unknown key is dropped whole, and
+// so is a mouse report that is no event). A mouse event is key_mouse, with decoder.mouse
+// saying which; its kind is press, never double_click (the back end times those).
 std::optional<std::uint16_t> decode_key(key_decoder& decoder);
+
+// ---- mouse reports -----------------------------------------------------------------------
+// The button code of a report: the low two bits the button (0 left, 1 middle, 2 right, 3 a
+// release in the older form), 4 Shift, 8 Meta, 16 Ctrl, 32 motion, 64 the wheel (64 up,
+// 65 down), 128 the extra buttons.
+struct mouse_report {
+    int button = 0;
+    bool release = false;  // the SGR form's final 'm'
+    int row = 0;           // cells from 0
+    int col = 0;
+};
+// The SGR form (mode 1006), ESC [ < B ; X ; Y M (press) or m (release): params is the text
+// between '<' and the final byte. nullopt for anything else.
+std::optional<mouse_report> sgr_mouse_report(std::string_view params, int final_byte);
+// The older form, ESC [ M b x y, each of the three bytes 32 more than its value (X and Y
+// counted from 1, as in the SGR form).
+std::optional<mouse_report> x10_mouse_report(int b, int x, int y);
+// The event a report stands for; none for drags, moves, releases and the other buttons.
+// The modifiers are not told apart.
+mouse_kind mouse_report_kind(const mouse_report& report);
 // True when a byte is waiting in the decoder's own read-ahead.
 inline bool decoder_has_pending(const key_decoder& decoder) { return !decoder.pending.empty(); }
 
@@ -48,7 +71,8 @@ inline bool decoder_has_pending(const key_decoder& decoder) { return !decoder.pe
 struct script_token {
     bool busy = false;   // written with a leading '!': pressed while the program is busy
     bool dump = false;   // {dump} rather than a key
-    std::uint16_t key = 0;
+    std::uint16_t key = 0;  // key_mouse for a mouse event
+    mouse_event mouse{};    // Click(R,C), DoubleClick(R,C), WheelUp(R,C), WheelDown(R,C)
     bool operator==(const script_token&) const = default;
 };
 
@@ -68,7 +92,10 @@ void script_dump();
 std::uint16_t script_getkey();
 bool script_key_ready();
 
+mouse_event script_mouse_event();
+
 void curses_open();
+mouse_event curses_mouse_event();
 void curses_close();
 void curses_refresh();
 std::uint16_t curses_getkey();

@@ -322,6 +322,24 @@ TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
         EXPECT_EQ(get_record(s.image_after, n) == record_146_52, n <= 9) << n;
 }
 
+TEST(RadioWrite, AClickStopsItAndAWheelTurnDoesNot) {
+    radio_session s;
+    s.image = fresh_radio_image(1024);
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    s.table = channel_file(true, true, rows);
+    s.keys = "A-r w " + repeat("!{dump}", 9) + "!WheelDown(5,5) !Click(0,3) {dump}";
+    s.run();
+    // Taken whole by the transfer: the click never opened the File menu.
+    EXPECT_EQ(s.result.status, 3);
+    ASSERT_GE(s.result.dumps.size(), 10u);
+    EXPECT_FALSE(s.result.dumps.back().contains("Channels Complete"));
+    EXPECT_FALSE(s.result.dumps.back().contains("Save as..."));
+    for (int n = 0; n < 20; ++n)
+        // the poll after the ninth dump took the wheel turn, the one after it the click
+        EXPECT_EQ(get_record(s.image_after, n) == record_146_52, n <= 10) << n;
+}
+
 TEST(RadioWrite, FailuresShowOneMessageAndWriteNoFurther) {
     struct Case {
         const char* name;

@@ -148,6 +148,19 @@ TEST(CliBands, AMalformedBandsFileOrAllowIsSaidWithItsLine) {
     EXPECT_EQ(folder.status, 3) << folder.err;
     EXPECT_NE(folder.err.find(file + ": cannot read the bands file ("), std::string::npos)
         << folder.err;
+    // A link to a bands file that is not there is a file that cannot be read, not "no bands".
+    fs::remove(file);
+    fs::create_symlink(b.s.path("gone"), file);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"write", plan}, std::vector<std::string>{"check", plan},
+          std::vector<std::string>{"program", plan, "--port", b.port()}}) {
+        const run_result dangling = b.cli(args, args[0] == "write");
+        EXPECT_EQ(dangling.status, 3) << args[0] << ": " << dangling.err;
+        EXPECT_EQ(dangling.err, "axt-cli: " + file +
+                                    ": cannot read the bands file (No such file or directory)\n")
+            << args[0];
+    }
+    fs::remove(file);
 
     const run_result allow = b.cli({"write", plan, "--allow", "144-148,,430-440"});
     EXPECT_EQ(allow.status, 2) << allow.err;

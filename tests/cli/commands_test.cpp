@@ -117,7 +117,8 @@ TEST(CliWriteFast, WholePagesLeaveWhatAWriteLeavesOnEitherPage) {
         std::vector<std::string> form;
         std::string err;
     };
-    const std::string eight = "axt-cli: 8-byte pages\n";
+    // Said of the radio, on its port.
+    const std::string eight = "8-byte pages\n";
     const Case cases[] = {
         {"page=16", 2048, {"--no-backup"}, ""},
         {"page=8", 2048, {}, eight},
@@ -135,7 +136,7 @@ TEST(CliWriteFast, WholePagesLeaveWhatAWriteLeavesOnEitherPage) {
         args.insert(args.end(), c.form.begin(), c.form.end());
         const run_result r = b.cli(args);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, c.err.empty() ? "" : b.on_radio(c.err));
         EXPECT_TRUE(b.image() == written_over(b, table, before));
     }
 }
@@ -160,7 +161,7 @@ TEST(CliWriteFast, ChangedOnlyWritesThePagesThatHoldAChange) {
         const std::string changed = b.put("changed.txt", channel_file(true, false, rows));
         const run_result r = b.cli({"write", changed, "--changed-only", "--fast", "--no-backup"});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, std::string(page) == "page=8" ? "axt-cli: 8-byte pages\n" : "");
+        EXPECT_EQ(r.err, std::string(page) == "page=8" ? b.on_radio("8-byte pages\n") : "");
 
         std::string expected = before;
         const std::string whole = written_over(b, changed, before);
@@ -337,9 +338,9 @@ TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
         const char* message;
     };
     const Case cases[] = {
-        {"a channel's record", 0x330 + 8 * 5 + 2, "axt-cli: Write Operation Failed; Channel 5\n"},
-        {"the information block", 0x301, "axt-cli: Information Block Write Failed\n"},
-        {"outside both", 0x123, "axt-cli: Write Operation Failed; Address 123\n"},
+        {"a channel's record", 0x330 + 8 * 5 + 2, "Write Operation Failed; Channel 5\n"},
+        {"the information block", 0x301, "Information Block Write Failed\n"},
+        {"outside both", 0x123, "Write Operation Failed; Address 123\n"},
     };
     for (const Case& c : cases) {
         for (const bool fast : {false, true}) {
@@ -352,7 +353,7 @@ TEST(CliRestore, AByteThatWillNotGoInNamesItsChannelOrAddress) {
             const run_result r = b.cli(args);
             EXPECT_EQ(r.status, 5);
             // Writing had begun: how to undo it is said, here that it cannot be.
-            EXPECT_EQ(r.err, c.message + std::string("axt-cli: no backup was taken (--no-backup)\n"));
+            EXPECT_EQ(r.err, b.on_radio(c.message) + "axt-cli: no backup was taken (--no-backup)\n");
             EXPECT_TRUE(b.image() == image);
         }
     }
@@ -365,7 +366,7 @@ TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedWritingNothing) {
     radio[0x100] = '\x42';
     std::string image = radio;
     for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
-    const std::string unread = "axt-cli: Read Operation Failed; Address 400\n";
+    const std::string unread = "Read Operation Failed; Address 400\n";  // after the port
     const std::string not_written = "axt-cli: Cannot Save Radio Backup; Radio Not Written\n";
     struct Case {
         const char* name;
@@ -391,7 +392,7 @@ TEST(CliMissingBlock, BackupWriteAndRestoreAreRefusedWritingNothing) {
         }
         const run_result r = b.cli(args);
         EXPECT_EQ(r.status, 5);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err, b.on_radio(c.err));
         EXPECT_TRUE(b.image() == radio) << "the radio was written";
         EXPECT_TRUE(b.backup_files().empty());
         EXPECT_FALSE(file_exists(b.s.path("out.bin")));
@@ -560,10 +561,10 @@ TEST(CliBackupBeforeWrite, ACablePulledInBackupSavesAndWritesNothing) {
     // The write opens the radio in 42 starts; each sequential read of 16 bytes takes two.
     const Case cases[] = {
         {"the backup of a write", {"write", "TABLE"}, 42 + 40, 5,
-         "axt-cli: Read Operation Failed; Address 140\n"
+         "Read Operation Failed; Address 140\n"
          "axt-cli: Cannot Save Radio Backup; Radio Not Written\n"},
         {"the backup command", {"backup", "-o", "OUT"}, 40, 5,
-         "axt-cli: Read Operation Failed; Address 140\n"},
+         "Read Operation Failed; Address 140\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,7 +577,7 @@ TEST(CliBackupBeforeWrite, ACablePulledInBackupSavesAndWritesNothing) {
         }
         const run_result r = b.cli(args);
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.err, b.on_radio(c.message));
         EXPECT_TRUE(b.image() == before);
         EXPECT_TRUE(b.backup_files().empty());
         EXPECT_FALSE(file_exists(b.s.path("out.bin")));
@@ -598,16 +599,17 @@ TEST(CliFailures, EachEndsWithItsStatusAndTheProgramsOwnMessage) {
     std::vector<std::string> beyond = twenty_channel_rows();
     beyond.push_back(row(25, "146.5200", "+00.6000", "Tone", "100.0"));
     const std::vector<failure_case> cases = {
+        // About the radio, after its port; about the plan, after its path (PLAN).
         {"unplugged", 1024, "unplugged", twenty_channel_rows(), 4,
-         "axt-cli: The Unit is Not Responding", true},
+         "The Unit is Not Responding", true},
         {"readonly", 1024, "readonly", twenty_channel_rows(), 5,
-         "axt-cli: Write Operation Failed; Channel 0\n", true},
+         "Write Operation Failed; Channel 0\n", true},
         {"cable pulled while writing", 1024, "unplug_after=300", twenty_channel_rows(), 5,
-         "axt-cli: Write Operation Failed; Channel ", false},
+         "Write Operation Failed; Channel ", false},
         {"every second transaction lost", 1024, "flaky=2", twenty_channel_rows(), 4,
-         "axt-cli: The Unit is Not Responding", true},
+         "The Unit is Not Responding", true},
         {"beyond the capacity", 1024, "", beyond, 6,
-         "axt-cli: You are attempting to program a channel that exceeds the maximum channel "
+         "PLAN: You are attempting to program a channel that exceeds the maximum channel "
          "capacity of your radio.",
          true},
     };
@@ -615,10 +617,13 @@ TEST(CliFailures, EachEndsWithItsStatusAndTheProgramsOwnMessage) {
         SCOPED_TRACE(c.name);
         bench b(fresh_radio_image(c.size), c.options);
         const std::string before = b.image();
-        const run_result r =
-            b.cli({"write", b.put("t.txt", channel_file(true, false, c.rows)), "--no-backup"});
+        const std::string plan = b.put("t.txt", channel_file(true, false, c.rows));
+        const run_result r = b.cli({"write", plan, "--no-backup"});
+        const std::string said = c.message.starts_with("PLAN: ")
+                                     ? "axt-cli: " + plan + c.message.substr(4)
+                                     : b.on_radio(c.message);
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << r.err;
+        EXPECT_EQ(r.err.substr(0, said.size()), said) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(b.image() == before, c.radio_unchanged);
     }
@@ -713,7 +718,6 @@ TEST(CliPort, NamedOrAsAxtChoseIt) {
 TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
     bench b(fresh_radio_image(1024));
     ASSERT_FALSE(file_exists("/dev/i2c-99") || file_exists("/dev/parport1") || file_exists("/dev/parport7"));
-    ASSERT_FALSE(a_ch341_is_attached());
     const std::string new_radio = b.s.path("new.bin");
     const std::string try_help = "axt-cli: try 'axt-cli --help'\n";
     const std::string kinds =
@@ -727,7 +731,7 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         int status;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {{"--port", "i2c:99"}, {}, 4,
          "axt-cli: Port i2c:99 Is Not Available\n"
          "axt-cli: cannot open /dev/i2c-99: no such device (load module i2c-dev)\n"},
@@ -755,12 +759,6 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
          "axt-cli: --port: simulated radio option \"page=4\": a page is 16 or 8 bytes\n" + try_help},
         {{"--port", "sim:"}, {}, 2, "axt-cli: --port: simulated radio: no image file named (sim:PATH)\n" + try_help},
         {{"--port", "i2c:"}, {}, 2, "axt-cli: --port: i2c: names no adapter (i2c:N or i2c:DEVICE)\n" + try_help},
-        {{"--port", "ch341:"}, {}, 4,
-         "axt-cli: Port ch341: Is Not Available\n"
-         "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n"},
-        {{"--port", "ch341:1-9,speed=400"}, {}, 4,
-         "axt-cli: Port ch341:1-9,speed=400 Is Not Available\n"
-         "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n"},
         {{"--port", "ch341:1-9,speed=300"}, {}, 2,
          "axt-cli: --port: CH341 adapter option \"speed=300\" is none of speed=20, speed=100, speed=400, "
          "speed=750 (kHz)\n" + try_help},
@@ -776,6 +774,13 @@ TEST(CliPort, APortIsNamedAsGivenAndADescriptionOfNoKindIsAUsageError) {
         {{"--port", "LPT3"}, {{"AXT_LPT3", "LPT1"}}, 2,
          "axt-cli: AXT_LPT3: \"LPT1\" names a printer port, not what one is (known: " + kinds + try_help},
     };
+    // Where no adapter is attached (as on a machine without USB), ch341: is no port.
+    if (!a_ch341_is_attached()) {
+        const std::string none_attached = "axt-cli: no CH341 adapter in I2C mode (USB 1a86:5512) is attached\n";
+        cases.push_back({{"--port", "ch341:"}, {}, 4, "axt-cli: Port ch341: Is Not Available\n" + none_attached});
+        cases.push_back({{"--port", "ch341:1-9,speed=400"}, {}, 4,
+                         "axt-cli: Port ch341:1-9,speed=400 Is Not Available\n" + none_attached});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? c.env.begin()->second : c.args.back());
         std::vector<std::string> args = c.args;
@@ -859,7 +864,8 @@ struct stopped_run {
 // Starts axt-cli on the bench's radio with the real clock, waits until the radio's image
 // holds `record` as the record of channel `after`, then sends the signal.
 stopped_run stop_when_written(const bench& b, const std::vector<std::string>& args, int after,
-                              const record_bytes& record, int sig) {
+                              const record_bytes& record, int sig, std::string data_home = {}) {
+    if (data_home.empty()) data_home = b.s.path("data");
     const std::string program = bin_dir() + "/axt-cli";
     std::vector<std::string> words = {program, "--port", b.port()};
     words.insert(words.end(), args.begin(), args.end());
@@ -869,7 +875,7 @@ stopped_run stop_when_written(const bench& b, const std::vector<std::string>& ar
     const std::string err_path = b.s.path("stderr.txt");
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setenv("XDG_DATA_HOME", b.s.path("data").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
         ::setenv("XDG_STATE_HOME", b.s.path("state").c_str(), 1);
         ::setenv("TMPDIR", b.s.path("tmp").c_str(), 1);
         ::unsetenv("AXT_TEST_CLOCK");
@@ -992,13 +998,40 @@ TEST(CliFailures, AWriteThatFailsOnceWritingBeganSaysHowToUndoIt) {
         const auto files = b.backup_files();
         ASSERT_EQ(files.size(), 1u);
         const std::string back = "to put the radio back as it was: axt-cli --port " + b.port() + " restore " + files[0];
-        EXPECT_EQ(r.err.substr(0, 25), "axt-cli: Write Operation ") << r.err;
+        EXPECT_TRUE(r.err.starts_with(b.on_radio("Write Operation Failed; "))) << r.err;
         EXPECT_TRUE(r.err.ends_with("axt-cli: " + back + "\n")) << r.err;
         // With the cable back in, the command given puts the radio back.
         const run_result restored = b.cli({"--port", "sim:" + b.radio(), "restore", files[0]}, false);
         EXPECT_EQ(restored.status, 0) << restored.err;
         EXPECT_TRUE(b.image() == before);
     }
+}
+
+// A backup in a folder whose name holds control bytes: the command to put it back shows them
+// written out, in the $'...' quotes a shell reads back as those bytes, and runs as shown.
+TEST(CliInterrupt, TheRestoreCommandIsSafeToShowAndToPaste) {
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    const std::string before = fresh_radio_image(1024);
+    bench b(before);
+    const std::string data = b.s.path("da\x1b[2Jta 'x'");
+    const stopped_run r = stop_when_written(b, {"write", b.put("t.txt", channel_file(true, false, rows))},
+                                            2, record_146_52, SIGINT, data);
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    const std::string lead = "axt-cli: to put the radio back as it was: ";
+    const std::size_t at = r.err.find(lead);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string command = r.err.substr(at + lead.size(), r.err.find('\n', at) - at - lead.size());
+    EXPECT_EQ(command.find('\x1b'), std::string::npos) << command;
+    EXPECT_NE(command.find("$'"), std::string::npos) << command;
+    EXPECT_NE(command.find("\\x1b[2J"), std::string::npos) << command;
+
+    run_options pasted = b.options({}, false, {{"XDG_DATA_HOME", data}});
+    pasted.program = "/bin/bash";  // the $'...' quotes are bash's and zsh's
+    pasted.args = {"-c", "PATH=" + bin_dir() + ":$PATH; exec " + command + " --no-backup"};
+    const run_result restored = run_program(pasted);
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_TRUE(b.image() == before);
 }
 
 // ---- info and list ----------------------------------------------------------------------------
@@ -1368,7 +1401,7 @@ TEST(CliImage, AFreshImageHasTheSizeAskedAndRefusesWhatDoesNotFit) {
     };
     const Case cases[] = {
         {{"image", big, "-o", b.s.path("c.bin"), "--size", "1024"}, 6,
-         "axt-cli: Channel 20 Lies Beyond The 20 Channels Of A 1024-Byte Image\n"},
+         "axt-cli: " + big + ": Channel 20 Lies Beyond The 20 Channels Of A 1024-Byte Image\n"},
         {{"image", file, "-o", b.s.path("c.bin"), "--size", "1100"}, 2,
          "axt-cli: --size must be 1024 to 2048 in steps of 256, not 1100\naxt-cli: try 'axt-cli --help'\n"},
         {{"image", file, "-o", b.s.path("c.bin"), "--size", "1024", "--from", b.s.path("a.bin")}, 2,

@@ -94,7 +94,7 @@ TEST(CliDiff, TwoPlansChannelByChannelFieldByField) {
     // Usage and files as the other commands.
     EXPECT_EQ(b.cli({"diff", a}, false).status, 2);
     EXPECT_EQ(b.cli({"diff", "radio", "radio"}).status, 2);
-    EXPECT_EQ(b.cli({"diff", a, same}).status, 2) << "--port without the radio";
+    EXPECT_EQ(b.cli({"diff", a, same}).status, 0) << "--port without the radio is not used";
     EXPECT_EQ(b.cli({"diff", a, same, "--fast"}, false).status, 2);
     EXPECT_EQ(b.cli({"diff", a, b.s.path("missing.txt")}, false).status, 3);
 }

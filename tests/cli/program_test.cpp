@@ -280,37 +280,78 @@ TEST(CliProgram, TakesRadiosOneAfterAnotherThroughOnePort) {
             << run.err();
 }
 
+// What is put in that is no radio is said on its port, once, and waited past: an image of
+// no radio's size, and a memory whose information block does not answer.
+TEST(CliProgram, WhatIsPutInThatIsNoRadioIsSaidOnItsPort) {
+    {
+        SCOPED_TRACE("an image of 1000 bytes");
+        radios r(1);
+        const std::string port = sim(r.paths[0]);
+        running_cli run(r.b, {"program", r.plan(), "--port", port, "--count", "2"}, false);
+        ASSERT_TRUE(running_cli::await([&] { return run.count_in_err(": take the radio out\n") >= 1; }))
+            << run.err();
+        put_radio(r.paths[0], std::string(1000, '\xff'));
+        const std::string said = "axt-cli: " + port + ": radio image " + r.paths[0] +
+                                 " has 1000 bytes, not 1024..2048 in steps of 256; put a radio in\n";
+        ASSERT_TRUE(running_cli::await([&] { return run.count_in_err(said) >= 1; })) << run.err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(run.count_in_err(said), 1u) << "said once while it stays";
+        put_radio(r.paths[0], marked_radio('1'));
+        EXPECT_EQ(run.wait(), 0) << run.err();
+        EXPECT_TRUE(holds_plan(read_file(r.paths[0])));
+        EXPECT_EQ(run.out(), "programmed: 2\nalready: 0\nfailed: 0\n");
+    }
+    {
+        SCOPED_TRACE("a memory without its information block");
+        radios r(1);
+        const std::string port = sim(r.paths[0], "blocks=0124");
+        running_cli run(r.b, {"program", r.plan(), "--port", port, "--count", "2"}, false);
+        const std::string said = "axt-cli: " + port +
+                                 ": a memory answers that does not answer as a radio does (no "
+                                 "information block at 0x300); put a radio in\n";
+        ASSERT_TRUE(running_cli::await([&] { return run.count_in_err(said) >= 1; })) << run.err();
+        ::kill(-run.pid, SIGINT);
+        EXPECT_EQ(run.wait(), 130) << run.err();
+        EXPECT_EQ(read_file(r.paths[0]), marked_radio('0'));
+        EXPECT_NE(run.out().find("failed: 1\n"), std::string::npos) << run.out();
+    }
+}
+
 // ---- refused before any radio is touched -------------------------------------------------------
 
+// A plan no radio is to get is refused once, before the first radio, and the refusal is
+// logged for each port as write logs its own; a usage error is no run and is not logged.
 TEST(CliProgram, RefusesBeforeAnyRadioIsTouched) {
     struct Case {
         const char* name;
+        int channels;  // of the plan; -1: no plan file; 151: channels 0..19 and 150
         std::vector<std::string> extra;  // after the plan and the two ports
         int status;
         const char* said;
     };
     const Case cases[] = {
-        {"out of the allowed bands", {"--allow", "430-440"}, 7,
-         "plan.txt: Channel 0 Transmits Outside The Allowed Bands; Radio Not Written\n"},
-        {"a port named twice", {"--port", "PORT0"}, 2, "named twice"},
-        // The same image by another path and with an option: the same radio.
-        {"a port spelt twice", {"--port", "PORT0 SPELT"}, 2, "named twice (as sim:"},
-        {"a port of no known kind", {"--port", "LPT9"}, 2, "LPT9"},
-        {"no radios", {"--count", "0"}, 2, "--count"},
+        {"out of the allowed bands", 20, {"--allow", "430-440"}, 7,
+         "plan.txt: Channel 0 Transmits Outside The Allowed Bands; Radio Not Written"},
+        {"a plan that cannot be read", -1, {}, 3, "plan.txt: File Not Found or Cannot Open File"},
+        {"a channel beyond 099", 151, {}, 6,
+         "plan.txt: channel 150 lies beyond channel 099, the last a radio holds; no radio programmed"},
+        {"a port named twice", 20, {"--port", "PORT0"}, 2, "named twice"},
+        {"a port of no known kind", 20, {"--port", "LPT9"}, 2, "LPT9"},
+        {"no radios", 20, {"--count", "0"}, 2, "--count"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         radios r(2);
-        std::vector<std::string> args = {"program", r.plan(), "--port", sim(r.paths[0]),
-                                         "--port", sim(r.paths[1])};
-        for (std::string a : c.extra) {
-            if (a == "PORT0") a = sim(r.paths[0]);
-            if (a == "PORT0 SPELT") {
-                const std::size_t slash = r.paths[0].rfind('/');
-                a = sim(r.paths[0].substr(0, slash) + "/." + r.paths[0].substr(slash)) + ",readonly";
-            }
-            args.push_back(a);
+        std::string plan = r.plan();
+        if (c.channels < 0) fs::remove(plan);
+        if (c.channels == 151) {
+            std::string text = full_plan();
+            text += channel_row_text(150, "146.5200", "+00.6000", "Tone", "100.0") + "\r\n";
+            write_file(plan, text);
         }
+        std::vector<std::string> args = {"program", plan, "--port", sim(r.paths[0]),
+                                         "--port", sim(r.paths[1])};
+        for (std::string a : c.extra) args.push_back(a == "PORT0" ? sim(r.paths[0]) : a);
         const run_result p = r.b.cli(args, false);
         EXPECT_EQ(p.status, c.status);
         EXPECT_NE(p.err.find(c.said), std::string::npos) << p.err;
@@ -318,6 +359,18 @@ TEST(CliProgram, RefusesBeforeAnyRadioIsTouched) {
         EXPECT_EQ(read_file(r.paths[1]), marked_radio('1'));
         EXPECT_TRUE(r.b.backup_files().empty());
         EXPECT_EQ(p.out, "");
+        std::vector<log_line> logged = program_log(r.b);
+        if (c.status == 2) {
+            EXPECT_TRUE(logged.empty());
+            continue;
+        }
+        ASSERT_EQ(logged.size(), 2u);
+        std::sort(logged.begin(), logged.end());
+        for (std::size_t i = 0; i < logged.size(); ++i) {
+            EXPECT_EQ(logged[i].port, sim(r.paths[i]));
+            EXPECT_EQ(logged[i].result, "failed");
+            EXPECT_NE(logged[i].failure.find(c.said), std::string::npos) << logged[i].failure;
+        }
     }
     // --force puts the same plan in.
     radios r(1);

@@ -88,14 +88,16 @@ TEST(CliFingerprint, IsTheSavedChannelFilesSha256InEveryForm) {
     }
 }
 
-TEST(CliFingerprint, RefusesAnUnreadableFileAPortWithAFileAndNoRadio) {
+// A well-formed --port is no concern of a file's fingerprint; --fast is a usage error.
+TEST(CliFingerprint, RefusesAnUnreadableFileFastWithAFileAndNoRadio) {
     bench b(fresh_radio_image(1024));
     const run_result missing = b.cli({"fingerprint", b.s.path("none.txt")}, false);
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
     EXPECT_EQ(missing.out, "");
     const std::string plan = b.put("plan.txt", channel_file(true, true, twenty_channel_rows()));
-    EXPECT_EQ(b.cli({"fingerprint", plan}).status, 2);
+    EXPECT_EQ(b.cli({"fingerprint", plan}).out, b.cli({"fingerprint", plan}, false).out);
+    EXPECT_EQ(b.cli({"fingerprint", plan, "--fast"}, false).status, 2);
     const bench unplugged(fresh_radio_image(1024), "unplugged");
     const run_result gone = unplugged.cli({"fingerprint", "radio"});
     EXPECT_EQ(gone.status, 4) << gone.err;

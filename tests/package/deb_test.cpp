@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -19,11 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // A tool of the system, found on PATH, run in the folder given.
-run_result run_tool(const std::string& cwd, const std::vector<std::string>& argv) {
+run_result run_tool(const std::string& cwd, const std::vector<std::string>& argv,
+                    const std::map<std::string, std::string>& env = {}) {
     run_options o;
     o.program = "/usr/bin/env";
     o.args = argv;
     o.cwd = cwd;
+    o.env = env;
     o.timeout_seconds = 280;
     return run_program(o);
 }
@@ -170,7 +173,10 @@ TEST(PackageDeb, HasTheLayoutTheDependenciesAndNoLintianError) {
     EXPECT_TRUE(depends.count("fonts-dejavu-core")) << field(deb, "Depends");
     EXPECT_EQ(names_in_field(field(deb, "Recommends")), std::set<std::string>{"i2c-tools"});
 
-    const run_result judged = run_tool(scratch.path(), {"lintian", "--fail-on", "error", deb});
+    // lintian leaves files of its own in its temporary folder: it gets one that goes with it.
+    const temp_dir checker_tmp;
+    const run_result judged = run_tool(scratch.path(), {"lintian", "--fail-on", "error", deb},
+                                       {{"TMPDIR", checker_tmp.path()}});
     std::vector<std::string> errors;
     for (const std::string& line : lines_of(judged.out))
         if (line.starts_with("E: ")) errors.push_back(line);

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(LinkDescription, EachKindIsToldByItsPrefixAndItsPartsAreRead) {
+TEST(LinkDescription, KindsAreToldByPrefixPartsRead) {
     struct parse_case {
         const char* text;
         const char* kind;  // the back end's name; "LPT" for a printer port; "" refused

@@ -1,6 +1,8 @@
 // Key words: decoding what a terminal sends, parsing key scripts, the code page 437 glyphs.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +89,60 @@ TEST(TermKeys, DecodesTerminalBytes) {
         EXPECT_EQ(decode_all(c.chunks), c.words) << c.what;
 }
 
+// What the decoder makes of a terminal's bytes, a mouse event as its kind and cell.
+std::vector<std::string> decode_events(std::vector<std::string> chunks) {
+    chunked_bytes bytes{std::move(chunks)};
+    key_decoder d;
+    d.read = [&](int t) { return bytes.read(t); };
+    std::vector<std::string> events;
+    constexpr std::array<const char*, 5> kinds = {"none", "press", "double", "up", "down"};
+    while (!bytes.done() || decoder_has_pending(d)) {
+        const auto k = decode_key(d);
+        if (!k) continue;
+        char text[32];
+        if (*k == key_mouse)
+            std::snprintf(text, sizeof text, "%s %d,%d", kinds[static_cast<std::size_t>(d.mouse.kind)],
+                          d.mouse.row, d.mouse.col);
+        else
+            std::snprintf(text, sizeof text, "%04X", *k);
+        events.push_back(text);
+    }
+    return events;
+}
+
+// The older form's byte of a value: 32 more.
+std::string x10(int b, int x, int y) {
+    return {'\x1b', '[', 'M', static_cast<char>(b + 32), static_cast<char>(x + 32),
+            static_cast<char>(y + 32)};
+}
+
+TEST(TermKeys, DecodesMouseReportsOfBothForms) {
+    const struct {
+        const char* what;
+        std::vector<std::string> chunks;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"SGR: a press of the left button, cells from 0", {"\x1b[<0;10;5M"}, {"press 4,9"}},
+        {"SGR: its release is none", {"\x1b[<0;10;5M\x1b[<0;10;5m"}, {"press 4,9"}},
+        {"SGR: the wheel", {"\x1b[<64;1;1M\x1b[<65;80;25M"}, {"up 0,0", "down 24,79"}},
+        {"SGR: the middle and right buttons are none", {"\x1b[<1;2;2M\x1b[<2;2;2M"}, {}},
+        {"SGR: drags and moves are none", {"\x1b[<32;3;3M\x1b[<35;4;4M\x1b[<66;5;5M"}, {}},
+        {"SGR: the modifiers are not told apart", {"\x1b[<16;2;3M\x1b[<4;2;3M"}, {"press 2,1", "press 2,1"}},
+        {"SGR: a cell beyond 223", {"\x1b[<0;300;100M"}, {"press 99,299"}},
+        {"SGR: a key right behind it", {"\x1b[<0;1;1Ma"}, {"press 0,0", "1E61"}},
+        {"SGR: malformed reports are dropped",
+         {"\x1b[<0;10M\x1b[<;1;1M\x1b[<0;0;1M\x1b[<0;1;1;1M\x1b[<0;1;1xb"}, {"3062"}},
+        {"SGR: cut short by a pause", {"\x1b[<0;1", "c"}, {"2E63"}},
+        {"older: a press", {x10(0, 10, 5)}, {"press 4,9"}},
+        {"older: a release is none", {x10(0, 10, 5) + x10(3, 10, 5)}, {"press 4,9"}},
+        {"older: the wheel", {x10(64, 1, 1) + x10(65, 2, 2)}, {"up 0,0", "down 1,1"}},
+        {"older: a drag is none", {x10(32, 1, 1)}, {}},
+        {"older: a cell beyond 95, in one byte", {x10(0, 200, 30)}, {"press 29,199"}},
+        {"older: cut short by a pause", {"\x1b[M ", "d"}, {"2064"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decode_events(c.chunks), c.events) << c.what;
+}
+
 TEST(TermKeys, EveryPrintableAsciiCharacterHasItsUsScanCode) {
     // The scan codes of the US layout, row by row.
     const std::vector<std::pair<std::string, std::uint8_t>> rows = {
@@ -154,6 +210,9 @@ script_token k(std::uint16_t w) { return {false, false, w}; }
 script_token busy(std::uint16_t w) { return {true, false, w}; }
 const script_token dump{false, true, 0};
 const script_token busy_dump{true, true, 0};
+script_token mouse(mouse_kind kind, int row, int col, bool busy = false) {
+    return {busy, false, key_mouse, {kind, row, col}};
+}
 
 const std::vector<script_case> script_cases = {
     {"Enter Esc Tab S-Tab BS Space", {k(key_enter), k(key_esc), k(key_tab), k(key_shift_tab), k(key_backspace), k(key_space)}},
@@ -168,6 +227,9 @@ const std::vector<script_case> script_cases = {
     {"\"146.5\"\"\"", {k(typed_key('1')), k(typed_key('4')), k(typed_key('6')), k(typed_key('.')), k(typed_key('5'))}},
     {"{dump} !{dump} !Esc !\"ab\" Esc", {dump, busy_dump, busy(key_esc), busy(typed_key('a')), busy(typed_key('b')), k(key_esc)}},
     {"Enter # Esc {dump}\n\tTab#comment\r\nEnd", {k(key_enter), k(key_tab), k(key_end)}},
+    {"Click(3,10) DoubleClick(24,79) !WheelUp(0,0) WheelDown(12,040)",
+     {mouse(mouse_kind::press, 3, 10), mouse(mouse_kind::double_click, 24, 79),
+      mouse(mouse_kind::wheel_up, 0, 0, true), mouse(mouse_kind::wheel_down, 12, 40)}},
     {"", {}},
     {"  # nothing but a comment\n\n", {}},
 };
@@ -195,6 +257,14 @@ TEST(TermKeys, RefusesBadKeyScriptsByLineAndToken) {
         {"Esc \"abc", "line 1: text without its closing quote"},
         {"\"a\nb\"", "line 1: text without its closing quote"},
         {"\"\xc3\xa9\"", "no key of the keyboard types \"\\xC3\""},
+        {"Click(25,0)", "line 1: a cell off the 80 x 25 screen: \"Click(25,0)\""},
+        {"WheelUp(0,80)", "a cell off the 80 x 25 screen"},
+        {"Click(3)", "unknown token \"Click(3)\""},
+        {"Click(3,4", "unknown token \"Click(3,4\""},
+        {"Click(-1,4)", "unknown token"},
+        {"Click(1,2,3)", "unknown token"},
+        {"Tap(1,2)", "unknown token \"Tap(1,2)\""},
+        {"Click( 1,2)", "unknown token \"Click(\""},
     };
     for (const auto& [text, message] : bad) {
         const parsed_script p = parse_key_script(text);

@@ -90,6 +90,10 @@ TEST(TermScript, KeyboardPollFollowsTheScriptOrder) {
         {"b Esc", {"poll 5  ran out"}, "3062 011B"},
         // nor does the poll take a plain {dump}, or see a ! key behind one
         {"b {dump} !Esc", {"poll 5  ran out", "poll 5  ran out"}, "3062 011B"},
+        // a click stops the busy loop as a key does; a wheel turn is no key: the poll takes
+        // it and reports the ! key behind it at the next poll
+        {"b !Click(3,4) {dump}", {"poll 1  stopped", "poll 1  stopped"}, "3062 FF00"},
+        {"b !WheelUp(3,4) !Esc {dump}", {"poll 2  stopped", "poll 2  stopped"}, "3062 011B"},
         // a read takes a ! key and carries out the !{dump} tokens before its key
         {"!{dump} !b !{dump} {dump} q", {"", "poll 1", "poll 5  ran out"}, ""},
     };

@@ -32,6 +32,8 @@ struct bench {
     std::string port() const;
     std::string backups() const { return s.path("data/axt/backups"); }
     std::string log() const { return s.path("state/axt/log"); }
+    // A line of standard error about the bench's radio: after the program's name, its port.
+    std::string on_radio(const std::string& text) const { return "axt-cli: " + port() + ": " + text; }
     // Writes a file into the scratch folder; its path.
     std::string put(const std::string& name, const std::string& bytes) const;
 

@@ -46,6 +46,7 @@ public:
     void key(const std::string& name) { keys({name}); }
     void esc();
     void text(const std::string& typed);
+    void bytes(const std::string& sent) { term_->send_bytes(sent); }
 
     // Waits for the text; a test failure naming what was missing and the screen otherwise.
     bool shows(const std::string& text, int timeout_ms = 5000) const;

@@ -74,6 +74,16 @@ void tmux_session::send(const std::vector<std::string>& keys) {
 // Sent with "--": typed text that starts with a minus sign is no option of send-keys.
 void tmux_session::type(const std::string& text) { command("send-keys -t 0 -l -- " + quote(text)); }
 
+void tmux_session::send_bytes(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char c : bytes) {
+        char b[4];
+        std::snprintf(b, sizeof b, " %02x", c);
+        hex += b;
+    }
+    command("send-keys -t 0 -H" + hex);
+}
+
 std::string tmux_session::screen() const { return command("capture-pane -p -t 0"); }
 
 std::string tmux_session::screen_escapes() const { return command("capture-pane -p -e -t 0"); }

@@ -23,6 +23,8 @@ public:
     // tmux key names ("Enter", "F2", "M-x", "Down") or, with literal, text typed as is.
     void send(const std::vector<std::string>& keys);
     void type(const std::string& text);
+    // Bytes as the terminal itself would send them (a mouse report), each one a key of its own.
+    void send_bytes(const std::string& bytes);
     std::string screen() const;          // the visible pane, rows joined by '\n'
     std::string screen_escapes() const;  // with attribute escapes
     std::string output() const;          // every byte the program wrote to the terminal so far
