@@ -69,7 +69,7 @@ TEST_F(Ch341Chip, APageWriteWrapsWithinItsPageAndReachesTheImage) {
     EXPECT_EQ(chip_.counts.wire_bytes, 2u + 16 + 3 + 16);
 }
 
-TEST_F(Ch341Chip, TheDeviceAddressIsNotAcknowledgedDuringTheWriteCycle) {
+TEST_F(Ch341Chip, TheAddressIsNotAcknowledgedDuringTheWriteCycle) {
     open();
     bytes p = page_write(0xA0, 0x10, {1, 2, 3});
     p.pop_back();  // the END, for a poll in the same packet

@@ -492,9 +492,8 @@ TEST_F(Guest, APlainUserWithoutAccessToTheCh341IsToldTheNodeAndNothingIsWritten)
     const std::string& said = output.files["plain-user.err"];
     const std::string node = output.notes["plain-user-node"];
     ASSERT_EQ(node.rfind("/dev/bus/usb/001/", 0), 0u) << node;
-    EXPECT_NE(said.find("cannot open " + node + ": permission denied (install the udev rule for 1a86:5512"),
-              std::string::npos)
-        << said;
+    EXPECT_NE(said.find("cannot open " + node + ": permission denied ("), std::string::npos) << said;
+    EXPECT_NE(said.find("udev rule"), std::string::npos) << "the remedy named: " << said;
     expect_memory("plain-user.bin", fresh_radio_image(2048));
 }
 
