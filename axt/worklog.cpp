@@ -1,4 +1,5 @@
-// The programming log: its lines written whole under a lock and chained, and read back.
+// The programming log: its lines written whole under a lock, chained, and followed by the
+// head. Reading it back is worklog_read.cpp.
 #include "axt/worklog.h"
 
 #include <fcntl.h>
@@ -6,17 +7,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <optional>
 
 #include "axt/config.h"
 #include "axt/fingerprint.h"
 #include "platform/os/escape.h"
+#include "platform/os/files.h"
 #include "platform/os/unique_fd.h"
+#include "platform/pc/signal_hold.h"
 
 namespace axt {
 
@@ -26,24 +30,18 @@ constexpr const char* state_variable = "XDG_STATE_HOME";
 constexpr const char* state_fallback = ".local/state";
 constexpr const char* log_name = "log";
 constexpr std::size_t field_count = 11;
-
-std::vector<std::string_view> split_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    for (;;) {
-        const std::size_t tab = line.find('\t');
-        fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) return fields;
-        line.remove_prefix(tab + 1);
-    }
-}
+constexpr std::size_t link_digits = 16;
+constexpr std::string_view cut_mark = "\u2026";  // …
 
 std::string system_reason() { return std::strerror(errno); }
 
-// The log's last line as written (without its line feed), read backwards from the end, and
-// whether the file ends in a line feed; false with errno when it cannot be read.
-bool read_last_line(int fd, off_t size, std::string& line, bool& ends_in_lf) {
+// The log's last line as written (without its line feed), read backwards from the end, whether
+// the file ends in a line feed, and whether the line is longer than a line of the log (then
+// only its end is read); false with errno when it cannot be read.
+bool read_last_line(int fd, off_t size, std::string& line, bool& ends_in_lf, bool& too_long) {
     line.clear();
     ends_in_lf = true;
+    too_long = false;
     if (size == 0) return true;
     std::array<char, 4096> chunk{};
     off_t end = size;
@@ -66,30 +64,56 @@ bool read_last_line(int fd, off_t size, std::string& line, bool& ends_in_lf) {
         const std::size_t lf = piece.rfind('\n');
         if (lf != std::string_view::npos) {
             line.insert(0, piece.substr(lf + 1));
+            too_long = line.size() > log_line_limit;
             return true;
         }
         line.insert(0, piece);
+        if (line.size() > log_line_limit) {
+            too_long = true;
+            return true;
+        }
         end = start;
     }
     return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    // O_APPEND puts the one write at the end; a write cut short (a full disk) is taken back
-    // by the caller, so no half line stays.
-    for (;;) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n == static_cast<ssize_t>(bytes.size())) return true;
-        if (n >= 0) errno = ENOSPC;
-        return false;
-    }
+// The bytes at the end of the log, all of them or none: the room is taken first where the file
+// system can (so a full disk fails before a byte is written), and a write cut short is taken
+// back. False with errno.
+bool append_whole(int fd, off_t size, std::string_view bytes) {
+    // Fails harmlessly where the file system keeps no room aside; the write then tells.
+    (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, size, static_cast<off_t>(bytes.size()));
+    if (write_fully(fd, bytes) && ::fdatasync(fd) == 0) return true;
+    const int why = errno ? errno : ENOSPC;
+    (void)::ftruncate(fd, size);
+    errno = why;
+    return false;
+}
+
+// The head replaced whole: a new file beside it, on disk, renamed over it. False with errno.
+bool replace_head(const std::string& path, const log_head& head) {
+    temporary_file file;
+    return file.create_beside(path) && file.write_durably(log_head_text(head)) && file.rename_to(path);
+}
+
+// The field cut to at most `room` bytes, ending in the cut mark, never inside an escape or a
+// UTF-8 sequence.
+std::string cut_field(std::string_view escaped, std::size_t room) {
+    if (escaped.size() <= room) return std::string(escaped);
+    std::size_t keep = room > cut_mark.size() ? room - cut_mark.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(escaped[keep]) & 0xC0) == 0x80) --keep;
+    // A backslash begins an escape of two: an odd run of them before the cut would split one.
+    std::size_t backslashes = 0;
+    while (backslashes < keep && escaped[keep - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 1) --keep;
+    return std::string(escaped.substr(0, keep)) + std::string(cut_mark);
 }
 
 // The log opened for appending, the user's own regular file, and locked against every other
 // writer; false with the reason.
 bool open_locked(const std::string& path, unique_fd& fd, std::string& reason) {
-    fd.reset(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Never waiting on a FIFO or a device put in the log's place.
+    fd.reset(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd.valid()) {
         reason = errno == ELOOP ? "a symbolic link, not the log" : system_reason();
         return false;
@@ -100,7 +124,7 @@ bool open_locked(const std::string& path, unique_fd& fd, std::string& reason) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        reason = "not a regular file";
+        reason = not_regular_file_reason(st.st_mode);
         return false;
     }
     if (st.st_uid != ::geteuid()) {
@@ -113,6 +137,27 @@ bool open_locked(const std::string& path, unique_fd& fd, std::string& reason) {
             return false;
         }
     return true;
+}
+
+// The count of lines the head names after the line that follows previous_link, or none where
+// the head must stay as it is. A head that names the last line is counted on; any other is
+// checked against the whole log, and is brought up only where a writer left it so (none yet in
+// a log of the older form, one behind by an older build or a crash), never over lines cut off
+// or changed.
+std::optional<std::size_t> head_lines_after(int fd, const std::string& path, off_t size,
+                                            const std::string& previous_link) {
+    log_source source;
+    source.exists = true;
+    source.length = size;
+    read_log_head(log_head_path(path), source);
+    if (source.head_state == log_source::head_kind::present && source.head.link == previous_link &&
+        (source.head.lines > 0) == (size > 0))
+        return source.head.lines + 1;
+    source.fd.reset(::dup(fd));
+    if (!source.fd.valid()) return std::nullopt;
+    const log_check check = check_log(source);
+    if (!check.sound()) return std::nullopt;
+    return check.lines + 1;
 }
 
 int two_digits(std::string_view text, std::size_t at) {
@@ -134,60 +179,33 @@ std::string absolute_path(const std::string& name) {
     return ec ? name : path.lexically_normal().string();
 }
 
-std::string chain_after(std::string_view line) { return short_sha256(line); }
+std::string log_head_path(const std::string& log) { return log + ".head"; }
 
 std::string log_line_text(const std::string& time, const log_entry& entry,
-                          std::string_view previous_line) {
-    const std::array<std::string_view, field_count - 1> fields = {
-        time,         entry.program, entry.command, entry.port,
-        entry.plan,   entry.fingerprint, entry.result, {},
-        entry.backup, entry.failure,
-    };
+                          std::string_view previous_link) {
     const std::string channels = std::to_string(entry.channels);
+    std::array<std::string, field_count - 1> fields = {
+        escape_field(time),         escape_field(entry.program), escape_field(entry.command),
+        escape_field(entry.port),   escape_field(entry.plan),    escape_field(entry.fingerprint),
+        escape_field(entry.result), channels,                    escape_field(entry.backup),
+        escape_field(entry.failure),
+    };
+    // Within a line of the log: the longest field is cut until the line fits (a failure of
+    // many messages, a port given as a megabyte of text).
+    const std::size_t fixed = fields.size() + chain_mark.size() + link_digits;
+    for (;;) {
+        std::size_t total = fixed;
+        for (const std::string& f : fields) total += f.size();
+        if (total <= log_line_limit) break;
+        std::string& longest = *std::max_element(fields.begin(), fields.end(),
+            [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        const std::size_t over = total - log_line_limit;
+        longest = cut_field(longest, longest.size() > over ? longest.size() - over : 0);
+    }
     std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        line += escape_field(i == 7 ? std::string_view(channels) : fields[i]);
-        line += '\t';
-    }
-    return line + chain_after(previous_line);
-}
-
-bool parse_log_line(std::string_view line, log_record& record) {
-    const std::vector<std::string_view> fields = split_fields(line);
-    if (fields.size() != field_count) return false;
-    const std::string_view channels = fields[7];
-    if (channels.empty() || channels.size() > 6 ||
-        channels.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
-    record.time = unescape_field(fields[0]);
-    log_entry& e = record.entry;
-    e.program = unescape_field(fields[1]);
-    e.command = unescape_field(fields[2]);
-    e.port = unescape_field(fields[3]);
-    e.plan = unescape_field(fields[4]);
-    e.fingerprint = unescape_field(fields[5]);
-    e.result = unescape_field(fields[6]);
-    e.channels = std::stoi(std::string(channels));
-    e.backup = unescape_field(fields[8]);
-    e.failure = unescape_field(fields[9]);
-    record.chain = std::string(fields[10]);
-    return true;
-}
-
-bool log_chain::follows(std::string_view line, std::string& reason) {
-    ++lines;
-    log_record record;
-    if (!parse_log_line(line, record)) {
-        reason = "not a line of the log";
-        return false;
-    }
-    if (record.chain != chain_after(previous)) {
-        reason = lines == 1 ? "its chain is not that of a first line"
-                            : "its chain is not that of the line before";
-        return false;
-    }
-    previous = std::string(line);
-    return true;
+    for (const std::string& f : fields) line += f + '\t';
+    line += chain_mark;
+    return line + short_sha256(std::string(previous_link) + line);
 }
 
 std::string log_time_now() {
@@ -277,24 +295,37 @@ bool append_log(const log_entry& entry, std::string& error) {
         error = failed + path + ": " + reason;
         return false;
     }
-    // The chain is read under the same lock the line is written under, so no other writer
-    // comes between the line before and this one.
+    // The chain and the head are read under the same lock the line and the head are written
+    // under, so no other writer comes between the line before and this one, or a line and its
+    // head.
     struct stat st {};
     std::string previous;
-    bool ends_in_lf = true;
-    if (::fstat(fd.get(), &st) != 0 || !read_last_line(fd.get(), st.st_size, previous, ends_in_lf)) {
+    bool ends_in_lf = true, too_long = false;
+    if (::fstat(fd.get(), &st) != 0 ||
+        !read_last_line(fd.get(), st.st_size, previous, ends_in_lf, too_long)) {
         error = failed + path + ": " + system_reason();
         return false;
     }
+    // A line that is none of the log breaks the chain where it stands, whatever follows it.
+    const std::string previous_link =
+        st.st_size == 0 || too_long ? std::string(first_link) : link_of(previous);
+    const std::optional<std::size_t> head_lines =
+        head_lines_after(fd.get(), path, st.st_size, previous_link);
+    const std::string line = log_line_text(log_time_now(), entry, previous_link);
     // A last line without its line feed (cut by a crash) stays a line of its own; the chain
     // then shows it.
-    std::string text = ends_in_lf ? "" : "\n";
-    text += log_line_text(log_time_now(), entry, previous);
-    text += '\n';
-    if (!write_all(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
+    const std::string text = (ends_in_lf ? "" : "\n") + line + '\n';
+    // A signal waits until the line and its head are both on disk, or both taken back.
+    const signal_hold_inner_scope whole;
+    if (!append_whole(fd.get(), st.st_size, text)) {
+        error = failed + path + ": " + system_reason();
+        return false;
+    }
+    if (head_lines && !replace_head(log_head_path(path), {*head_lines, link_of(line)})) {
         reason = system_reason();
-        if (::ftruncate(fd.get(), st.st_size) != 0) reason += "; a piece of the line may be left";
-        error = failed + path + ": " + reason;
+        if (::ftruncate(fd.get(), st.st_size) != 0 || ::fdatasync(fd.get()) != 0)
+            reason += "; the line stays without its head";
+        error = failed + log_head_path(path) + ": " + reason;
         return false;
     }
     return true;

@@ -2,10 +2,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,25 +31,13 @@ constexpr std::string_view radio_word = "radio";
 
 // ---- the log read back ---------------------------------------------------------------------
 
-// Each line of the log in turn, to `take` (the line, its number from 1, whether a line feed
-// ends it); false when `take` says to stop. A log that does not exist yet reads as empty.
-// 0, or exit_file after the message.
-template <typename take_fn>
-int each_log_line(const std::string& path, take_fn take) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) return exit_ok;
-        message(escape_controls(path) + ": " + std::strerror(errno));
-        return exit_file;
-    }
-    std::string line;
-    for (std::size_t number = 1; std::getline(in, line); ++number)
-        if (!take(line, number, !in.eof())) return exit_ok;
-    if (in.bad()) {
-        message(escape_controls(path) + ": " + std::strerror(errno));
-        return exit_file;
-    }
-    return exit_ok;
+// The lines that are no lines of the log named one by one, then counted.
+constexpr std::size_t named_faults = 10;
+
+// A log that cannot be read: its path and the reason; exit_file.
+int log_unreadable(const std::string& path, const std::string& reason) {
+    message(escape_controls(path) + ": " + reason);
+    return exit_file;
 }
 
 // Columns padded to the widest of each, two blanks apart; the last one as it is.
@@ -71,6 +59,65 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
         text += line + "\n";
     }
     return text;
+}
+
+// The listing's columns: each of a fixed width, so that a row is printed as soon as it is
+// read; a longer value is cut, "…" where its characters were left out (a path keeps its end,
+// where its file's name is).
+struct log_column {
+    const char* heading;
+    std::size_t width;  // in characters
+    bool keeps_end = false;
+};
+constexpr std::array<log_column, 10> log_columns = {{
+    {"TIME", 25}, {"PROGRAM", 7}, {"COMMAND", 7}, {"PORT", 40}, {"RESULT", 7}, {"CHANNELS", 8},
+    {"FINGERPRINT", 16}, {"PLAN", 64, true}, {"BACKUP", 64, true}, {"FAILURE", 120},
+}};
+constexpr std::string_view cut_mark = "\u2026";
+
+// The characters of UTF-8 text (escaped text is well-formed: a byte that starts no sequence
+// is a character of its own).
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// Where the text's first `count` characters end.
+std::size_t end_of_characters(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (starts_character(text[i]) && characters++ == count) return i;
+    return text.size();
+}
+
+// The text in exactly the column's width: padded with blanks, or cut with the mark.
+void put_cell(std::string& row, std::string_view text, const log_column& column) {
+    const std::size_t characters =
+        static_cast<std::size_t>(std::count_if(text.begin(), text.end(), starts_character));
+    if (characters <= column.width) {
+        row.append(text);
+        row.append(column.width - characters, ' ');
+    } else if (column.keeps_end) {
+        row.append(cut_mark);
+        row.append(text.substr(end_of_characters(text, characters - (column.width - 1))));
+    } else {
+        row.append(text.substr(0, end_of_characters(text, column.width - 1)));
+        row.append(cut_mark);
+    }
+}
+
+// One row of the listing, two blanks between columns, no blank at its end.
+std::string listing_row(const std::array<std::string, log_columns.size()>& cells) {
+    std::string row;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        put_cell(row, cells[i], log_columns[i]);
+        row += "  ";
+    }
+    while (row.ends_with(' ')) row.pop_back();
+    return row + "\n";
+}
+
+std::string listing_heading() {
+    std::array<std::string, log_columns.size()> cells;
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = log_columns[i].heading;
+    return listing_row(cells);
 }
 
 std::string shown(const std::string& field) { return field.empty() ? "-" : escape_controls(field); }
@@ -109,22 +156,70 @@ int filter_of(const arguments& args, log_filter& filter) {
     return exit_ok;
 }
 
+// Where the chain breaks: the line and the one before it it does not follow.
+std::string break_text(std::size_t line) {
+    return "line " + std::to_string(line) +
+           (line == 1 ? " does not begin the log" : " does not follow line " + std::to_string(line - 1));
+}
+
+std::string lines_text(std::size_t lines) {
+    return std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
+// What the check adds to its count where the head is where a writer leaves it.
+std::string head_note(const axt::log_check& c) {
+    const std::string named = std::to_string(c.head_lines);
+    using v = axt::log_check::head_verdict;
+    switch (c.head) {
+    case v::not_yet:
+        return c.lines == 0 ? ""
+                            : "; no head yet, as an older build wrote every line: lines cut off the end would not show";
+    case v::older_build:
+        return "; the head names line " + named + ": the lines after it were appended by an older build";
+    case v::crash:
+        return "; the head names line " + named + ": a crash came between line " +
+               std::to_string(c.current_after_head) + " and the head";
+    default: return "";
+    }
+}
+
+// What is wrong with a head that is not where any writer leaves it.
+std::string head_fault(const axt::log_check& c, const axt::log_source& source) {
+    const std::string named = std::to_string(c.head_lines);
+    using v = axt::log_check::head_verdict;
+    switch (c.head) {
+    case v::missing:
+        return "missing, though the lines are of the current form from line " +
+               std::to_string(c.first_current) + ": lines cut off the end would not show";
+    case v::unreadable: return source.head_reason;
+    case v::ahead:
+        return "names " + lines_text(c.head_lines) + ", the log holds " + lines_text(c.lines) +
+               ": lines were cut off the end";
+    case v::other_line:
+        return "line " + named + " is not the line it names: lines were cut off the end and others "
+               "written, or the head was changed";
+    default:
+        return "names line " + named + ", but lines of the current form follow it up to line " +
+               std::to_string(c.current_after_head) + ", which no writer leaves: the head was put back";
+    }
+}
+
 int verify_log(const std::string& path) {
-    axt::log_chain chain;
+    axt::log_source source;
     std::string reason;
-    bool whole = true;
-    const int status = each_log_line(path, [&](const std::string& line, std::size_t number, bool lf) {
-        whole = lf && chain.follows(line, reason);
-        if (!lf) reason = "no line feed ends it";
-        if (!whole)
-            message(escape_controls(path) + ": line " + std::to_string(number) +
-                    " does not follow the line before (" + reason + ")");
-        return whole;
-    });
-    if (status != exit_ok) return status;
-    if (!whole) return exit_differs;
-    print(escape_controls(path) + ": " + std::to_string(chain.lines) +
-          (chain.lines == 1 ? " line" : " lines") + ", each following the one before\n");
+    if (!axt::open_log(path, source, reason)) return log_unreadable(path, reason);
+    const axt::log_check c = axt::check_log(source);
+    if (c.read_failed) return log_unreadable(path, c.reason);
+    if (c.broken_at != 0) {
+        message(escape_controls(path) + ": " + break_text(c.broken_at) + " (" + c.reason + ")");
+        return exit_differs;
+    }
+    if (!c.sound()) {
+        message(escape_controls(axt::log_head_path(path)) + ": " + head_fault(c, source));
+        return exit_differs;
+    }
+    print(escape_controls(path) + ": " + lines_text(c.lines) + ", each following the one before" +
+          head_note(c) + "\n");
     return exit_ok;
 }
 
@@ -187,15 +282,25 @@ int backups_in(const std::string& folder, std::vector<backup_file>& found) {
     return exit_ok;
 }
 
-// The port and plan of the command that took each backup, where the log names it.
-std::map<std::string, axt::log_entry> takers_of_backups() {
-    std::map<std::string, axt::log_entry> takers;
-    each_log_line(axt::log_path(), [&takers](const std::string& line, std::size_t, bool) {
+// The port and plan of the command that took each of the backups found, where the log names
+// it; exit_file after the message when the log cannot be read.
+int takers_of_backups(const std::vector<backup_file>& found, std::map<std::string, axt::log_entry>& takers) {
+    for (const backup_file& b : found) takers.emplace(b.path, axt::log_entry{});
+    const std::string path = axt::log_path();
+    axt::log_source source;
+    std::string reason;
+    if (!axt::open_log(path, source, reason)) return log_unreadable(path, reason);
+    std::map<std::string, axt::log_entry> named;
+    const bool read = axt::each_log_line(source, [&](const axt::log_line& line) {
         axt::log_record r;
-        if (axt::parse_log_line(line, r) && !r.entry.backup.empty()) takers[r.entry.backup] = r.entry;
+        if (!line.too_long && axt::parse_log_line(line.text, r)) {
+            const auto taker = takers.find(r.entry.backup);
+            if (taker != takers.end()) named[taker->first] = r.entry;
+        }
         return true;
-    });
-    return takers;
+    }, reason);
+    takers = std::move(named);
+    return read ? exit_ok : log_unreadable(path, reason);
 }
 
 }  // namespace
@@ -225,27 +330,36 @@ int command_log(const arguments& args) {
     }
     log_filter filter;
     if (const int status = filter_of(args, filter); status != exit_ok) return status;
-    std::vector<std::vector<std::string>> rows = {
-        {"TIME", "PROGRAM", "COMMAND", "PORT", "RESULT", "CHANNELS", "FINGERPRINT", "PLAN",
-         "BACKUP", "FAILURE"}};
-    int status = exit_ok;
-    const int read = each_log_line(path, [&](const std::string& line, std::size_t number, bool) {
+    axt::log_source source;
+    std::string reason;
+    if (!axt::open_log(path, source, reason)) return log_unreadable(path, reason);
+    bool headed = false;
+    std::size_t faults = 0;
+    const bool read = axt::each_log_line(source, [&](const axt::log_line& line) {
         axt::log_record r;
-        if (!axt::parse_log_line(line, r)) {
-            message(escape_controls(path) + ": line " + std::to_string(number) +
-                    " is not a line of the log");
-            status = exit_file;
+        std::string why = "longer than 64 KiB";
+        if (line.too_long || !axt::parse_log_line(line.text, r, why)) {
+            if (++faults <= named_faults)
+                message(escape_controls(path) + ": line " + std::to_string(line.number) +
+                        " is not a line of the log (" + why + ")");
             return true;
         }
         if (!filter.matches(r)) return true;
+        if (!headed) print(listing_heading());
+        headed = true;
         const axt::log_entry& e = r.entry;
-        rows.push_back({shown(r.time), shown(e.program), shown(e.command), shown(e.port),
-                        shown(e.result), std::to_string(e.channels), shown(e.fingerprint),
-                        shown(e.plan), shown(e.backup), shown(e.failure)});
+        print(listing_row({shown(r.time), shown(e.program), shown(e.command), shown(e.port),
+                           shown(e.result), std::to_string(e.channels), shown(e.fingerprint),
+                           shown(e.plan), shown(e.backup), shown(e.failure)}));
         return true;
-    });
-    if (rows.size() > 1) print(aligned(rows));
-    return read != exit_ok ? read : status;
+    }, reason);
+    if (faults > named_faults) {
+        const std::size_t more = faults - named_faults;
+        message(escape_controls(path) + ": and " + std::to_string(more) +
+                (more == 1 ? " more line that is not a line of the log" : " more lines that are not lines of the log"));
+    }
+    if (!read) return log_unreadable(path, reason);
+    return faults > 0 ? exit_file : exit_ok;
 }
 
 int command_backups(const arguments& args) {
@@ -272,7 +386,8 @@ int command_backups(const arguments& args) {
         print(removed);
         return status;
     }
-    const std::map<std::string, axt::log_entry> takers = takers_of_backups();
+    std::map<std::string, axt::log_entry> takers;
+    status = takers_of_backups(found, takers);
     std::vector<std::vector<std::string>> rows = {{"TIME", "SIZE", "PORT", "PLAN", "BACKUP"}};
     for (const backup_file& b : found) {
         const auto taker = takers.find(b.path);

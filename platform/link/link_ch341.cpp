@@ -126,6 +126,11 @@ std::string names_of(const std::vector<std::string>& paths) {
     return text.empty() ? "none" : text;
 }
 
+// "ch341:" with more than one adapter attached: each as it can be named.
+std::string several_attached(const std::vector<std::string>& paths) {
+    return "\"ch341:\" fits several CH341 adapters; name one: " + names_of(paths);
+}
+
 // ---- the port ------------------------------------------------------------------------------
 
 struct endpoints {
@@ -334,7 +339,7 @@ libusb_device* find_adapter(const device_list& list, const link_description& d, 
         error = "no CH341 adapter in I2C mode (USB 1a86:5512) is attached at USB path " + d.path + " (attached: " +
                 names_of(paths) + ")";
     else
-        error = "several CH341 adapters are attached; name one: " + names_of(paths);
+        error = several_attached(paths);
     return nullptr;
 }
 
@@ -398,7 +403,7 @@ bool ch341_resolve(std::string_view text, const link_description& d, std::string
         return true;
     }
     if (paths.size() > 1) {
-        error = "\"ch341:\" fits several CH341 adapters; name one: " + names_of(paths);
+        error = several_attached(paths);
         return false;
     }
     return true;

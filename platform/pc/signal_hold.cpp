@@ -79,6 +79,8 @@ int signal_hold_end() {
     return sig;
 }
 
+bool signal_hold_open() { return depth > 0; }
+
 int signal_held() { return depth > 0 ? static_cast<int>(noted) : 0; }
 
 void end_as_signal(int sig) {

@@ -31,6 +31,27 @@ public:
     signal_hold_scope& operator=(const signal_hold_scope&) = delete;
 };
 
+// Whether a span is open.
+bool signal_hold_open();
+
+// A span for the length of a scope that may run inside another span (the log's line at the
+// end of a radio command): where no span is around it, a signal noted in it ends the program
+// when the scope ends, as signal_hold_scope does; inside one, the signal stays noted for the
+// span around it to act on at its own boundary.
+class signal_hold_inner_scope {
+public:
+    signal_hold_inner_scope() : outermost_(!signal_hold_open()) { signal_hold_begin(); }
+    ~signal_hold_inner_scope() {
+        const int sig = signal_hold_end();
+        if (sig != 0 && outermost_) end_as_signal(sig);
+    }
+    signal_hold_inner_scope(const signal_hold_inner_scope&) = delete;
+    signal_hold_inner_scope& operator=(const signal_hold_inner_scope&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // The keyboard read's side: a blocking key wait is no record boundary to wait for.
 void signal_hold_key_wait_begin();
 void signal_hold_key_wait_end();

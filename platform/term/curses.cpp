@@ -1,5 +1,7 @@
 // The ncursesw back end: the 80 x 25 buffer at the top left of the terminal, keys decoded
 // from the terminal's bytes, and the terminal put back on every way out of the program.
+// The library reads the terminal's description and sets up and ends its modes and alternate
+// screen; the cells themselves are written by screen_update (screen_update.cpp).
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
@@ -24,12 +26,6 @@
 
 namespace {
 
-// DOS colour number (blue 1, green 2, cyan 3, red 4, ...) to the terminal's (red 1, green 2, ...).
-constexpr std::array<short, 8> dos_to_curses = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-enum class colour_depth { none, eight, sixteen };
-
 // A key word as the program will read it, with the mouse event of a key_mouse.
 struct delivered_key {
     std::uint16_t key = 0;
@@ -47,14 +43,9 @@ struct curses_state {
     SCREEN* screen = nullptr;
     std::FILE* tty_out = nullptr;  // our own /dev/tty when standard output goes elsewhere
     int out_fd = 1;
-    colour_depth colours = colour_depth::none;
     bool too_small = false;
-    std::array<screen_element, screen_rows * screen_cols> shown{};
-    bool shown_valid = false;
-    cursor_state shown_cursor{};
-    bool shown_cursor_valid = false;
-    int shown_style = -1;  // the DECSCUSR style last sent
-    std::string cursor_style_format;  // the terminal's DECSCUSR, empty when it has none
+    terminal_strings strings;
+    terminal_view view;  // what the terminal shows; the library's own refresh is never used
     key_decoder decoder;
     std::string input;     // bytes read from the terminal, not yet decoded
     bool input_ended = false;
@@ -88,18 +79,7 @@ bool handlers_installed = false;
 std::string capability(const char* name) {
     char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    return s;
-}
-
-// A capability without the delays ("$<50>") that its entry asks of a real terminal of old;
-// those are for the terminal library to wait, never bytes to send.
-std::string without_padding(std::string text) {
-    for (auto at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
-        const auto end = text.find('>', at);
-        if (end == std::string::npos) break;
-        text.erase(at, end + 1 - at);
-    }
-    return text;
+    return without_padding(s);
 }
 
 // Async-signal-safe: only write() and tcsetattr().
@@ -133,12 +113,6 @@ void on_resize(int) {
     errno = saved_errno;
 }
 
-std::string cursor_style_sequence(int style) {
-    if (cs.cursor_style_format.empty()) return {};
-    const char* s = tiparm(cs.cursor_style_format.c_str(), style);
-    return s ? s : "";
-}
-
 std::string mouse_off() { return cs.mouse_reports ? std::string(mouse_reports_off) : ""; }
 
 // Reports are asked for where the terminal has a mouse, unless the user wants the terminal's
@@ -150,7 +124,7 @@ bool wants_mouse_reports() {
 }
 
 void prepare_restore_bytes() {
-    std::string seq = mouse_off() + capability("rmkx") + cursor_style_sequence(0) +
+    std::string seq = mouse_off() + capability("rmkx") + cursor_style_sequence(cs.strings, 0) +
                       capability("sgr0") + capability("cnorm") + capability("rmcup");
     if (seq.size() > restore.bytes.size()) seq.resize(restore.bytes.size());
     std::memcpy(restore.bytes.data(), seq.data(), seq.size());
@@ -167,97 +141,28 @@ void choose_locale() {
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.utf8");
 }
 
-// Under NO_COLOR the colour machinery is never started: without start_color the library
-// sends no colour, not even the terminal's default pair, and every cell takes the
-// monochrome rendition.
-void set_up_colours() {
-    cs.colours = colour_depth::none;
-    if (colour_refused_by_user() || !has_colors() || start_color() == ERR) return;
-    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-        cs.colours = colour_depth::sixteen;
-        for (short bg = 0; bg < 8; ++bg)
-            for (short fg = 0; fg < 16; ++fg)
-                init_pair(static_cast<short>(1 + bg * 16 + fg),
-                          static_cast<short>(dos_to_curses[fg & 7] + (fg & 8)), dos_to_curses[bg]);
-    } else if (COLOR_PAIRS >= 64) {
-        // 64 pairs hold every combination but one: black on black falls to pair 0, the
-        // terminal's own colours, and shows nothing either way.
-        cs.colours = colour_depth::eight;
-        for (short bg = 0; bg < 8; ++bg)
-            for (short fg = 0; fg < 8; ++fg)
-                if (bg * 8 + fg > 0)
-                    init_pair(static_cast<short>(bg * 8 + fg), dos_to_curses[fg], dos_to_curses[bg]);
-    }
+// Colours only where the terminal sets them by number (setaf, setab) and the user has not
+// refused them (NO_COLOR): otherwise the terminal is sent no colour at all, not even its
+// default pair, and every cell takes the monochrome rendition.
+colour_depth colours_to_use() {
+    if (colour_refused_by_user() || cs.strings.setaf.empty() || cs.strings.setab.empty()) return colour_depth::none;
+    const int colours = tigetnum("colors");
+    if (colours >= 16) return colour_depth::sixteen;
+    if (colours >= 8) return colour_depth::eight;
+    return colour_depth::none;
 }
 
-void cell_rendition(std::uint8_t a, attr_t& attrs, short& pair) {
-    const int fg = a & 0x0F;
-    const int bg = (a >> 4) & 0x07;
-    attrs = A_NORMAL;
-    pair = 0;
-    switch (cs.colours) {
-        case colour_depth::sixteen:
-            pair = static_cast<short>(1 + bg * 16 + fg);
-            break;
-        case colour_depth::eight:
-            pair = static_cast<short>(bg * 8 + (fg & 7));
-            if (fg & 8) attrs |= A_BOLD;
-            break;
-        case colour_depth::none:
-            // As a monochrome adapter shows attributes: a light background in reverse
-            // (0x7F, bright on light, is reverse and bold: the hot letter of a focused
-            // button), blue on black underlined, bright in bold, black on black not at all.
-            // Dark grey on black, the drop shadow's, is dim but readable on a colour
-            // screen; here it shows plain, the dimmest readable look.
-            if (fg == 8 && bg == 0) break;
-            if (bg == 7) attrs |= A_REVERSE;
-            if ((fg & 7) == 1 && bg == 0) attrs |= A_UNDERLINE;
-            if (fg & 8) attrs |= A_BOLD;
-            if ((fg & 7) == 0 && bg == 0) attrs |= A_INVIS;
-            break;
-    }
-}
-
-void draw_cell(int r, int c, const screen_element& e) {
-    attr_t attrs;
-    short pair;
-    cell_rendition(e.attr, attrs, pair);
-    const wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(e.ch)), L'\0'};
-    cchar_t cc;
-    setcchar(&cc, glyph, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, r, c, &cc);
-}
-
-bool same(const screen_element& a, const screen_element& b) { return a.ch == b.ch && a.attr == b.attr; }
-bool same(const cursor_state& a, const cursor_state& b) {
-    return a.row == b.row && a.col == b.col && a.start == b.start && a.end == b.end;
-}
-
-void show_enlarge_request() {
-    werase(stdscr);
-    wattrset(stdscr, A_NORMAL);
-    const std::string lines[2] = {"Please enlarge the terminal to 80 x 25.",
-                                  "It is " + std::to_string(COLS) + " x " + std::to_string(LINES) + " now."};
-    for (int i = 0; i < 2; ++i) {
-        const int width = static_cast<int>(lines[i].size());
-        const int row = LINES / 2 - 1 + i;
-        const int col = width >= COLS ? 0 : (COLS - width) / 2;
-        if (row >= 0 && row < LINES) mvwaddnstr(stdscr, row, col, lines[i].c_str(), COLS - col);
-    }
-    curs_set(0);
-    wnoutrefresh(stdscr);
-    doupdate();
-}
+void send(const std::string& bytes) { write_fully(cs.out_fd, bytes.data(), bytes.size()); }
 
 void measure_terminal() {
     struct winsize ws {};
     if (ioctl(cs.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resize_term(ws.ws_row, ws.ws_col);
+    cs.view.rows = LINES;
+    cs.view.cols = COLS;
     cs.too_small = LINES < screen_rows || COLS < screen_cols;
-    cs.shown_valid = false;
-    cs.shown_cursor_valid = false;
-    clearok(curscr, TRUE);
-    if (cs.too_small) show_enlarge_request();
+    cs.view.cells_valid = false;
+    if (cs.too_small) send(enlarge_request(cs.strings, cs.view));
 }
 
 void take_resize() {
@@ -268,29 +173,6 @@ void take_resize() {
     }
     measure_terminal();
 }
-
-void send_cursor_style(int style) {
-    if (style == cs.shown_style) return;
-    cs.shown_style = style;
-    const std::string seq = cursor_style_sequence(style);
-    write_fully(cs.out_fd, seq.data(), seq.size());
-}
-
-void show_cursor() {
-    const cursor_state& k = term_cursor;
-    const bool hidden = (k.start & 0x20) != 0 || k.row < 0 || k.row >= screen_rows || k.col < 0 ||
-                        k.col >= screen_cols;
-    if (hidden) {
-        curs_set(0);
-        return;
-    }
-    wmove(stdscr, k.row, k.col);
-    curs_set(1);
-}
-
-// The blinking underline for a cursor that starts below the top of the cell, the blinking
-// block for one that starts at the top: what the program reads back as insert or overtype.
-int cursor_style() { return (term_cursor.start & 0x0F) != 0 ? 3 : 1; }
 
 // Reads what the terminal has sent; the first byte waits up to timeout_ms.
 int read_terminal_byte(int timeout_ms) {
@@ -443,19 +325,20 @@ void curses_open() {
     intrflush(stdscr, FALSE);
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);
-    set_up_colours();
-
-    cs.cursor_style_format = capability("Ss");
+    cs.strings = read_terminal_strings();
+    cs.view.colours = colours_to_use();
     if (const char* delay = std::getenv("ESCDELAY"); delay && std::atoi(delay) > 0)
         cs.decoder.escape_ms = std::atoi(delay);
     cs.decoder.read = read_terminal_byte;
     // The keypad in application mode, so its Enter can be told from the main one.
     cs.mouse_reports = wants_mouse_reports();
-    std::string keypad_on = capability("smkx");
-    if (cs.mouse_reports) keypad_on += mouse_reports_on;
     prepare_restore_bytes();
     std::fflush(out);
-    write_fully(cs.out_fd, keypad_on.data(), keypad_on.size());
+    send(capability("smkx") + std::string(cs.mouse_reports ? mouse_reports_on : ""));
+    // The library's start (the alternate screen and its modes) goes out with its first
+    // refresh, the only one: the screen is written by screen_update.
+    wnoutrefresh(stdscr);
+    doupdate();
 
     if (resize_pipe[0] < 0 && pipe2(resize_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0)
         resize_pipe[0] = resize_pipe[1] = -1;
@@ -478,15 +361,14 @@ void curses_open() {
 void curses_close() {
     if (!cs.screen) return;
     signal(SIGWINCH, SIG_DFL);
-    const std::string before_end = mouse_off() + capability("rmkx") + cursor_style_sequence(0);
-    write_fully(cs.out_fd, before_end.data(), before_end.size());
+    // The cursor was shown and hidden behind the library's back: it is shown again here.
+    send(mouse_off() + capability("rmkx") + cursor_style_sequence(cs.strings, 0) + cs.strings.cnorm);
     program_mode = 0;
     endwin();
     // Without an alternate screen the program's screen would stay behind the farewell: only
     // what follows it remains.
     if (capability("rmcup").empty()) {
-        const std::string clear = without_padding(capability("clear"));
-        write_fully(cs.out_fd, clear.data(), clear.size());
+        send(capability("clear"));
     }
     delscreen(cs.screen);
     cs.screen = nullptr;
@@ -495,34 +377,13 @@ void curses_close() {
     cs.tty_out = nullptr;
 }
 
-bool curses_has_color() { return cs.colours != colour_depth::none; }
+bool curses_has_color() { return cs.view.colours != colour_depth::none; }
 
 void curses_refresh() {
     if (!cs.screen) return;
     take_resize();
     if (cs.too_small) return;
-    bool changed = false;
-    if (!cs.shown_valid) {
-        werase(stdscr);
-        for (int i = 0; i < screen_rows * screen_cols; ++i) draw_cell(i / screen_cols, i % screen_cols, screen_buffer[i]);
-        cs.shown = screen_buffer;
-        cs.shown_valid = true;
-        changed = true;
-    } else {
-        for (int i = 0; i < screen_rows * screen_cols; ++i) {
-            if (same(screen_buffer[i], cs.shown[i])) continue;
-            draw_cell(i / screen_cols, i % screen_cols, screen_buffer[i]);
-            cs.shown[i] = screen_buffer[i];
-            changed = true;
-        }
-    }
-    if (!changed && cs.shown_cursor_valid && same(cs.shown_cursor, term_cursor)) return;
-    show_cursor();
-    wnoutrefresh(stdscr);
-    doupdate();
-    send_cursor_style(cursor_style());
-    cs.shown_cursor = term_cursor;
-    cs.shown_cursor_valid = true;
+    send(screen_update(cs.strings, cs.view, screen_buffer, term_cursor));
 }
 
 mouse_event curses_mouse_event() { return cs.mouse; }

@@ -83,6 +83,59 @@ struct parsed_script {
 
 parsed_script parse_key_script(std::string_view text);
 
+// ---- writing the cell buffer to a terminal ---------------------------------------------
+// A terminfo string without the delays ("$<50>") that its entry asks of a real terminal of
+// old: those are for a terminal library to wait, never bytes to send.
+std::string without_padding(std::string text);
+
+enum class colour_depth { none, eight, sixteen };
+
+// How a cell looks on the terminal: its colour numbers (-1: the terminal's own) and modes.
+struct rendition {
+    short fg = -1, bg = -1;
+    bool bold = false, reverse = false, underline = false, invisible = false;
+    bool operator==(const rendition&) const = default;
+};
+// A DOS attribute as a terminal of that many colours shows it.
+rendition rendition_of(std::uint8_t attr, colour_depth colours);
+
+// The terminal's terminfo strings the writer uses, without their padding (empty: the
+// terminal has none), and its flags.
+struct terminal_strings {
+    std::string cup, hpa, vpa, cuf, cuf1, cub1, cr, ech, el, clear, sgr0, op, setaf, setab, bold,
+        rev, smul, invis, civis, cnorm, rmam, smam, cursor_style;
+    bool bce = false, msgr = false, am = false, xenl = false;
+    bool sgr0_resets_colours = false;  // the reset is ECMA-48's, which resets colours too
+};
+// Of the terminal set up last (setupterm, newterm).
+terminal_strings read_terminal_strings();
+
+// What the terminal shows, as far as the writer knows: its cells (at the top left of a
+// terminal of rows x cols), the cursor (-1: unknown), the rendition set, the cursor's
+// visibility and DECSCUSR style (-1: unknown).
+struct terminal_view {
+    int rows = screen_rows, cols = screen_cols;
+    colour_depth colours = colour_depth::none;
+    std::array<screen_element, screen_rows * screen_cols> cells{};
+    bool cells_valid = false;  // false: the next update clears the screen and draws it all
+    int row = -1, col = -1;
+    rendition now{};
+    bool now_known = false;
+    int visible = -1;
+    int style = -1;
+};
+
+// The bytes that make the terminal show the buffer and the cursor, ending in the plain
+// rendition; empty when it shows them already. The view is updated to match.
+std::string screen_update(const terminal_strings& t, terminal_view& v,
+                          const std::array<screen_element, screen_rows * screen_cols>& buffer,
+                          const cursor_state& cursor);
+// The request to enlarge a terminal smaller than 80 x 25, centred on the cleared screen, the
+// cursor hidden; the next update draws the whole screen.
+std::string enlarge_request(const terminal_strings& t, terminal_view& v);
+// DECSCUSR: 0 the terminal's default shape, 1 a blinking block, 3 a blinking underline.
+std::string cursor_style_sequence(const terminal_strings& t, int style);
+
 // ---- back ends -------------------------------------------------------------------------
 // The screen dump of the scripted back end, as it is appended to the dump file.
 std::string format_dump(int number);

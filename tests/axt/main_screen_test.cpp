@@ -151,6 +151,33 @@ TEST(MainScreen, TheTerminalShowsTheSameStartScreen) {
     EXPECT_TRUE(t.wait_exit());
 }
 
+// The README shows the start screen on the sample channel file as a capture: it stays the
+// screen the program draws.
+TEST(MainScreen, TheReadmeShowsTheStartScreenOfTheSample) {
+    const std::string dir = testing_support::make_temp_dir();
+    testing_support::write_file(dir + "/club.txt",
+                                testing_support::read_file(testing_support::src_dir() + "/samples/club.txt"));
+    auto r = run_axt({.keys = "{dump} A-x", .args = {"club.txt"}, .cwd = dir});
+    ASSERT_EQ(r.dumps.size(), 1u);
+
+    const std::string readme = testing_support::read_file(testing_support::src_dir() + "/README.md");
+    const std::size_t section = readme.find("## The main screen");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t begin = readme.find("```\n", section);
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = readme.find("```\n", begin + 4);
+    ASSERT_NE(end, std::string::npos);
+    const std::string capture = readme.substr(begin + 4, end - begin - 4);
+
+    std::string drawn;
+    for (int row = 0; row < 25; ++row) {
+        std::string line = r.dumps[0].row(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        drawn += line + "\n";
+    }
+    EXPECT_EQ(capture, drawn);
+}
+
 TEST(MainScreen, AltXOnABlankTableLeavesAtOnce) {
     auto r = run_axt({.keys = "A-x"});
     ASSERT_FALSE(r.timed_out);

@@ -36,6 +36,7 @@ struct radio_session {
     std::string image_after;
     std::string table_after;
     std::string log_after;       // the programming log the run left
+    std::string head_after;      // and its head
 
     void run() {
         const std::string dir = make_temp_dir();
@@ -56,6 +57,7 @@ struct radio_session {
         }
         result = run_program(o);
         log_after = file_exists(dir + "/.xdg/state/axt/log") ? read_file(dir + "/.xdg/state/axt/log") : "";
+        head_after = file_exists(dir + "/.xdg/state/axt/log.head") ? read_file(dir + "/.xdg/state/axt/log.head") : "";
         image_after = read_file(dir + "/radio.bin");
         table_after = table.empty() ? "" : read_file(dir + "/t.txt");
     }
@@ -431,7 +433,8 @@ TEST(RadioWrite, EachWriteLeavesALineInTheProgrammingLog) {
         EXPECT_EQ(f[7], c.channels);
         EXPECT_EQ(f[8].rfind(s.result.cwd + "/.xdg/data/axt/backups/", 0) == 0, c.backup) << f[8];
         EXPECT_EQ(f[9], c.failure);
-        EXPECT_EQ(f[10], sha256_16(""));
+        EXPECT_EQ(f[10], "v2:" + link_after(sha256_16(""), lines[0]));
+        EXPECT_EQ(s.head_after, "1\t" + f[10].substr(3) + "\n");
     }
 }
 

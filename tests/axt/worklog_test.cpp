@@ -17,7 +17,7 @@ using namespace testing_support;
 namespace {
 
 // Lines far longer than a pipe's atomic write, from three processes at once: each one whole,
-// in the order the lock gave, each chained to the one before.
+// in the order the lock gave, each chained to the one before, and the head naming the last.
 TEST(WorkLog, ProcessesAppendingAtOnceLeaveWholeChainedLines) {
     const temp_dir dir;
     ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
@@ -50,7 +50,7 @@ TEST(WorkLog, ProcessesAppendingAtOnceLeaveWholeChainedLines) {
     const std::vector<std::string> lines = lines_of(read_file(dir.path() + "/axt/log"));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(writers * lines_each));
     std::vector<int> next(writers, 0);
-    std::string previous;
+    std::string previous_link = "e3b0c44298fc1c14";
     for (const std::string& line : lines) {
         const std::vector<std::string> f = fields_of(line);
         ASSERT_EQ(f.size(), 11u) << line.substr(0, 80);
@@ -59,12 +59,14 @@ TEST(WorkLog, ProcessesAppendingAtOnceLeaveWholeChainedLines) {
         ASSERT_LT(w, writers);
         EXPECT_EQ(f[7], std::to_string(next[static_cast<std::size_t>(w)]++)) << "in order";
         EXPECT_EQ(f[9], std::string(9000, static_cast<char>('a' + w)) + "\\tand\\\\a line\\nfeed");
-        ASSERT_EQ(f[10], sha256_16(previous));
-        previous = line;
+        ASSERT_EQ(f[10], "v2:" + link_after(previous_link, line));
+        previous_link = f[10].substr(3);
         axt::log_record record;
         ASSERT_TRUE(axt::parse_log_line(line, record));
         EXPECT_EQ(record.entry.failure, std::string(9000, static_cast<char>('a' + w)) + "\tand\\a line\nfeed");
     }
+    EXPECT_EQ(read_file(dir.path() + "/axt/log.head"),
+              std::to_string(writers * lines_each) + "\t" + previous_link + "\n");
     ::unsetenv("XDG_STATE_HOME");
 }
 
@@ -85,12 +87,12 @@ TEST(WorkLog, ALineCutShortIsEndedAndShownByTheChain) {
     const std::vector<std::string> lines = lines_of(read_file(log));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], whole.substr(0, 30));
-    EXPECT_EQ(fields_of(lines[2])[10], sha256_16(lines[1]));
+    EXPECT_EQ(fields_of(lines[2])[10], "v2:" + link_after(sha256_16(lines[1]), lines[2]));
     axt::log_chain chain;
     std::string reason;
     EXPECT_TRUE(chain.follows(lines[0], reason));
     EXPECT_FALSE(chain.follows(lines[1], reason));
-    EXPECT_EQ(reason, "not a line of the log");
+    EXPECT_EQ(reason, "not a line of the log: 3 fields, not 11");
     ::unsetenv("XDG_STATE_HOME");
 }
 

@@ -106,8 +106,8 @@ TEST(CliFingerprint, RefusesAnUnreadableFileFastWithAFileAndNoRadio) {
 
 // ---- the programming log ----------------------------------------------------------------------
 
-// One line for each write, verify and restore, however it ended, with every field, chained to
-// the line before by the SHA-256 of that line as it stands in the file.
+// One line for each write, verify and restore, however it ended, with every field, each
+// carrying the link of the chain up to and including itself, and the head naming the last.
 TEST(CliLog, EachRadioCommandLeavesALineWithItsFieldsChained) {
     bench b(fresh_radio_image(1024));
     const std::string plan = b.put("plan.txt", channel_file(true, true, twenty_channel_rows()));
@@ -136,7 +136,7 @@ TEST(CliLog, EachRadioCommandLeavesALineWithItsFieldsChained) {
     const std::vector<std::string> lines = lines_of(read_file(b.log()));
     ASSERT_EQ(lines.size(), expected.size()) << read_file(b.log());
     const std::regex iso_time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
-    std::string previous;
+    std::string previous_link = "e3b0c44298fc1c14";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const std::vector<std::string> f = fields_of(lines[i]);
@@ -152,10 +152,10 @@ TEST(CliLog, EachRadioCommandLeavesALineWithItsFieldsChained) {
         EXPECT_EQ(f[7], e.channels);
         EXPECT_EQ(f[8], e.backup);
         EXPECT_EQ(f[9], e.failure);
-        EXPECT_EQ(f[10], sha256_16(previous));
-        previous = lines[i];
+        EXPECT_EQ(f[10], "v2:" + link_after(previous_link, lines[i]));
+        previous_link = link_of_line(lines[i]);
     }
-    EXPECT_EQ(fields_of(lines[0])[10], "e3b0c44298fc1c14");
+    EXPECT_EQ(read_file(b.log() + ".head"), std::to_string(lines.size()) + "\t" + previous_link + "\n");
     struct stat st {};
     ASSERT_EQ(::stat(b.log().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -204,9 +204,9 @@ TEST(CliLog, ATabLineFeedOrBackslashInAFieldIsEscaped) {
     EXPECT_EQ(b.cli({"log", "--verify"}, false).status, 0);
 }
 
-// The chain shows an edited, an inserted and a removed line, and a line cut short; the
-// message names the first line that does not follow.
-TEST(CliLog, VerifyNamesTheFirstLineThatDoesNotFollow) {
+// The chain shows an edited line (the last one too), an inserted and a removed one, and a line
+// cut short; the message names the line that does not follow and the one before it.
+TEST(CliLog, VerifyNamesBothLinesWhereTheChainBreaks) {
     bench b(fresh_radio_image(1024));
     const std::string plan = b.put("plan.txt", channel_file(true, true, twenty_channel_rows()));
     ASSERT_EQ(b.cli({"write", plan, "--no-backup"}).status, 0);
@@ -223,26 +223,43 @@ TEST(CliLog, VerifyNamesTheFirstLineThatDoesNotFollow) {
         for (const std::string& line : l) text += line + "\n";
         return text;
     };
-    std::vector<std::string> edited = lines;
-    edited[1].replace(edited[1].find("\tok\t"), 4, "\tdiffers\t");
+    const auto with_line = [&](std::size_t at, const std::string& text) {
+        std::vector<std::string> changed = lines;
+        changed[at] = text;
+        return joined(changed);
+    };
+    const auto edited = [&](std::size_t at) {
+        std::string line = lines[at];
+        line.replace(line.find("\tok\t"), 4, "\tdiffers\t");
+        return with_line(at, line);
+    };
     std::vector<std::string> inserted = lines;
     inserted.insert(inserted.begin() + 2, lines[1]);
     std::vector<std::string> removed = lines;
     removed.erase(removed.begin() + 1);
     std::vector<std::string> first_removed = lines;
     first_removed.erase(first_removed.begin());
+    const std::string changed_link = "its link is not that of the line before and its own text)";
     struct chain_case {
         const char* name;
         std::string text;
-        int line;
+        std::string said;  // after "PATH: "
     };
     const chain_case cases[] = {
-        {"line 2 edited", joined(edited), 3},
-        {"line 2 inserted again", joined(inserted), 3},
-        {"line 2 removed", joined(removed), 2},
-        {"line 1 removed", joined(first_removed), 1},
-        {"the last line cut short", whole.substr(0, whole.size() - 5), 4},
-        {"a line of no log", joined({lines[0], "hello"}), 2},
+        {"line 2 edited", edited(1), "line 2 does not follow line 1 (" + changed_link},
+        {"the last line edited", edited(3), "line 4 does not follow line 3 (" + changed_link},
+        {"line 2 inserted again", joined(inserted), "line 3 does not follow line 2 (" + changed_link},
+        {"line 2 removed", joined(removed), "line 2 does not follow line 1 (" + changed_link},
+        {"line 1 removed", joined(first_removed),
+         "line 1 does not begin the log (its link is not that of a first line and its own text)"},
+        {"the last line cut short", whole.substr(0, whole.size() - 5),
+         "line 4 does not follow line 3 (not a line of the log: its chain is of neither form)"},
+        {"the last line without its line feed", whole.substr(0, whole.size() - 1),
+         "line 4 does not follow line 3 (no line feed ends it)"},
+        {"a line of no log", joined({lines[0], "hello"}),
+         "line 2 does not follow line 1 (not a line of the log: 1 field, not 11)"},
+        {"a time that is no time", with_line(2, "yesterday" + lines[2].substr(lines[2].find('\t'))),
+         "line 3 does not follow line 2 (not a line of the log: its time is no time)"},
     };
     for (const chain_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,12 +267,10 @@ TEST(CliLog, VerifyNamesTheFirstLineThatDoesNotFollow) {
         const run_result r = b.cli({"log", "--verify"}, false);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("axt-cli: " + b.log() + ": line " + std::to_string(c.line) +
-                                  " does not follow the line before (", 0),
-                  0u)
-            << r.err;
+        EXPECT_EQ(r.err, "axt-cli: " + b.log() + ": " + c.said + "\n");
     }
     fs::remove(b.log());
+    fs::remove(b.log() + ".head");
     EXPECT_EQ(b.cli({"log", "--verify"}, false).out, b.log() + ": 0 lines, each following the one before\n");
 }
 

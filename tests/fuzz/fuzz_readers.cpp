@@ -3,7 +3,7 @@
 // its time, without a sanitizer report, and without touching the input it was given.
 //
 //   fuzz_readers READER RUNS     READER: channel-file axt-cfg clock-dat help-file key-script
-//                                        eeprom-image chirp-csv image-file hex-file
+//                                        eeprom-image chirp-csv image-file hex-file log-file
 // Environment: AXT_FUZZ_RUNS overrides RUNS, AXT_FUZZ_SEED fixes the random seed, AXT_BIN is
 // the program directory, AXT_SRC the source tree (for the seeds).
 #include <sys/stat.h>
@@ -234,6 +234,24 @@ reader_setup setup_for(const std::string& reader, const std::string& work) {
             r.keys = quit_keys;
         };
         s.input_path = [work, name] { return work + "/" + name; };
+    } else if (reader == "log-file") {
+        // The programming log, listed and checked by axt-cli in turn; the seeds are the
+        // libFuzzer target's, without the byte that chooses its head.
+        for (const std::string& seed : with_seeds({}, "log_file"))
+            s.seeds.push_back(seed.empty() ? seed : seed.substr(1));
+        const std::string state = work + "/state";
+        s.place = [state](const std::string& in, run_options& r) {
+            static int runs = 0;
+            fs::create_directories(state + "/axt");
+            ::chmod((state + "/axt").c_str(), 0700);
+            write_file(state + "/axt/log", in);
+            r.program = "axt-cli";
+            r.args = ++runs % 2 ? std::vector<std::string>{"log"} : std::vector<std::string>{"log", "--verify"};
+            r.env["XDG_STATE_HOME"] = state;
+            r.env["XDG_DATA_HOME"] = state;
+            r.env["XDG_CONFIG_HOME"] = state;
+        };
+        s.input_path = [state] { return state + "/axt/log"; };
     } else {
         std::cerr << "unknown reader " << reader << "\n";
         std::exit(2);

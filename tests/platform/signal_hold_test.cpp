@@ -53,6 +53,27 @@ TEST(SignalHold, NotedInsideASpanActedOnAfterIt) {
              return std::string("went on");
          },
          128 + SIGINT, ""},
+        {"an inner scope alone ends the program as a scope does",
+         [] {
+             {
+                 const signal_hold_inner_scope hold;
+                 std::raise(SIGTERM);
+             }
+             return std::string("went on");
+         },
+         128 + SIGTERM, ""},
+        {"an inner scope inside a span leaves the signal to the span",
+         [] {
+             signal_hold_begin();
+             {
+                 const signal_hold_inner_scope hold;
+                 std::raise(SIGTERM);
+             }
+             const int still = signal_held();
+             signal_hold_end();
+             return std::to_string(still);
+         },
+         0, std::to_string(SIGTERM)},
         {"the handlers are back after the span",
          [] {
              signal_hold_begin();

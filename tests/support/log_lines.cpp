@@ -23,6 +23,28 @@ std::string sha256_16(const std::string& text) {
     return hex;
 }
 
+std::string link_after(const std::string& previous_link, const std::string& line) {
+    return sha256_16(previous_link + line.substr(0, line.size() - 16));
+}
+
+std::string link_of_line(const std::string& line) {
+    const std::string chain = line.substr(line.rfind('\t') + 1);
+    return chain.rfind("v2:", 0) == 0 ? chain.substr(3) : sha256_16(line);
+}
+
+std::string older_form_line(const std::vector<std::string>& ten_fields, const std::string& previous) {
+    std::string line;
+    for (const std::string& f : ten_fields) line += f + "\t";
+    return line + sha256_16(previous);
+}
+
+std::string current_form_line(const std::vector<std::string>& ten_fields, const std::string& previous_link) {
+    std::string body;
+    for (const std::string& f : ten_fields) body += f + "\t";
+    body += "v2:";
+    return body + sha256_16(previous_link + body);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

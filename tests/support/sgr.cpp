@@ -118,8 +118,25 @@ void apply(cell_look& look, const sgr_item& item) {
         case 24: look.underline = false; break;
         case 7: look.reverse = true; break;
         case 27: look.reverse = false; break;
+        case 8: look.invisible = true; break;
+        case 28: look.invisible = false; break;
         default: break;
     }
+}
+
+// A colour setting as colour_settings gives it ("31", "38;5;196", "38:5:196") on the look.
+void apply_colour(cell_look& look, const std::string& written) {
+    const std::vector<sgr_item> items = items_of(written);
+    std::vector<int> v;
+    for (const sgr_item& item : items) v.insert(v.end(), item.begin(), item.end());
+    const int n = v.front();
+    if (n >= 30 && n <= 37) look.fg = n - 30;
+    else if (n >= 90 && n <= 97) look.fg = n - 90 + 8;
+    else if (n == 39) look.fg = -1;
+    else if (n >= 40 && n <= 47) look.bg = n - 40;
+    else if (n >= 100 && n <= 107) look.bg = n - 100 + 8;
+    else if (n == 49) look.bg = -1;
+    else if ((n == 38 || n == 48) && v.size() == 3 && v[1] == 5) (n == 38 ? look.fg : look.bg) = v[2];
 }
 
 }  // namespace
@@ -153,7 +170,7 @@ std::vector<std::vector<cell_look>> screen_looks(const std::string& escaped) {
     cell_look now;
     for (const piece& p : pieces_of(escaped)) {
         if (p.is_sgr) {
-            walk(items_of(p.text), [](const std::string&) {},
+            walk(items_of(p.text), [&](const std::string& written) { apply_colour(now, written); },
                  [&](const sgr_item& item) { apply(now, item); });
             continue;
         }

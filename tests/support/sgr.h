@@ -15,10 +15,12 @@ std::vector<std::string> colour_settings(const std::string& text, bool with_defa
 // The other SGR parameters, in order: neither colours nor the extended colours' arguments.
 std::vector<int> non_colour_parameters(const std::string& text);
 
-// A cell as a monochrome screen shows it.
+// A cell as the screen shows it: its modes, and its colours as numbers of the 256-colour
+// palette (30-37 0-7, 90-97 8-15; -1 the terminal's own).
 struct cell_look {
     char32_t ch = U' ';
-    bool bold = false, reverse = false, underline = false;
+    bool bold = false, reverse = false, underline = false, invisible = false;
+    int fg = -1, bg = -1;
 };
 
 // A screen captured with its escapes (tmux capture-pane -e), row by row and cell by cell.
