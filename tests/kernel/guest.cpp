@@ -469,6 +469,8 @@ TEST_F(Guest, RadioCommandsOnTwoCh341AdaptersAtOnceLeaveWhatImageGives) {
         expect_memory(run("program") + ".bin", written_fresh_radio());
     }
     expect_status("program", 0);
+    expect_status("speed-400", 0);
+    EXPECT_EQ(count_of("speed-400", "speed"), 2) << "the chip's 400 kHz";
 }
 
 // The cable pulled during a fast Write: the command fails naming the channel and the adapter
@@ -479,6 +481,7 @@ TEST_F(Guest, APulledCh341CableFailsTheWriteAndItsRestoreCommandPutsTheRadioBack
     const std::string& said = output.files["pulled.err"];
     EXPECT_NE(said.find("Write Operation Failed; Channel "), std::string::npos) << said;
     EXPECT_NE(said.find("ch341:1-1 (/dev/bus/usb/001/"), std::string::npos) << "the adapter named: " << said;
+    EXPECT_NE(said.find("USB transfer failed"), std::string::npos) << said;
     EXPECT_NE(output.files["pulled.bin"], fresh_radio_image(2048)) << "the Write had begun";
     EXPECT_NE(output.files["pulled.bin"], written_fresh_radio()) << "the Write had not ended";
     const std::string restore = output.notes["pulled-restore"];
