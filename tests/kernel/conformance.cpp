@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/os/monotonic_test_hooks.h"
 #include "platform/os/unique_fd.h"
 #include "tests/support/link_conformance.h"
+#include "tests/support/script_run.h"
 
 using namespace testing_support;
 
@@ -91,6 +92,48 @@ conformance_rig stub_rig() {
     };
 }
 
+// The CH341A gadget of adapter 0 on a radio image of its own, restarted for each case with
+// the simulated radio's options: a missing block as blocks=DIGITS, the cable coming off as
+// unplug_after=N, which unbinds the adapter's controller at that start.
+const std::string ch341_image = "/tmp/ch341-0.bin";
+
+std::string ch341_port(const std::string& image, const std::string& options) {
+    write_file(ch341_image, image);
+    if (std::system(("sh /work/ch341-rig start 0 " + ch341_image + " " + options).c_str()) != 0) return "";
+    std::ifstream path("/tmp/ch341-0.path");
+    std::string text;
+    return std::getline(path, text) ? "ch341:" + text : "";
+}
+
+// The adapter's device node, which the port's lock holds.
+std::string ch341_lock_path() {
+    std::string path;
+    std::getline(std::ifstream("/tmp/ch341-0.path"), path);
+    const auto number = [&](const char* name) {
+        std::string text;
+        std::getline(std::ifstream("/sys/bus/usb/devices/" + path + "/" + name), text);
+        return std::string(3 - std::min<std::size_t>(3, text.size()), '0') + text;
+    };
+    return "/dev/bus/usb/" + number("busnum") + "/" + number("devnum");
+}
+
+conformance_rig ch341_rig() {
+    return {
+        "ch341",
+        [](const std::string& image, unsigned missing) {
+            std::string answering;
+            for (int b = 0; b < 8; ++b)
+                if ((missing & (1u << b)) == 0) answering += static_cast<char>('0' + b);
+            return ch341_port(image, missing == 0 ? "" : "blocks=" + answering);
+        },
+        [](const std::string& image, unsigned starts) {
+            return ch341_port(image, "unplug_after=" + std::to_string(starts));
+        },
+        [] { return read_file(ch341_image); },
+        [] { return ch341_lock_path(); },
+    };
+}
+
 void status(const std::string& name, int value, const std::string& note = "") {
     if (!note.empty()) std::printf("@@note %s %s\n", name.c_str(), note.c_str());
     std::printf("@@status %s %d\n", name.c_str(), value);
@@ -113,19 +156,29 @@ void ppdev_steps(const std::string& device) {
     status("ppdev-release", port != nullptr ? 0 : 1, error);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    monotonic_use_virtual(true);  // the adapter's polls and the probes' pauses pass at once
-    const conformance_rig rig = stub_rig();
+// Run the transfer cases on one rig, each named PREFIX-CASE.
+void run_cases(const conformance_rig& rig, const std::string& prefix) {
     for (const conformance_case& c : conformance_cases) {
         axt::release_port();
         const std::string failure = c.run(rig);
         const int value = failure.empty() ? 0 : failure == cannot_arrange ? 77 : 1;
-        status(std::string("conformance-i2c-") + c.name, value, failure);
+        status(prefix + c.name, value, failure);
     }
     axt::release_port();
-    if (argc > 1) ppdev_steps(argv[1]);
+}
+
+}  // namespace
+
+//   kernel-conformance PPDEV_DEVICE    the cases on the stub, then the ppdev steps
+//   kernel-conformance ch341           the cases on the CH341A gadget of adapter 0
+int main(int argc, char** argv) {
+    monotonic_use_virtual(true);  // the adapter's polls and the probes' pauses pass at once
+    if (argc > 1 && std::string(argv[1]) == "ch341") {
+        run_cases(ch341_rig(), "conformance-ch341-");
+    } else {
+        run_cases(stub_rig(), "conformance-i2c-");
+        if (argc > 1) ppdev_steps(argv[1]);
+    }
     std::fflush(stdout);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "tests/support/eeprom_radio.h"
 #include "tests/support/link_conformance.h"
 #include "tests/support/main_shell.h"
+#include "tests/support/radio_files.h"
 #include "tests/support/script_run.h"
 
 using namespace testing_support;
@@ -113,6 +114,18 @@ std::ostream& operator<<(std::ostream& out, const smbus_calls& c) {
                << ", I2C block " << c.read_block;
 }
 
+// What a command's transfers cost through the CH341A: the exchanges (a command out and its
+// reply in), the bytes clocked on the I2C bus and the write cycles the EEPROM began.
+struct ch341_costs {
+    int exchanges, bus_bytes, write_cycles;
+    bool operator==(const ch341_costs&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ch341_costs& c) {
+    return out << c.exchanges << " exchanges, " << c.bus_bytes << " bytes on the bus, " << c.write_cycles
+               << " write cycles";
+}
+
 // The guest scripts' exit status where this machine cannot run the guest.
 constexpr int cannot_run_here = 77;
 
@@ -134,6 +147,10 @@ protected:
         write_file(files + "/keys-reason", reason_keys);
         write_file(files + "/keys-read", read_keys);
         std::filesystem::copy_file(build + "/tests/kernel_conformance", files + "/kernel-conformance");
+        std::filesystem::copy_file(build + "/tests/ch341_gadget", files + "/ch341-gadget");
+        std::filesystem::copy_file(build + "/tests/ch341_client", files + "/ch341-client");
+        std::filesystem::copy_file(guest_dir + "/ch341-rig", files + "/ch341-rig");
+        write_file(files + "/fresh.bin", fresh_radio_image(2048));
         boot_status = run_script("sh " + guest_dir + "/boot " + kernel + " " + bin_dir() + " " + work);
         serial = read_file(work + "/serial.log");
         qemu_log = read_file(work + "/qemu.log");
@@ -165,6 +182,41 @@ protected:
         };
         return {count("smbus_write-BYTE_DATA"), count("smbus_write-I2C_BLOCK_DATA"), count("smbus_read-BYTE"),
                 count("smbus_read-BYTE_DATA"), count("smbus_read-I2C_BLOCK_DATA")};
+    }
+
+    // The run NAME of the guest ended with the status; its standard error is said otherwise.
+    static void expect_status(const std::string& name, int status) {
+        ASSERT_EQ(output.status.count(name), 1u) << "the guest did not run " << name;
+        EXPECT_EQ(output.status[name], status) << name << ": " << output.files[name + ".err"];
+    }
+
+    // The memory the guest showed as NAME is the image (compared whole, not shown: 2 KiB).
+    static void expect_memory(const std::string& name, const std::string& image) {
+        ASSERT_EQ(output.files.count(name), 1u) << "the guest did not show " << name;
+        EXPECT_EQ(output.files[name].size(), 2048u) << name;
+        EXPECT_TRUE(output.files[name] == image) << name << " is not the image";
+    }
+
+    static std::vector<std::string> ch341_paths() {
+        std::istringstream words(output.notes["ch341-paths"]);
+        std::vector<std::string> paths;
+        for (std::string w; words >> w;) paths.push_back(w);
+        return paths;
+    }
+
+    // The count WHAT of the guest's counted run, by the kernel's record of the bus or the chip.
+    static int count_of(const std::string& run, const std::string& what) {
+        const auto it = output.status.find(run + "-" + what);
+        EXPECT_NE(it, output.status.end()) << run << " " << what;
+        return it == output.status.end() ? -1 : it->second;
+    }
+
+    // The costs of the run, less the polls of a write cycle that outlasted the wait in the
+    // adapter (each an exchange whose device address was not acknowledged): those depend on
+    // the guest's timing.
+    static ch341_costs costs_of(const std::string& run) {
+        const int polls = count_of(run, "unanswered");
+        return {count_of(run, "exchanges") - polls, count_of(run, "wire_bytes") - polls, count_of(run, "write_cycles")};
     }
 
     static inline int fetch_status = -1;
@@ -344,6 +396,147 @@ TEST_F(Guest, PpdevIsOpenedClaimedHeldAndReleased) {
     for (const char* step : {"ppdev-open", "ppdev-held", "ppdev-lines", "ppdev-release"}) {
         ASSERT_EQ(output.status.count(step), 1u) << step;
         EXPECT_EQ(output.status[step], 0) << step << ": " << output.notes[step];
+    }
+}
+
+// The tests' own CH341A on the kernel's USB stack, seen through libusb with packets of the
+// test's own: the rig answers as the chip before the program is judged by it.
+TEST_F(Guest, TheCh341RigAnswersAsTheChipDoes) {
+    for (const char* step : {"open", "version", "endpoints", "page-write", "busy-in-write-cycle",
+                             "ready-after-write-cycle", "wraps-within-page"}) {
+        const std::string name = std::string("ch341-rig-") + step;
+        ASSERT_EQ(output.status.count(name), 1u) << name;
+        EXPECT_EQ(output.status[name], 0) << name << ": " << output.notes[name];
+    }
+}
+
+// What a Write of the table puts into a factory-fresh radio, as axt-cli's image gives it.
+const std::string& written_fresh_radio() {
+    static const std::string image = [] {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/t.txt", table_file());
+        write_file(dir + "/fresh.bin", fresh_radio_image(2048));
+        run_options o;
+        o.program = "axt-cli";
+        o.cwd = dir;
+        o.args = {"image", "t.txt", "-o", "written.bin", "--from", "fresh.bin"};
+        const run_result r = run_program(o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string written = read_file(dir + "/written.bin");
+        std::filesystem::remove_all(dir);
+        return written;
+    }();
+    return image;
+}
+
+TEST_F(Guest, Ch341IsTheOneAdapterAttachedOrNamedByItsPath) {
+    expect_status("none-attached", 4);
+    EXPECT_NE(output.files["none-attached.err"].find("no CH341 adapter in I2C mode (USB 1a86:5512) is attached"),
+              std::string::npos)
+        << output.files["none-attached.err"];
+    const auto paths = ch341_paths();
+    ASSERT_EQ(paths, (std::vector<std::string>{"1-1", "2-1"})) << "one adapter on each controller's bus";
+    expect_status("two-attached", 2);
+    for (const auto& path : paths)
+        EXPECT_NE(output.files["two-attached.err"].find("ch341:" + path), std::string::npos)
+            << output.files["two-attached.err"];
+}
+
+// The conformance table's transfer cases on the CH341A, as on i2c-dev and the simulated radio;
+// the cable comes off by the adapter's controller being unbound.
+TEST_F(Guest, EveryTransferCaseHoldsOnTheCh341) {
+    for (const conformance_case& c : conformance_cases) {
+        const std::string name = std::string("conformance-ch341-") + c.name;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(output.status.count(name), 1u) << "the guest did not run the case";
+        EXPECT_EQ(output.status[name], 0) << output.notes[name];
+    }
+}
+
+// Every radio command on two adapters at once, each one's radio compared with what image
+// gives, or with the image it was given back.
+TEST_F(Guest, RadioCommandsOnTwoCh341AdaptersAtOnceLeaveWhatImageGives) {
+    const std::string fresh = fresh_radio_image(2048);
+    for (const char* adapter : {"0", "1"}) {
+        SCOPED_TRACE(adapter);
+        const auto run = [&](const char* name) { return std::string(name) + "-" + adapter; };
+        for (const char* name : {"info", "write", "verify", "read", "backup", "restore"}) expect_status(run(name), 0);
+        EXPECT_NE(output.files[run("info") + ".out"].find("This radio has 100 channels."), std::string::npos);
+        expect_memory(run("write") + ".bin", written_fresh_radio());
+        EXPECT_EQ(output.files[run("read") + ".txt"], table_file()) << "the Read gave back the table written";
+        expect_memory(run("backup") + ".bin", written_fresh_radio());
+        expect_memory(run("restore") + ".bin", fresh);
+        expect_memory(run("program") + ".bin", written_fresh_radio());
+    }
+    expect_status("program", 0);
+    expect_status("speed-400", 0);
+    EXPECT_EQ(count_of("speed-400", "speed"), 2) << "the chip's 400 kHz";
+}
+
+// The cable pulled during a fast Write: the command fails naming the channel and the adapter
+// and prints the restore command of its backup, which puts the radio back once it is
+// plugged in again.
+TEST_F(Guest, APulledCh341CableFailsTheWriteAndItsRestoreCommandPutsTheRadioBack) {
+    expect_status("pulled", 5);
+    const std::string& said = output.files["pulled.err"];
+    EXPECT_NE(said.find("Write Operation Failed; Channel "), std::string::npos) << said;
+    EXPECT_NE(said.find("ch341:1-1 (/dev/bus/usb/001/"), std::string::npos) << "the adapter named: " << said;
+    EXPECT_NE(said.find("USB transfer failed"), std::string::npos) << said;
+    EXPECT_NE(output.files["pulled.bin"], fresh_radio_image(2048)) << "the Write had begun";
+    EXPECT_NE(output.files["pulled.bin"], written_fresh_radio()) << "the Write had not ended";
+    const std::string restore = output.notes["pulled-restore"];
+    EXPECT_EQ(restore.rfind("axt-cli --port ch341:1-1 restore ", 0), 0u) << said;
+    expect_status("pulled-restore", 0);
+    expect_memory("pulled-restore.bin", fresh_radio_image(2048));
+}
+
+TEST_F(Guest, APlainUserWithoutAccessToTheCh341IsToldTheNodeAndNothingIsWritten) {
+    expect_status("plain-user", 4);
+    const std::string& said = output.files["plain-user.err"];
+    const std::string node = output.notes["plain-user-node"];
+    ASSERT_EQ(node.rfind("/dev/bus/usb/001/", 0), 0u) << node;
+    EXPECT_NE(said.find("cannot open " + node + ": permission denied ("), std::string::npos) << said;
+    EXPECT_NE(said.find("udev rule"), std::string::npos) << "the remedy named: " << said;
+    expect_memory("plain-user.bin", fresh_radio_image(2048));
+}
+
+// What the transfers of a fast Write and a Write with their backups on factory-fresh radios, a
+// fast Read and a backup cost through the CH341A (the runs of the test above), from the kernel's
+// record of each adapter's bus and the chip's counts, so that a change that adds exchanges or
+// bus bytes shows here.
+TEST_F(Guest, Ch341TransfersCostWhatTheirCommandsNeed) {
+    // Opening the port sets the bus speed: one exchange, nothing on the bus. A read puts the
+    // device address, the word, the device address again and the bytes on the bus; a probe the
+    // address and one byte; a write the address, the word and the bytes, then, its write
+    // cycle waited out in the adapter, the address once more as a poll, all in one exchange.
+    constexpr int read_bytes = 3, probe_bytes = 2, write_bytes = 3;
+    // Finding the radio: the information block in one read, a probe of each channel block.
+    constexpr int find = 1 + 5, find_bytes = read_bytes + 16 + 5 * probe_bytes;
+    // A backup: each 256-byte device in one read.
+    constexpr int backup = 8, backup_bytes = 8 * (read_bytes + 256);
+    // A fast Write: 51 pages of 16 bytes, the information block's page read back alone before
+    // and after, then each block's run of ten pages in one read of 160 bytes; a fast Read: the
+    // records in the same five reads.
+    constexpr int pages = 51, runs = 5, run_bytes = runs * (read_bytes + 160);
+    constexpr int page_bytes = pages * (write_bytes + 16) + 2 * (read_bytes + 16);
+    EXPECT_EQ(costs_of("count-write-fast"), (ch341_costs{1 + find + backup + pages + 2 + runs,
+                                                         find_bytes + backup_bytes + page_bytes + run_bytes, pages}));
+    EXPECT_EQ(costs_of("count-read-fast"), (ch341_costs{1 + find + runs, find_bytes + run_bytes, 0}));
+    EXPECT_EQ(costs_of("count-backup"), (ch341_costs{1 + backup, backup_bytes, 0}));
+    // A Write: the information block read byte by byte, then every byte written alone and read
+    // back alone, each its own write cycle.
+    constexpr int bytes = 16 + 100 * 8, byte_read = read_bytes + 1;
+    EXPECT_EQ(costs_of("count-write"),
+              (ch341_costs{1 + 5 + backup + 16 + 2 * bytes,
+                           5 * probe_bytes + backup_bytes + 16 * byte_read + bytes * (write_bytes + 1 + byte_read), bytes}));
+
+    for (const std::string run : {"count-write-fast", "count-read-fast", "count-backup", "count-write"}) {
+        SCOPED_TRACE(run);
+        // What went over USB, as the kernel recorded it, is what the chip took and gave back.
+        EXPECT_EQ(count_of(run, "out-bytes"), count_of(run, "packet_bytes"));
+        EXPECT_EQ(count_of(run, "in-bytes"), count_of(run, "answer_bytes"));
+        EXPECT_EQ(count_of(run, "unknown"), 0) << "a packet the chip does not carry out";
+        EXPECT_EQ(count_of(run, "speed"), 1) << "100 kHz unless the port says otherwise";
     }
 }
 
