@@ -193,11 +193,29 @@ struct ch341_port {
     }
 };
 
+// Whether the adapter has left the bus. A pulled cable often fails the transfer in progress as
+// a plain protocol error before the hub reports the device gone, so a failed transfer is
+// followed by a standard GET_STATUS request for a moment: it fails with "no device" once the
+// device is gone, and succeeds while it is still there.
+bool adapter_gone(const ch341_port& p) {
+    constexpr int attempts = 20;
+    constexpr useconds_t pause_us = 25'000;
+    for (int i = 0; i < attempts; ++i) {
+        std::array<unsigned char, 2> status{};
+        const int rc = libusb_control_transfer(p.handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_STATUS, 0, 0,
+                                               status.data(), status.size(), 100);
+        if (rc == LIBUSB_ERROR_NO_DEVICE) return true;
+        if (rc >= 0) return false;
+        ::usleep(pause_us);
+    }
+    return false;
+}
+
 std::string transfer_failure(const ch341_port& p, libusb_transfer_status status) {
-    const char* why = status == LIBUSB_TRANSFER_NO_DEVICE ? "the adapter was disconnected"
-                      : status == LIBUSB_TRANSFER_TIMED_OUT ? "the adapter did not answer"
-                      : status == LIBUSB_TRANSFER_STALL     ? "the adapter stalled"
-                                                            : "the transfer failed";
+    const char* why = status == LIBUSB_TRANSFER_NO_DEVICE || adapter_gone(p) ? "the adapter was disconnected"
+                      : status == LIBUSB_TRANSFER_TIMED_OUT                ? "the adapter did not answer"
+                      : status == LIBUSB_TRANSFER_STALL                    ? "the adapter stalled"
+                                                                           : "the transfer failed";
     return p.name + " (" + p.node + "): USB transfer failed: " + why;
 }
 

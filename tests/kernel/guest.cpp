@@ -481,7 +481,7 @@ TEST_F(Guest, APulledCh341CableFailsTheWriteAndItsRestoreCommandPutsTheRadioBack
     const std::string& said = output.files["pulled.err"];
     EXPECT_NE(said.find("Write Operation Failed; Channel "), std::string::npos) << said;
     EXPECT_NE(said.find("ch341:1-1 (/dev/bus/usb/001/"), std::string::npos) << "the adapter named: " << said;
-    EXPECT_NE(said.find("USB transfer failed"), std::string::npos) << said;
+    EXPECT_NE(said.find("USB transfer failed: the adapter was disconnected"), std::string::npos) << said;
     EXPECT_NE(output.files["pulled.bin"], fresh_radio_image(2048)) << "the Write had begun";
     EXPECT_NE(output.files["pulled.bin"], written_fresh_radio()) << "the Write had not ended";
     const std::string restore = output.notes["pulled-restore"];
