@@ -453,50 +453,65 @@ TEST(CliProgram, OnATerminalEachPortHasOneStatusLine) {
 // boundary and says how far it got and how to put its radio back, and the program ends by
 // the signal. The radios have 100 channels, so that neither is done before the other has
 // begun.
+// Whether a radio of the run holds every channel of the plan: the signal came too late.
+bool a_radio_was_finished(const radios& r) {
+    for (const std::string& path : r.paths)
+        if (get_record(read_file(path), 99) == record_146_52) return true;
+    return false;
+}
+
 TEST(CliProgram, AStoppedProgramSaysWhereEachWorkerStopped) {
     for (const bool group : {true, false}) {
         const int sig = group ? SIGINT : SIGTERM;
         SCOPED_TRACE(group ? "Ctrl-C" : "SIGTERM");
-        radios r(2, 2048);
-        const std::vector<std::string> ports = {sim(r.paths[0]), sim(r.paths[1])};
-        running_cli run(r.b, {"program", r.plan(100), "--port", ports[0], "--port", ports[1]},
-                        true);
-        ASSERT_TRUE(running_cli::await([&] {
-            return get_record(read_file(r.paths[0]), 2) == record_146_52 &&
-                   get_record(read_file(r.paths[1]), 2) == record_146_52;
-        }));
-        ::kill(group ? -run.pid : run.pid, sig);
-        EXPECT_EQ(run.wait(), 128 + sig);
-        const std::string err = run.err();
-        const auto files = r.b.backup_files();
-        ASSERT_EQ(files.size(), 2u);
-        for (std::size_t i = 0; i < ports.size(); ++i) {
-            const std::string image = read_file(r.paths[i]);
-            int written = 0;
-            for (int n = 0; n < 100; ++n) {
-                const record_bytes record = get_record(image, n);
-                EXPECT_TRUE(record == record_146_52 ||
-                            record == get_record(marked_radio('0', 2048), n))
-                    << "channel " << n << " half written";
-                written += record == record_146_52;
+        // A loaded machine may hold the test back until a worker has written its last channel
+        // before the signal is sent; the case is then run again, a few times at most.
+        constexpr int attempts = 3;
+        for (int attempt = 1;; ++attempt) {
+            radios r(2, 2048);
+            const std::vector<std::string> ports = {sim(r.paths[0]), sim(r.paths[1])};
+            running_cli run(r.b, {"program", r.plan(100), "--port", ports[0], "--port", ports[1]},
+                            true);
+            ASSERT_TRUE(running_cli::await([&] {
+                return get_record(read_file(r.paths[0]), 2) == record_146_52 &&
+                       get_record(read_file(r.paths[1]), 2) == record_146_52;
+            }));
+            ::kill(group ? -run.pid : run.pid, sig);
+            const int status = run.wait();
+            if (attempt < attempts && a_radio_was_finished(r)) continue;
+            EXPECT_EQ(status, 128 + sig);
+            const std::string err = run.err();
+            const auto files = r.b.backup_files();
+            ASSERT_EQ(files.size(), 2u);
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                const std::string image = read_file(r.paths[i]);
+                int written = 0;
+                for (int n = 0; n < 100; ++n) {
+                    const record_bytes record = get_record(image, n);
+                    EXPECT_TRUE(record == record_146_52 ||
+                                record == get_record(marked_radio('0', 2048), n))
+                        << "channel " << n << " half written";
+                    written += record == record_146_52;
+                }
+                EXPECT_LT(written, 100);
+                const std::string said = "axt-cli: " + ports[i] + ": program stopped after " +
+                                         std::to_string(written) + " of 100 channels were written\n";
+                EXPECT_NE(err.find(said), std::string::npos) << err;
+                const std::string undo = "axt-cli: " + ports[i] +
+                                         ": to put the radio back as it was: axt-cli --port " +
+                                         ports[i] + " restore ";
+                bool names_a_backup = false;
+                for (const auto& f : files) names_a_backup |= err.find(undo + f + "\n") != std::string::npos;
+                EXPECT_TRUE(names_a_backup) << err;
             }
-            EXPECT_LT(written, 100);
-            const std::string said = "axt-cli: " + ports[i] + ": program stopped after " +
-                                     std::to_string(written) + " of 100 channels were written\n";
-            EXPECT_NE(err.find(said), std::string::npos) << err;
-            const std::string undo = "axt-cli: " + ports[i] +
-                                     ": to put the radio back as it was: axt-cli --port " +
-                                     ports[i] + " restore ";
-            bool names_a_backup = false;
-            for (const auto& f : files) names_a_backup |= err.find(undo + f + "\n") != std::string::npos;
-            EXPECT_TRUE(names_a_backup) << err;
-        }
-        EXPECT_NE(run.out().find("stopped: 2\n"), std::string::npos) << run.out();
-        const std::vector<log_line> logged = program_log(r.b);
-        ASSERT_EQ(logged.size(), 2u);
-        for (const log_line& l : logged) {
-            EXPECT_EQ(l.result, "stopped");
-            EXPECT_NE(l.failure.find("program stopped after "), std::string::npos) << l.failure;
+            EXPECT_NE(run.out().find("stopped: 2\n"), std::string::npos) << run.out();
+            const std::vector<log_line> logged = program_log(r.b);
+            ASSERT_EQ(logged.size(), 2u);
+            for (const log_line& l : logged) {
+                EXPECT_EQ(l.result, "stopped");
+                EXPECT_NE(l.failure.find("program stopped after "), std::string::npos) << l.failure;
+            }
+            break;
         }
     }
 }
