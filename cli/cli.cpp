@@ -334,15 +334,6 @@ std::string completion_table() {
     return table;
 }
 
-// --port's value is a port of a known kind; 0, or the usage error's status.
-int port_well_formed(const std::string& port) {
-    if (port.empty()) return usage_error("option --port needs a port");
-    link_description d;
-    std::string error;
-    if (!link_parse_description(port, d, error)) return usage_error("--port: " + escape_controls(error));
-    return 0;
-}
-
 struct parsed {
     const command* chosen = nullptr;
     arguments args;
@@ -403,8 +394,10 @@ int parse(int argc, char** argv, parsed& p) {
             return usage_error(std::string(c.name) + " needs " + std::string(name));
     // Every command reads --port, so a script that always passes one learns of a bad one
     // whatever the command; one that uses no radio then takes no further notice of it.
-    for (const std::string& port : p.args.ports)
-        if (const int status = port_well_formed(port); status != 0) return status;
+    for (const std::string& port : p.args.ports) {
+        link_description d;
+        if (const int status = parse_port(port, d); status != 0) return status;
+    }
     const int words = static_cast<int>(p.args.files.size());
     if (words < c.files || (c.more_words >= 0 && words > c.files + c.more_words))
         return usage_error("usage: axt-cli " + std::string(c.name) + " " + std::string(c.synopsis));

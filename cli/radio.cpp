@@ -64,6 +64,13 @@ void calibrate_bus() {
     ::rmdir(folder.c_str());
 }
 
+int parse_port(const std::string& port, link_description& d) {
+    if (port.empty()) return usage_error("option --port needs a port");
+    std::string error;
+    if (!link_parse_description(port, d, error)) return usage_error("--port: " + escape_controls(error));
+    return exit_ok;
+}
+
 // --port LPT1..LPT3 chooses that port; any other description is what LPT1 is, and LPT1 is
 // chosen. Without --port the port is the one axt has chosen. The ports are what AXT_LPTn say
 // but for the one --port describes. A description (--port's, or the chosen port's AXT_LPTn)
@@ -74,11 +81,8 @@ int choose_port(const arguments& args) {
         axt::load_printer_port();
     } else {
         const std::string& port = args.value("--port");
-        if (port.empty()) return usage_error("option --port needs a port");
         link_description d;
-        std::string error;
-        if (!link_parse_description(port, d, error))
-            return usage_error("--port: " + escape_controls(error));
+        if (const int status = parse_port(port, d); status != exit_ok) return status;
         if (d.names_printer_port()) {
             axt::printer_port = d.number;
         } else {

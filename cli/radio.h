@@ -12,11 +12,16 @@
 #include "axt/eeprom.h"
 #include "axt/image.h"
 #include "cli/cli.h"
+#include "platform/link/link_description.h"
 
 namespace cli {
 
 // The bus paced from calibra's report, as axt paces it, leaving no report behind.
 void calibrate_bus();
+
+// --port's value read as a port of a known kind into d; 0, or the usage error's status after
+// its message. Every command's --port is read by it, and only by it.
+int parse_port(const std::string& port, link_description& d);
 
 // The printer port --port (or axt's choice) names, and whether it can be used.
 int choose_port(const arguments& args);
