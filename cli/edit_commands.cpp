@@ -131,10 +131,6 @@ const axt::channel_row& row_at(const channel_table& rows, int number) {
 
 // ---- reading, refusing and writing -------------------------------------------------------
 
-losses losses_of(const arguments& args) {
-    return args.has("--strict") ? losses::refused : losses::noted;
-}
-
 // The output is always a channel file: a name that says image or CSV is a usage error.
 int judge_output_name(const std::string& out) {
     if (axt::is_image_name(out) || axt::ends_with_ignoring_case(out, ".csv"))

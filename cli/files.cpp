@@ -40,10 +40,6 @@ void report_faults(const std::string& name, const axt::fault_list& faults) {
         file_message(name, "and " + std::to_string(more) + (more == 1 ? " more fault" : " more faults"));
 }
 
-losses losses_of(const arguments& args) {
-    return args.has("--strict") ? losses::refused : losses::noted;
-}
-
 // A CHIRP CSV file or a radio image into the table, as axt's Open takes it in (a CSV file
 // gives no options: a new table's stay). Every fault and notice is a line on standard error;
 // false after a fault (or a notice under --strict), the table then as it was.
@@ -108,6 +104,10 @@ int starting_image(const arguments& args, axt::radio_image& image) {
 }
 
 }  // namespace
+
+losses losses_of(const arguments& args) {
+    return args.has("--strict") ? losses::refused : losses::noted;
+}
 
 std::string case_twin_note(const std::string& name) {
     const std::string twin = dos_case_twin(name);

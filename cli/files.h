@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "axt/file.h"
+#include "cli/cli.h"
 
 namespace cli {
 
 // What a command does with values a CSV file gives that the table does not keep: says so
 // and goes on, or (--strict) refuses the file.
 enum class losses { noted, refused };
+// Which of the two a command's --strict asks for.
+losses losses_of(const arguments& args);
 
 // The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
 // as axt's Open tells them; false after the messages.
