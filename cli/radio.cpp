@@ -16,6 +16,7 @@
 #include "axt/file.h"
 #include "axt/image.h"
 #include "axt/main.h"
+#include "cli/files.h"
 #include "cli/output.h"
 #include "platform/link/link_description.h"
 #include "platform/os/escape.h"
@@ -141,9 +142,8 @@ int find_radio() {
 // capacity; false after them.
 bool table_fits_radio(const std::string& plan) {
     if (axt::first_channel_beyond_capacity() < 0) return true;
-    const std::string shown = escape_controls(plan) + ": ";
-    message(shown + axt::capacity_message());
-    message(shown + capacity_line());
+    file_message(plan, axt::capacity_message());
+    file_message(plan, capacity_line());
     return false;
 }
 

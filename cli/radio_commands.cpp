@@ -37,8 +37,8 @@ int backup_before_write(axt::radio_memory& memory, std::string& path) {
 // An image for a radio of another size would put its records where the radio keeps others.
 bool image_fits_radio(const std::string& name, std::size_t image, std::size_t radio) {
     if (image == radio) return true;
-    message(escape_controls(name) + ": an image of " + std::to_string(image) + " bytes, the radio holds " +
-            std::to_string(radio) + "; radio not written");
+    file_message(name, "an image of " + std::to_string(image) + " bytes, the radio holds " +
+                           std::to_string(radio) + "; radio not written");
     return false;
 }
 
