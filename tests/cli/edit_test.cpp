@@ -55,6 +55,17 @@ struct edit_bench {
         EXPECT_EQ(d.status, r.out.empty() ? 0 : 1);
     }
 
+    // A command that must change nothing: it says so, prints nothing, and OUT is its input
+    // (args[1]) byte for byte.
+    void expect_unchanged(const words& args) const {
+        const std::string out = b.s.path("same.txt");
+        const run_result r = edit(args, out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "axt-cli: no channel changed\n");
+        EXPECT_EQ(read_file(out), read_file(args[1]));
+    }
+
     // A command that must be refused with the status, saying `said` on standard error, OUT
     // untouched and nothing on standard output.
     void expect_refused(const words& args, int status, const std::string& said,
@@ -151,12 +162,7 @@ TEST(CliMerge, APlanMergedWithAnEmptyOneComesBackByteForByte) {
     const std::string empty_image = e.b.put("empty.bin", fresh_radio_image(2048));
     for (const std::string& add : {empty, empty_csv, empty_image}) {
         SCOPED_TRACE(add);
-        const std::string out = e.b.s.path("out.txt");
-        const run_result r = e.edit({"merge", base, add}, out);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "axt-cli: no channel changed\n");
-        EXPECT_EQ(read_file(out), read_file(base));
+        e.expect_unchanged({"merge", base, add});
     }
 }
 
@@ -222,12 +228,7 @@ TEST(CliSort, EachKeyPacksTheRowsStablyAndASortedPlanStaysAsItIs) {
         const std::string sorted = e.b.put("sorted.txt", read_file(e.b.s.path("out.txt")));
         words again = c.args;
         again[1] = sorted;
-        const std::string out = e.b.s.path("again.txt");
-        const run_result r = e.edit(again, out);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "axt-cli: no channel changed\n");
-        EXPECT_EQ(read_file(out), read_file(sorted));
+        e.expect_unchanged(again);
     }
     e.expect_refused({"sort", plan, "--by", "name"}, 2, "--by name");
     e.expect_refused({"sort", plan, "0-9", "20"}, 2, "usage: axt-cli sort");
@@ -331,12 +332,7 @@ TEST(CliSet, FieldsOfTheRowsSetAndEmptyRowsLeftEmptyUnlessGivenAFrequency) {
              words{"set", plan, "11", "tone=100"},  // an empty row stays empty
          }) {
         SCOPED_TRACE(joined(same));
-        const std::string out = e.b.s.path("same.txt");
-        const run_result r = e.edit(same, out);
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "axt-cli: no channel changed\n");
-        EXPECT_EQ(read_file(out), read_file(plan));
+        e.expect_unchanged(same);
     }
 }
 
