@@ -894,6 +894,38 @@ stopped_run stop_when_written(const bench& b, const std::vector<std::string>& ar
     return {WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status), read_file(err_path)};
 }
 
+// A Write of twenty channels of 146.5200 over a radio with a byte of its own at 0x100, to be
+// stopped or cut off on the way: the radio before, and the image the table (or restore of the
+// image) leaves in every record.
+struct twenty_writes {
+    std::string before = with_byte_of_its_own(fresh_radio_image(1024));
+    std::vector<std::string> rows = rows_of_146_52();
+    std::string image = every_record_146_52(before);
+
+    // The words with "TABLE" and "IMAGE" made the bench's files holding them.
+    std::vector<std::string> files_in(const bench& b, std::vector<std::string> args) const {
+        for (auto& a : args) {
+            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
+            if (a == "IMAGE") a = b.put("image.bin", image);
+        }
+        return args;
+    }
+
+    static std::string with_byte_of_its_own(std::string image) {
+        image[0x100] = '\x42';
+        return image;
+    }
+    static std::vector<std::string> rows_of_146_52() {
+        std::vector<std::string> rows;
+        for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+        return rows;
+    }
+    static std::string every_record_146_52(std::string image) {
+        for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+        return image;
+    }
+};
+
 // Ctrl-C or SIGTERM stops a Write or a restore at a record boundary; before the program ends
 // by the signal, it says how many channels went in and gives the command that puts back the
 // backup it took.
@@ -910,21 +942,11 @@ TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
         {"restore, SIGTERM", SIGTERM, {"restore", "IMAGE"}, true},
         {"restore --no-backup, Ctrl-C", SIGINT, {"restore", "IMAGE", "--no-backup"}, false},
     };
-    std::string before = fresh_radio_image(1024);
-    before[0x100] = '\x42';
-    std::vector<std::string> rows;
-    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-    // What the table or the image would leave in every record.
-    std::string image = before;
-    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    const twenty_writes w;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bench b(before);
-        std::vector<std::string> args = c.args;
-        for (auto& a : args) {
-            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
-            if (a == "IMAGE") a = b.put("image.bin", image);
-        }
+        bench b(w.before);
+        const std::vector<std::string> args = w.files_in(b, c.args);
         const stopped_run r = stop_when_written(b, args, 2, record_146_52, c.sig);
         EXPECT_EQ(r.status, 128 + c.sig);
 
@@ -932,7 +954,7 @@ TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
         int written = 0;
         for (int n = 0; n < 20; ++n) {
             const record_bytes record = get_record(stopped, n);
-            EXPECT_TRUE(record == record_146_52 || record == get_record(before, n))
+            EXPECT_TRUE(record == record_146_52 || record == get_record(w.before, n))
                 << "channel " << n << " half written";
             written += record == record_146_52;
         }
@@ -959,7 +981,7 @@ TEST(CliInterrupt, AStoppedWriteOrRestoreSaysHowFarAndHowToUndoIt) {
         ASSERT_EQ(words[0], "axt-cli");
         const run_result restored = b.cli({words.begin() + 1, words.end()}, false);
         EXPECT_EQ(restored.status, 0) << restored.err;
-        EXPECT_TRUE(b.image() == before);
+        EXPECT_TRUE(b.image() == w.before);
     }
 }
 
@@ -977,24 +999,15 @@ TEST(CliFailures, AWriteThatFailsOnceWritingBeganSaysHowToUndoIt) {
         {"restore", {"restore", "IMAGE"}, 400},
         {"restore --fast", {"restore", "IMAGE", "--fast"}, 200},
     };
-    std::string before = fresh_radio_image(1024);
-    before[0x100] = '\x42';
-    std::vector<std::string> rows;
-    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-    std::string image = before;
-    for (int n = 0; n < 20; ++n) put_record(image, n, record_146_52);
+    const twenty_writes w;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bench b(before, "unplug_after=" + std::to_string(c.starts));
-        std::vector<std::string> args = c.args;
-        for (auto& a : args) {
-            if (a == "TABLE") a = b.put("t.txt", channel_file(true, false, rows));
-            if (a == "IMAGE") a = b.put("image.bin", image);
-        }
+        bench b(w.before, "unplug_after=" + std::to_string(c.starts));
+        const std::vector<std::string> args = w.files_in(b, c.args);
         const run_result r = b.cli(args);
         EXPECT_EQ(r.status, 5) << r.err;
-        EXPECT_FALSE(b.image() == before) << "the cable came off before anything was written";
-        EXPECT_FALSE(b.image() == image) << "the cable came off after everything was written";
+        EXPECT_FALSE(b.image() == w.before) << "the cable came off before anything was written";
+        EXPECT_FALSE(b.image() == w.image) << "the cable came off after everything was written";
         const auto files = b.backup_files();
         ASSERT_EQ(files.size(), 1u);
         const std::string back = "to put the radio back as it was: axt-cli --port " + b.port() + " restore " + files[0];
@@ -1003,7 +1016,7 @@ TEST(CliFailures, AWriteThatFailsOnceWritingBeganSaysHowToUndoIt) {
         // With the cable back in, the command given puts the radio back.
         const run_result restored = b.cli({"--port", "sim:" + b.radio(), "restore", files[0]}, false);
         EXPECT_EQ(restored.status, 0) << restored.err;
-        EXPECT_TRUE(b.image() == before);
+        EXPECT_TRUE(b.image() == w.before);
     }
 }
 
