@@ -423,9 +423,9 @@ int plan_fit_for_radios(const arguments& args, const std::string& file, bool& lo
     return table_inside_bands(args, file, axt::channel_list, forced);
 }
 
-// A run refused before any radio: one line of the programming log for each port, as write
-// logs its refusal, with what was said.
-void log_refusal(const arguments& args, const std::string& file, bool loaded) {
+// A run refused before any radio with the status: one line of the programming log for each
+// port, as write logs its refusal, with what was said.
+void log_refusal(const arguments& args, const std::string& file, bool loaded, int status) {
     std::string failure;
     for (const std::string& said : messages_said()) failure += (failure.empty() ? "" : "; ") + said;
     for (const std::string& port : args.ports) {
@@ -435,7 +435,7 @@ void log_refusal(const arguments& args, const std::string& file, bool loaded) {
         log.plan_is(file);
         if (loaded) log.table_loaded();
         log.entry.failure = failure;
-        log.done(exit_file);
+        log.done(status);
     }
 }
 
@@ -450,7 +450,7 @@ int command_program(const arguments& args) {
     messages_said();  // what follows is this run's refusal, if it is refused
     bool loaded = false, forced = false;
     if (const int status = plan_fit_for_radios(args, file, loaded, forced); status != exit_ok) {
-        log_refusal(args, file, loaded);
+        log_refusal(args, file, loaded, status);
         return status;
     }
     axt::fast_transfers = true;
