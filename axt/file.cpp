@@ -543,6 +543,12 @@ std::optional<value_fault> judge_channel_values(int number, const channel_texts&
         format_channel_row(line.data(), number, texts.receive, texts.offset, texts.mode, texts.tone);
         int ch = 0;
         fault = check_channel_line(line.data(), -1, ch, row);
+        // A line's mode is known by its first letters ("Tonex" as Tone): a value on its own
+        // must be the whole word its column then holds.
+        constexpr std::size_t mode_column = 33, mode_width = 5;
+        if (fault == line_fault::none && std::string_view(line.data() + mode_column, mode_width) !=
+                                             std::string_view(row.data() + mode_column, mode_width))
+            fault = line_fault::ctcss;
     }
     switch (fault) {
         case line_fault::none: return std::nullopt;

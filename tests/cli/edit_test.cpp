@@ -356,6 +356,8 @@ TEST(CliSet, AValueTheReaderOrTheRadioRefusesNamesRowAndField) {
                      "row 010, receive 010.5000 with offset -00.6000: Illegal Frequency/Offset Combination"},
              refusal{{"10", "offset=+16"}, "row 010, offset +16.0000: Offset Too Large For The Radio"},
              refusal{{"10", "mode=tone"}, "row 010, mode tone: Bad CTCSS"},
+             refusal{{"10", "mode=Tonex"}, "row 010, mode Tonex: Bad CTCSS"},
+             refusal{{"10", "mode=None1"}, "row 010, mode None1: Bad CTCSS"},
              refusal{{"10", "tone=88.4"}, "row 010, tone 88.4: Bad Tone"},
              refusal{{"10", "tone=None"}, "row 010, tone None: mode Tone needs a tone"},
              refusal{{"20", "tone=88.5"},
