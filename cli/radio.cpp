@@ -130,7 +130,7 @@ int port_present() {
 void messages_name_the_port(bool named) { port_named = named; }
 
 void radio_message(const std::string& text) {
-    message(error_subject.empty() ? text : error_subject + ": " + text);
+    message(about_error_subject(text));
 }
 
 int find_radio() {

@@ -281,6 +281,10 @@ extern std::string error_program_name;
 // What the error boxes are about while it is set (axt-cli's radio port): on standard error a
 // line names it after the program's name unless the line names it already.
 extern std::string error_subject;
+// The line with error_subject before it, as standard error shows an error box (the line as it
+// is when no subject is set or the line names it already); a program's own messages about
+// the subject take it from here too.
+std::string about_error_subject(std::string_view line);
 // Called with the message of every error box as it is shown (or written on standard error),
 // while a program that records what went wrong sets it; nothing is called when null.
 extern void (*error_observer)(std::string_view message);

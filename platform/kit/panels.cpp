@@ -122,14 +122,19 @@ void show_error_box(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::string about_error_subject(std::string_view line) {
+    std::string text(line);
+    if (!error_subject.empty() && text.find(error_subject) == std::string::npos)
+        text = error_subject + ": " + text;
+    return text;
+}
+
 void error_panel(std::string_view message) {
     if (error_observer != nullptr) error_observer(message);
     if (!term_is_open()) {
         // With no screen to show it on, the box is a line on standard error, which has room
         // for the whole message.
-        std::string text(message);
-        if (!error_subject.empty() && text.find(error_subject) == std::string::npos)
-            text = error_subject + ": " + text;
+        const std::string text = about_error_subject(message);
         if (error_program_name.empty())
             std::fprintf(stderr, "%s\n", text.c_str());
         else
