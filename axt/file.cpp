@@ -570,6 +570,14 @@ std::string channel_row_fault(const channel_row& row) {
     return fault == line_fault::none ? std::string() : fault_name(fault);
 }
 
+std::vector<std::string> channel_table_faults(const std::array<channel_row, channel_count>& rows) {
+    std::vector<std::string> faults;
+    for (int i = 0; i < channel_count; ++i)
+        if (const std::string fault = channel_row_fault(rows[static_cast<std::size_t>(i)]); !fault.empty())
+            faults.push_back(fault + "; Channel " + std::to_string(i));
+    return faults;
+}
+
 int load_channel_file(const std::string& name, channel_file_fault& fault) {
     std::optional<dos_file_identity> identity;
     return load_channel_file_from(name, identity, fault);

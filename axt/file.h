@@ -1,9 +1,11 @@
 // Channel files and the file commands.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "axt/axt.h"
 #include "platform/kit/kit.h"
@@ -77,6 +79,9 @@ bool save_whole_file(const std::string& name, std::string_view contents, file_fo
 // without the line), so that a table from elsewhere is only ever saved as a file that reads
 // back; empty for a row it takes, or a blank one.
 std::string channel_row_fault(const channel_row& row);
+// What the reader says of each filled row it would refuse, naming the channel ("Illegal
+// Frequency/Offset Combination; Channel 3"), in channel order; empty when it takes them all.
+std::vector<std::string> channel_table_faults(const std::array<channel_row, channel_count>& rows);
 int parse_header(dos_text_reader& fp);
 // One of the program's messages with its one number (a line or a channel) in it, as
 // diagnostic_error shows it.

@@ -68,10 +68,7 @@ plan_reading import_plan(plan_kind kind, std::string_view name, std::string_view
         }
         // A record can hold what no channel file may: such a channel would go into a file
         // that cannot be read back.
-        for (int i = 0; i < channel_count; ++i)
-            if (const std::string fault = channel_row_fault(read.rows[static_cast<std::size_t>(i)]);
-                !fault.empty())
-                reading.faults.add({0, "", fault + "; Channel " + std::to_string(i)});
+        for (const std::string& fault : channel_table_faults(read.rows)) reading.faults.add({0, "", fault});
         if (!reading.refused()) plan = read;
         return reading;
     }

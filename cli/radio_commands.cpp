@@ -4,6 +4,7 @@
 #include <functional>
 #include <numeric>
 #include <string_view>
+#include <vector>
 
 #include "axt/axt.h"
 #include "axt/backup.h"
@@ -81,15 +82,10 @@ namespace {
 // step): the radio's table is then said and nothing is written, never made into a file that
 // cannot be read back. Its memory is still kept whole by backup.
 bool table_fits_channel_file() {
-    bool fits = true;
-    for (int i = 0; i < axt::channel_count; ++i)
-        if (const std::string fault = axt::channel_row_fault(axt::channel_list[static_cast<std::size_t>(i)]);
-            !fault.empty()) {
-            radio_message(fault + "; Channel " + std::to_string(i));
-            fits = false;
-        }
-    if (!fits) radio_message("no channel file written; backup keeps the memory as it is");
-    return fits;
+    const std::vector<std::string> faults = axt::channel_table_faults(axt::channel_list);
+    for (const std::string& fault : faults) radio_message(fault);
+    if (!faults.empty()) radio_message("no channel file written; backup keeps the memory as it is");
+    return faults.empty();
 }
 
 }  // namespace
