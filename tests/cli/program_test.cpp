@@ -448,11 +448,6 @@ TEST(CliProgram, OnATerminalEachPortHasOneStatusLine) {
 
 // ---- stopped -----------------------------------------------------------------------------------
 
-// Ctrl-C (to the whole foreground job, as a terminal sends it) or SIGTERM (to axt-cli alone,
-// which passes it on) while two radios are being written: each worker stops at a record
-// boundary and says how far it got and how to put its radio back, and the program ends by
-// the signal. The radios have 100 channels, so that neither is done before the other has
-// begun.
 // Whether a radio of the run holds every channel of the plan: the signal came too late.
 bool a_radio_was_finished(const radios& r) {
     for (const std::string& path : r.paths)
@@ -460,6 +455,11 @@ bool a_radio_was_finished(const radios& r) {
     return false;
 }
 
+// Ctrl-C (to the whole foreground job, as a terminal sends it) or SIGTERM (to axt-cli alone,
+// which passes it on) while two radios are being written: each worker stops at a record
+// boundary and says how far it got and how to put its radio back, and the program ends by
+// the signal. The radios have 100 channels, so that neither is done before the other has
+// begun.
 TEST(CliProgram, AStoppedProgramSaysWhereEachWorkerStopped) {
     for (const bool group : {true, false}) {
         const int sig = group ? SIGINT : SIGTERM;
