@@ -139,23 +139,22 @@ int judge_output_name(const std::string& out) {
     return exit_ok;
 }
 
-// A plan in any form, with the options of a new table where its form has none; false after
-// the messages.
-bool read_plan(const std::string& name, const arguments& args, axt::channel_plan& plan) {
+// A plan in any form, with the options of a new table where its form has none, and the kind
+// of file it was; false after the messages.
+bool read_plan(const std::string& name, const arguments& args, axt::channel_plan& plan,
+               axt::plan_kind& kind) {
     axt::install_plan(axt::blank_plan());
-    if (!load_table(name, losses_of(args))) return false;
+    if (!load_table(name, losses_of(args), &kind)) return false;
     plan = axt::current_plan();
     return true;
 }
 
 // OUT may be a file read only when that is a channel file, which it then replaces whole: a
 // CSV file named as a channel file would otherwise be lost under the channel file.
-int judge_output_over_input(const std::string& out, const std::string& input) {
+int judge_output_over_input(const std::string& out, const std::string& input, axt::plan_kind kind) {
     std::error_code error;
-    if (!std::filesystem::equivalent(out, input, error)) return exit_ok;
-    std::string bytes;
-    if (!dos_read_bytes(input, bytes)) return exit_ok;  // it was read a moment ago
-    if (axt::kind_of_plan(input, bytes) == axt::plan_kind::channel_file) return exit_ok;
+    if (kind == axt::plan_kind::channel_file || !std::filesystem::equivalent(out, input, error))
+        return exit_ok;
     return usage_error("-o " + escape_controls(out) + " is " + escape_controls(input) +
                        ", which is no channel file: write the channel file under another name");
 }
@@ -186,8 +185,9 @@ int finish(const arguments& args, const axt::channel_plan& before, const axt::ch
 // The plan of FILE (the first word), with OUT judged first; 0, or the status after the message.
 int read_edited_plan(const arguments& args, axt::channel_plan& plan) {
     if (const int status = judge_output_name(args.value("-o")); status != exit_ok) return status;
-    if (!read_plan(args.files[0], args, plan)) return exit_file;
-    return judge_output_over_input(args.value("-o"), args.files[0]);
+    axt::plan_kind kind{};
+    if (!read_plan(args.files[0], args, plan, kind)) return exit_file;
+    return judge_output_over_input(args.value("-o"), args.files[0], kind);
 }
 
 // ---- merge ---------------------------------------------------------------------------------
@@ -513,9 +513,12 @@ int command_merge(const arguments& args) {
     }
     if (const int status = judge_output_name(args.value("-o")); status != exit_ok) return status;
     axt::channel_plan base, add;
-    if (!read_plan(args.files[0], args, base) || !read_plan(args.files[1], args, add)) return exit_file;
-    for (const std::string& input : {args.files[0], args.files[1]})
-        if (const int status = judge_output_over_input(args.value("-o"), input); status != exit_ok)
+    std::array<axt::plan_kind, 2> kinds{};
+    if (!read_plan(args.files[0], args, base, kinds[0]) || !read_plan(args.files[1], args, add, kinds[1]))
+        return exit_file;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (const int status = judge_output_over_input(args.value("-o"), args.files[i], kinds[i]);
+            status != exit_ok)
             return status;
     axt::channel_plan merged = base;
     std::string skipped;

@@ -119,11 +119,12 @@ void file_message(const std::string& name, std::string_view text) {
 }
 
 // The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
-// as axt's Open tells them; false after the messages.
-bool load_table(const std::string& name, losses taken) {
+// as axt's Open tells them (the kind it was, where asked); false after the messages.
+bool load_table(const std::string& name, losses taken, axt::plan_kind* kind_read) {
     std::string bytes;
     if (!read_input(name, bytes)) return false;
     const axt::plan_kind kind = axt::kind_of_plan(name, bytes);
+    if (kind_read != nullptr) *kind_read = kind;
     if (kind != axt::plan_kind::channel_file) return import_table(kind, name, bytes, taken);
     axt::channel_file_fault fault;
     if (axt::load_channel_file(name, fault) == 1) return true;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "axt/file.h"
+#include "axt/plan.h"
 #include "cli/cli.h"
 
 namespace cli {
@@ -17,8 +18,9 @@ enum class losses { noted, refused };
 losses losses_of(const arguments& args);
 
 // The table and options from a channel file, a CHIRP CSV file or a radio image, told apart
-// as axt's Open tells them; false after the messages.
-bool load_table(const std::string& name, losses taken = losses::noted);
+// as axt's Open tells them (the kind it was, where asked); false after the messages.
+bool load_table(const std::string& name, losses taken = losses::noted,
+                axt::plan_kind* kind = nullptr);
 
 // A message about a file the command reads or writes: its path (its control characters
 // written out), then the text, and, when the path names nothing, the file that differs from
