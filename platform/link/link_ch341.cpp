@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/link/ch341_stream.h"
 #include "platform/link/link_lock.h"
@@ -41,20 +42,22 @@ link_usb_counts counts;
 
 // ---- libusb's objects, each released by its owner ----------------------------------------
 
-struct context_owner {
-    libusb_context* ctx = nullptr;
-    context_owner() = default;
-    context_owner(const context_owner&) = delete;
-    context_owner& operator=(const context_owner&) = delete;
-    ~context_owner() {
-        if (ctx != nullptr) libusb_exit(ctx);
+// A libusb object released by the libusb call that frees it.
+template <auto release>
+struct released_by {
+    template <typename T>
+    void operator()(T* object) const {
+        release(object);
     }
 };
+using context_owner = std::unique_ptr<libusb_context, released_by<libusb_exit>>;
+using config_owner = std::unique_ptr<libusb_config_descriptor, released_by<libusb_free_config_descriptor>>;
+using transfer_ptr = std::unique_ptr<libusb_transfer, released_by<libusb_free_transfer>>;
 
 struct device_list {
     libusb_device** devices = nullptr;
     ssize_t count = 0;
-    device_list(libusb_context* ctx) { count = ctx != nullptr ? libusb_get_device_list(ctx, &devices) : 0; }
+    explicit device_list(libusb_context* ctx) { count = ctx != nullptr ? libusb_get_device_list(ctx, &devices) : 0; }
     device_list(const device_list&) = delete;
     device_list& operator=(const device_list&) = delete;
     ~device_list() {
@@ -64,21 +67,6 @@ struct device_list {
         return {devices, count > 0 ? static_cast<std::size_t>(count) : 0};
     }
 };
-
-struct config_owner {
-    libusb_config_descriptor* config = nullptr;
-    config_owner() = default;
-    config_owner(const config_owner&) = delete;
-    config_owner& operator=(const config_owner&) = delete;
-    ~config_owner() {
-        if (config != nullptr) libusb_free_config_descriptor(config);
-    }
-};
-
-struct transfer_deleter {
-    void operator()(libusb_transfer* t) const { libusb_free_transfer(t); }
-};
-using transfer_ptr = std::unique_ptr<libusb_transfer, transfer_deleter>;
 
 bool is_ch341(libusb_device* device) {
     libusb_device_descriptor d{};
@@ -106,9 +94,10 @@ std::string name_of(const std::string& usb_path) { return std::string(prefix) + 
 
 // A context of its own; without USB at all (no usbfs) there is none, and no adapter either.
 bool start_libusb(context_owner& usb) {
-    if (libusb_init(&usb.ctx) == 0) return true;
-    usb.ctx = nullptr;
-    return false;
+    libusb_context* ctx = nullptr;
+    if (libusb_init(&ctx) != 0) return false;
+    usb.reset(ctx);
+    return true;
 }
 
 std::vector<std::string> attached_in(libusb_context* ctx) {
@@ -143,10 +132,11 @@ struct endpoints {
 
 // The interface with a bulk OUT and a bulk IN endpoint, as the device's descriptor gives them.
 bool find_endpoints(libusb_device* device, endpoints& e) {
-    config_owner owner;
-    if (libusb_get_active_config_descriptor(device, &owner.config) != 0) return false;
-    for (int i = 0; i < owner.config->bNumInterfaces; ++i) {
-        const libusb_interface& interface = owner.config->interface[i];
+    libusb_config_descriptor* descriptor = nullptr;
+    if (libusb_get_active_config_descriptor(device, &descriptor) != 0) return false;
+    const config_owner config(descriptor);
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+        const libusb_interface& interface = config->interface[i];
         if (interface.num_altsetting < 1) continue;
         const libusb_interface_descriptor& alt = interface.altsetting[0];
         endpoints found;
@@ -236,7 +226,7 @@ bool run_transfers(ch341_port& p, std::span<libusb_transfer* const> transfers) {
         break;
     }
     const auto all_done = [&] { return std::all_of(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(submitted), [](bool d) { return d; }); };
-    while (!all_done()) (void)libusb_handle_events(p.usb.ctx);
+    while (!all_done()) (void)libusb_handle_events(p.usb.get());
     for (std::size_t i = 0; i < submitted && p.fault.empty(); ++i)
         if (transfers[i]->status != LIBUSB_TRANSFER_COMPLETED) p.fault = transfer_failure(p, transfers[i]->status);
     return p.fault.empty();
@@ -375,7 +365,7 @@ bool open_node(ch341_port& p, std::string& error) {
 }
 
 bool claim(ch341_port& p, libusb_device* device, std::string& error) {
-    int rc = libusb_wrap_sys_device(p.usb.ctx, static_cast<intptr_t>(p.node_fd.get()), &p.handle);
+    int rc = libusb_wrap_sys_device(p.usb.get(), static_cast<intptr_t>(p.node_fd.get()), &p.handle);
     if (rc != 0) {
         p.handle = nullptr;
         error = "cannot use " + p.node + " (" + p.name + "): " + libusb_strerror(rc);
@@ -409,7 +399,7 @@ link_usb_counts& link_usb_exchanges() { return counts; }
 std::vector<std::string> ch341_attached() {
     context_owner usb;
     if (!start_libusb(usb)) return {};
-    return attached_in(usb.ctx);
+    return attached_in(usb.get());
 }
 
 bool ch341_resolve(std::string_view text, const link_description& d, std::string& resolved, std::string& error) {
@@ -434,7 +424,7 @@ std::unique_ptr<link_port> open_ch341_link(const link_description& d, std::strin
         error = std::string(no_adapter);
         return nullptr;
     }
-    const device_list list(p.usb.ctx);
+    const device_list list(p.usb.get());
     libusb_device* device = find_adapter(list, d, error);
     if (device == nullptr) return nullptr;
     p.name = name_of(usb_path_of(device));
