@@ -162,7 +162,8 @@ bool find_endpoints(libusb_device* device, endpoints& e) {
     return false;
 }
 
-void LIBUSB_CALL transfer_done(libusb_transfer* t) { *static_cast<bool*>(t->user_data) = true; }
+// Each transfer, as it completes (whole, failed or cancelled), counts itself off.
+void LIBUSB_CALL transfer_done(libusb_transfer* t) { --*static_cast<std::size_t*>(t->user_data); }
 
 struct ch341_port {
     context_owner usb;
@@ -214,19 +215,23 @@ std::string transfer_failure(const ch341_port& p, libusb_transfer_status status)
 // adapter's fault when any of them does not complete whole. Each transfer ends by its own
 // timeout at the latest.
 bool run_transfers(ch341_port& p, std::span<libusb_transfer* const> transfers) {
-    std::array<bool, 2> done{};
     std::size_t submitted = 0;
+    std::size_t pending = 0;
     for (; submitted < transfers.size(); ++submitted) {
-        transfers[submitted]->user_data = &done[submitted];
+        transfers[submitted]->user_data = &pending;
         const int rc = libusb_submit_transfer(transfers[submitted]);
-        if (rc == 0) continue;
+        if (rc == 0) {
+            ++pending;
+            continue;
+        }
         p.fault = p.name + " (" + p.node + "): USB transfer failed: " +
                   (rc == LIBUSB_ERROR_NO_DEVICE ? "the adapter was disconnected" : libusb_strerror(rc));
         for (std::size_t i = 0; i < submitted; ++i) (void)libusb_cancel_transfer(transfers[i]);
         break;
     }
-    const auto all_done = [&] { return std::all_of(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(submitted), [](bool d) { return d; }); };
-    while (!all_done()) (void)libusb_handle_events(p.usb.get());
+    // A transfer is freed by its owner after this returns: every one submitted, cancelled or
+    // not, has completed by then.
+    while (pending > 0) (void)libusb_handle_events(p.usb.get());
     for (std::size_t i = 0; i < submitted && p.fault.empty(); ++i)
         if (transfers[i]->status != LIBUSB_TRANSFER_COMPLETED) p.fault = transfer_failure(p, transfers[i]->status);
     return p.fault.empty();
