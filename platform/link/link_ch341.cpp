@@ -100,13 +100,19 @@ bool start_libusb(context_owner& usb) {
     return true;
 }
 
-std::vector<std::string> attached_in(libusb_context* ctx) {
+// The adapters in the list by their USB paths, in order.
+std::vector<std::string> paths_in(const device_list& list) {
     std::vector<std::string> paths;
-    const device_list list(ctx);
     for (libusb_device* device : list.all())
         if (is_ch341(device)) paths.push_back(usb_path_of(device));
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::string> attached_paths() {
+    context_owner usb;
+    if (!start_libusb(usb)) return {};
+    return paths_in(device_list(usb.get()));
 }
 
 std::string names_of(const std::vector<std::string>& paths) {
@@ -338,21 +344,16 @@ ch341::bus_speed speed_of(unsigned khz) {
 // The adapter the description names: its path, or the one attached.
 libusb_device* find_adapter(const device_list& list, const link_description& d, std::string& error) {
     std::vector<libusb_device*> found;
-    std::vector<std::string> paths;
-    for (libusb_device* device : list.all()) {
-        if (!is_ch341(device)) continue;
-        paths.push_back(usb_path_of(device));
-        if (d.path.empty() || paths.back() == d.path) found.push_back(device);
-    }
-    std::sort(paths.begin(), paths.end());
+    for (libusb_device* device : list.all())
+        if (is_ch341(device) && (d.path.empty() || usb_path_of(device) == d.path)) found.push_back(device);
     if (found.size() == 1) return found[0];
-    if (paths.empty())
-        error = std::string(no_adapter);
-    else if (found.empty())
-        error = "no CH341 adapter in I2C mode (USB 1a86:5512) is attached at USB path " + d.path + " (attached: " +
-                names_of(paths) + ")";
-    else
+    const std::vector<std::string> paths = paths_in(list);
+    if (!paths.empty() && !found.empty()) {
         error = several_attached(paths);
+        return nullptr;
+    }
+    error = no_adapter;
+    if (!paths.empty()) error += " at USB path " + d.path + " (attached: " + names_of(paths) + ")";
     return nullptr;
 }
 
@@ -402,15 +403,15 @@ bool claim(ch341_port& p, libusb_device* device, std::string& error) {
 link_usb_counts& link_usb_exchanges() { return counts; }
 
 std::vector<std::string> ch341_attached() {
-    context_owner usb;
-    if (!start_libusb(usb)) return {};
-    return attached_in(usb.get());
+    std::vector<std::string> ports = attached_paths();
+    for (std::string& port : ports) port = name_of(port);
+    return ports;
 }
 
 bool ch341_resolve(std::string_view text, const link_description& d, std::string& resolved, std::string& error) {
     resolved = std::string(text);
     if (!d.path.empty()) return true;
-    const std::vector<std::string> paths = ch341_attached();
+    const std::vector<std::string> paths = attached_paths();
     if (paths.size() == 1) {
         resolved = name_of(paths[0]) + std::string(text.substr(prefix.size()));
         return true;
