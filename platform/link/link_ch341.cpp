@@ -332,13 +332,11 @@ public:
     ch341_port port;
 };
 
+// The code of a speed the description's parser let through.
 ch341::bus_speed speed_of(unsigned khz) {
-    switch (khz) {
-    case 20: return ch341::bus_speed::khz20;
-    case 400: return ch341::bus_speed::khz400;
-    case 750: return ch341::bus_speed::khz750;
-    default: return ch341::bus_speed::khz100;
-    }
+    const auto at = std::find(ch341::bus_speeds_khz.begin(), ch341::bus_speeds_khz.end(), khz);
+    return at == ch341::bus_speeds_khz.end() ? ch341::bus_speed::khz100
+                                             : static_cast<ch341::bus_speed>(at - ch341::bus_speeds_khz.begin());
 }
 
 // The adapter the description names: its path, or the one attached.
