@@ -14,7 +14,6 @@
 #include "platform/link/ch341_stream.h"
 #include "platform/link/link_lock.h"
 #include "platform/link/link_reason.h"
-#include "platform/link/link_test_hooks.h"
 #include "platform/link/radio_image.h"
 #include "platform/os/unique_fd.h"
 
@@ -37,8 +36,6 @@ constexpr unsigned poll_limit_ms = 25;
 // Beyond what the chip waits in the stream, how long a transfer may take before the adapter
 // counts as gone.
 constexpr unsigned transfer_timeout_ms = 1000;
-
-link_usb_counts counts;
 
 // ---- libusb's objects, each released by its owner ----------------------------------------
 
@@ -267,13 +264,8 @@ ch341::reply_verdict exchange(ch341_port& p, const ch341::command& c, std::uint8
         p.fault = p.name + ": out of memory for a USB transfer";
         return ch341::reply_verdict::cut_short;
     }
-    ++counts.exchanges;
-    counts.bytes_out += out.size();
-    counts.bus_bytes += c.bus_bytes;
-    counts.write_cycles += c.write_cycles;
     if (!run_transfers(p, transfers)) return ch341::reply_verdict::cut_short;
     const std::size_t got = in ? static_cast<std::size_t>(in->actual_length) : 0;
-    counts.bytes_in += got;
     const auto verdict = ch341::unpack_reply(c, std::span(reply).first(got), data);
     if (verdict == ch341::reply_verdict::cut_short)
         p.fault = p.name + " (" + p.node + "): the adapter's reply was cut short (" + std::to_string(got) + " of " +
@@ -306,7 +298,6 @@ bool ch341_write(ch341_port& p, std::uint16_t address, const std::uint8_t* buf, 
     auto verdict = exchange(p, c, nullptr);
     for (unsigned waited = write_cycle_ms; verdict == ch341::reply_verdict::busy && waited < poll_limit_ms;
          waited += repoll_ms) {
-        ++counts.polls;
         verdict = exchange(p, ch341::pack_poll(device_of(address), repoll_ms), nullptr);
     }
     return verdict == ch341::reply_verdict::acknowledged;
@@ -397,8 +388,6 @@ bool claim(ch341_port& p, libusb_device* device, std::string& error) {
 }
 
 }  // namespace
-
-link_usb_counts& link_usb_exchanges() { return counts; }
 
 std::vector<std::string> ch341_attached() {
     std::vector<std::string> ports = attached_paths();
