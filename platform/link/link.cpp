@@ -77,11 +77,6 @@ constexpr link_backend backends[] = {
 
 const std::span<const link_backend> link_backends = backends;
 
-bool link_description_usable(std::string_view text, std::string_view source, std::string& error) {
-    std::string resolved;
-    return link_resolve(text, source, resolved, error);
-}
-
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error) {
     link_description d;
     if (!read_description(text, source, d, error)) return nullptr;
