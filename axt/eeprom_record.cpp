@@ -324,15 +324,17 @@ void show_link_fault() {
     if (const std::string fault = transfer_link->fault(); !fault.empty()) error_panel(fault);
 }
 
-void show_write_failed(std::size_t address) {
+namespace {
+
+// What failed at the address: the information block, the channel whose record holds it, or
+// the address itself.
+void show_what_failed_at(std::size_t address) {
     if (address >= info_address && address < info_address + info_length) {
         error_panel(info_write_failed_message);
-        show_link_fault();
         return;
     }
     if (const int channel = channel_at_address(address); channel >= 0) {
         diagnostic_error(write_failed_message, channel);
-        show_link_fault();
         return;
     }
     char text[64];
@@ -341,6 +343,12 @@ void show_write_failed(std::size_t address) {
     std::snprintf(text, sizeof text, write_failed_address_format, address);
 #pragma GCC diagnostic pop
     error_panel(text);
+}
+
+}  // namespace
+
+void show_write_failed(std::size_t address) {
+    show_what_failed_at(address);
     show_link_fault();
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "axt/axt.h"
 #include "platform/os/unique_fd.h"
@@ -217,6 +218,22 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::map<std::string, std::vector<double>> guest_values(const std::string& serial, const std::string& tag) {
+    const std::string marker = "@@" + tag + " ";
+    std::map<std::string, std::vector<double>> values;
+    std::istringstream in(serial);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto at = line.find(marker);
+        if (at == std::string::npos) continue;
+        std::istringstream words(line.substr(at + marker.size()));
+        std::string name;
+        double value = 0;
+        if (words >> name >> value) values[name].push_back(value);
+    }
+    return values;
 }
 
 void figure(const std::string& name, double value, const char* format, const std::string& unit) {

@@ -57,6 +57,10 @@ double seconds_of(F f) {
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+// Each "@@TAG NAME VALUE" line of a QEMU guest's serial output (tag "time", "status"), by
+// name, its values in the order printed.
+std::map<std::string, std::vector<double>> guest_values(const std::string& serial, const std::string& tag);
+
 // One line of the table: figure, a tab, the value, a tab, the unit.
 void figure(const std::string& name, double value, const char* format, const std::string& unit);
 

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "bench/bench_app_common.h"
@@ -42,19 +41,11 @@ int shell(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Each "@@status NAME N" line of the guest's serial output.
+// Each "@@status NAME N" line of the guest's serial output, its last value by name.
 std::map<std::string, long> guest_counts(const std::string& serial) {
     std::map<std::string, long> counts;
-    std::istringstream in(serial);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto at = line.find("@@status ");
-        if (at == std::string::npos) continue;
-        std::istringstream words(line.substr(at + 9));
-        std::string name;
-        long n = 0;
-        if (words >> name >> n) counts[name] = n;
-    }
+    for (const auto& [name, values] : bench_app::guest_values(serial, "status"))
+        counts[name] = static_cast<long>(values.back());
     return counts;
 }
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,17 +33,9 @@ int shell(const std::string& command) {
 
 // Each "@@time NAME NS" line of the guest's serial output, in seconds, by name.
 std::map<std::string, std::vector<double>> guest_times(const std::string& serial) {
-    std::map<std::string, std::vector<double>> times;
-    std::istringstream in(serial);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto at = line.find("@@time ");
-        if (at == std::string::npos) continue;
-        std::istringstream words(line.substr(at + 7));
-        std::string name;
-        double ns = 0;
-        if (words >> name >> ns) times[name].push_back(ns / 1e9);
-    }
+    auto times = bench_app::guest_values(serial, "time");
+    for (auto& [name, seconds] : times)
+        for (double& s : seconds) s /= 1e9;
     return times;
 }
 

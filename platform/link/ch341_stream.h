@@ -11,6 +11,7 @@
 // status bytes and the bytes read, in the order of their sub-commands, at most 32 a packet.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,6 +23,8 @@ constexpr std::size_t packet_size = 32;
 
 // The bus speeds the chip's SET sub-command chooses among, in kHz.
 enum class bus_speed : std::uint8_t { khz20 = 0, khz100 = 1, khz400 = 2, khz750 = 3 };
+// Their kHz, in the order of their codes: the speeds a port may be given.
+constexpr std::array<unsigned, 4> bus_speeds_khz = {20, 100, 400, 750};
 
 // One piece of a reply, in order: status bytes that must say acknowledged, bytes read, or
 // the status of a poll (acknowledged once the device's write cycle is over).

@@ -56,11 +56,6 @@ std::vector<std::string> devices_named(std::string_view pattern_folder, std::str
 }
 std::vector<std::string> ppdev_devices() { return devices_named("/dev", "parport", ""); }
 std::vector<std::string> i2c_adapters() { return devices_named("/dev", "i2c-", "i2c:"); }
-std::vector<std::string> ch341_adapters() {
-    std::vector<std::string> ports = ch341_attached();
-    for (std::string& p : ports) p = "ch341:" + p;
-    return ports;
-}
 
 // The order is that of the usage errors' list; the kind of a device path comes last, as the
 // parser tries it last.
@@ -72,7 +67,7 @@ constexpr link_backend backends[] = {
     {"ch341", "ch341:", "ch341:[BUS-PORT][,speed=KHZ]",
      "a CH341A USB adapter: the one attached, or the one at that USB path (ch341:1-1,\n"
      "as sysfs names it); its bus at KHZ 20, 100 (the default), 400 or 750",
-     ch341_abilities, link_parse_ch341, open_ch341_link, ch341_resolve, ch341_adapters},
+     ch341_abilities, link_parse_ch341, open_ch341_link, ch341_resolve, ch341_attached},
     {"none", "none", "none", "no port", {}, link_parse_nothing, open_none, nullptr, nullptr},
     {"ppdev", "", "a ppdev device path such as /dev/parport0", "a printer port through ppdev", ppdev_abilities,
      link_parse_path, open_ppdev_link, nullptr, ppdev_devices},
@@ -81,11 +76,6 @@ constexpr link_backend backends[] = {
 }  // namespace
 
 const std::span<const link_backend> link_backends = backends;
-
-bool link_description_usable(std::string_view text, std::string_view source, std::string& error) {
-    std::string resolved;
-    return link_resolve(text, source, resolved, error);
-}
 
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error) {
     link_description d;

@@ -102,13 +102,11 @@ struct link_backend {
 };
 extern const std::span<const link_backend> link_backends;
 
-// Whether text describes a port that may be opened: false with the message, which names
-// the source and the bad part (a description naming a printer port, as --port may, is no
-// port description here).
-bool link_description_usable(std::string_view text, std::string_view source, std::string& error);
 // Opens the port text describes through its back end; nullptr with the reason when the
 // description is bad or the port cannot be opened and claimed.
 std::unique_ptr<link_port> link_open(std::string_view text, std::string_view source, std::string& error);
-// The usable description text made definite ("ch341:" resolved to the adapter attached, so
-// that it names the same port as "ch341:1-1"); false with the usage error.
+// Whether text describes a port that may be opened, made definite ("ch341:" resolved to the
+// adapter attached, so that it names the same port as "ch341:1-1"); false with the usage
+// error, which names the source and the bad part (a description naming a printer port, as
+// --port may, is no port description here).
 bool link_resolve(std::string_view text, std::string_view source, std::string& resolved, std::string& error);

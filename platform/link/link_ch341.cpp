@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "platform/link/ch341_stream.h"
 #include "platform/link/link_lock.h"
 #include "platform/link/link_reason.h"
-#include "platform/link/link_test_hooks.h"
 #include "platform/link/radio_image.h"
 #include "platform/os/unique_fd.h"
 
@@ -37,24 +37,24 @@ constexpr unsigned poll_limit_ms = 25;
 // counts as gone.
 constexpr unsigned transfer_timeout_ms = 1000;
 
-link_usb_counts counts;
-
 // ---- libusb's objects, each released by its owner ----------------------------------------
 
-struct context_owner {
-    libusb_context* ctx = nullptr;
-    context_owner() = default;
-    context_owner(const context_owner&) = delete;
-    context_owner& operator=(const context_owner&) = delete;
-    ~context_owner() {
-        if (ctx != nullptr) libusb_exit(ctx);
+// A libusb object released by the libusb call that frees it.
+template <auto release>
+struct released_by {
+    template <typename T>
+    void operator()(T* object) const {
+        release(object);
     }
 };
+using context_owner = std::unique_ptr<libusb_context, released_by<libusb_exit>>;
+using config_owner = std::unique_ptr<libusb_config_descriptor, released_by<libusb_free_config_descriptor>>;
+using transfer_ptr = std::unique_ptr<libusb_transfer, released_by<libusb_free_transfer>>;
 
 struct device_list {
     libusb_device** devices = nullptr;
     ssize_t count = 0;
-    device_list(libusb_context* ctx) { count = ctx != nullptr ? libusb_get_device_list(ctx, &devices) : 0; }
+    explicit device_list(libusb_context* ctx) { count = ctx != nullptr ? libusb_get_device_list(ctx, &devices) : 0; }
     device_list(const device_list&) = delete;
     device_list& operator=(const device_list&) = delete;
     ~device_list() {
@@ -64,21 +64,6 @@ struct device_list {
         return {devices, count > 0 ? static_cast<std::size_t>(count) : 0};
     }
 };
-
-struct config_owner {
-    libusb_config_descriptor* config = nullptr;
-    config_owner() = default;
-    config_owner(const config_owner&) = delete;
-    config_owner& operator=(const config_owner&) = delete;
-    ~config_owner() {
-        if (config != nullptr) libusb_free_config_descriptor(config);
-    }
-};
-
-struct transfer_deleter {
-    void operator()(libusb_transfer* t) const { libusb_free_transfer(t); }
-};
-using transfer_ptr = std::unique_ptr<libusb_transfer, transfer_deleter>;
 
 bool is_ch341(libusb_device* device) {
     libusb_device_descriptor d{};
@@ -106,18 +91,25 @@ std::string name_of(const std::string& usb_path) { return std::string(prefix) + 
 
 // A context of its own; without USB at all (no usbfs) there is none, and no adapter either.
 bool start_libusb(context_owner& usb) {
-    if (libusb_init(&usb.ctx) == 0) return true;
-    usb.ctx = nullptr;
-    return false;
+    libusb_context* ctx = nullptr;
+    if (libusb_init(&ctx) != 0) return false;
+    usb.reset(ctx);
+    return true;
 }
 
-std::vector<std::string> attached_in(libusb_context* ctx) {
+// The adapters in the list by their USB paths, in order.
+std::vector<std::string> paths_in(const device_list& list) {
     std::vector<std::string> paths;
-    const device_list list(ctx);
     for (libusb_device* device : list.all())
         if (is_ch341(device)) paths.push_back(usb_path_of(device));
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::string> attached_paths() {
+    context_owner usb;
+    if (!start_libusb(usb)) return {};
+    return paths_in(device_list(usb.get()));
 }
 
 std::string names_of(const std::vector<std::string>& paths) {
@@ -143,10 +135,11 @@ struct endpoints {
 
 // The interface with a bulk OUT and a bulk IN endpoint, as the device's descriptor gives them.
 bool find_endpoints(libusb_device* device, endpoints& e) {
-    config_owner owner;
-    if (libusb_get_active_config_descriptor(device, &owner.config) != 0) return false;
-    for (int i = 0; i < owner.config->bNumInterfaces; ++i) {
-        const libusb_interface& interface = owner.config->interface[i];
+    libusb_config_descriptor* descriptor = nullptr;
+    if (libusb_get_active_config_descriptor(device, &descriptor) != 0) return false;
+    const config_owner config(descriptor);
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+        const libusb_interface& interface = config->interface[i];
         if (interface.num_altsetting < 1) continue;
         const libusb_interface_descriptor& alt = interface.altsetting[0];
         endpoints found;
@@ -172,7 +165,8 @@ bool find_endpoints(libusb_device* device, endpoints& e) {
     return false;
 }
 
-void LIBUSB_CALL transfer_done(libusb_transfer* t) { *static_cast<bool*>(t->user_data) = true; }
+// Each transfer, as it completes (whole, failed or cancelled), counts itself off.
+void LIBUSB_CALL transfer_done(libusb_transfer* t) { --*static_cast<std::size_t*>(t->user_data); }
 
 struct ch341_port {
     context_owner usb;
@@ -224,19 +218,23 @@ std::string transfer_failure(const ch341_port& p, libusb_transfer_status status)
 // adapter's fault when any of them does not complete whole. Each transfer ends by its own
 // timeout at the latest.
 bool run_transfers(ch341_port& p, std::span<libusb_transfer* const> transfers) {
-    std::array<bool, 2> done{};
     std::size_t submitted = 0;
+    std::size_t pending = 0;
     for (; submitted < transfers.size(); ++submitted) {
-        transfers[submitted]->user_data = &done[submitted];
+        transfers[submitted]->user_data = &pending;
         const int rc = libusb_submit_transfer(transfers[submitted]);
-        if (rc == 0) continue;
+        if (rc == 0) {
+            ++pending;
+            continue;
+        }
         p.fault = p.name + " (" + p.node + "): USB transfer failed: " +
                   (rc == LIBUSB_ERROR_NO_DEVICE ? "the adapter was disconnected" : libusb_strerror(rc));
         for (std::size_t i = 0; i < submitted; ++i) (void)libusb_cancel_transfer(transfers[i]);
         break;
     }
-    const auto all_done = [&] { return std::all_of(done.begin(), done.begin() + static_cast<std::ptrdiff_t>(submitted), [](bool d) { return d; }); };
-    while (!all_done()) (void)libusb_handle_events(p.usb.ctx);
+    // A transfer is freed by its owner after this returns: every one submitted, cancelled or
+    // not, has completed by then.
+    while (pending > 0) (void)libusb_handle_events(p.usb.get());
     for (std::size_t i = 0; i < submitted && p.fault.empty(); ++i)
         if (transfers[i]->status != LIBUSB_TRANSFER_COMPLETED) p.fault = transfer_failure(p, transfers[i]->status);
     return p.fault.empty();
@@ -266,13 +264,8 @@ ch341::reply_verdict exchange(ch341_port& p, const ch341::command& c, std::uint8
         p.fault = p.name + ": out of memory for a USB transfer";
         return ch341::reply_verdict::cut_short;
     }
-    ++counts.exchanges;
-    counts.bytes_out += out.size();
-    counts.bus_bytes += c.bus_bytes;
-    counts.write_cycles += c.write_cycles;
     if (!run_transfers(p, transfers)) return ch341::reply_verdict::cut_short;
     const std::size_t got = in ? static_cast<std::size_t>(in->actual_length) : 0;
-    counts.bytes_in += got;
     const auto verdict = ch341::unpack_reply(c, std::span(reply).first(got), data);
     if (verdict == ch341::reply_verdict::cut_short)
         p.fault = p.name + " (" + p.node + "): the adapter's reply was cut short (" + std::to_string(got) + " of " +
@@ -305,7 +298,6 @@ bool ch341_write(ch341_port& p, std::uint16_t address, const std::uint8_t* buf, 
     auto verdict = exchange(p, c, nullptr);
     for (unsigned waited = write_cycle_ms; verdict == ch341::reply_verdict::busy && waited < poll_limit_ms;
          waited += repoll_ms) {
-        ++counts.polls;
         verdict = exchange(p, ch341::pack_poll(device_of(address), repoll_ms), nullptr);
     }
     return verdict == ch341::reply_verdict::acknowledged;
@@ -331,33 +323,26 @@ public:
     ch341_port port;
 };
 
+// The code of a speed the description's parser let through.
 ch341::bus_speed speed_of(unsigned khz) {
-    switch (khz) {
-    case 20: return ch341::bus_speed::khz20;
-    case 400: return ch341::bus_speed::khz400;
-    case 750: return ch341::bus_speed::khz750;
-    default: return ch341::bus_speed::khz100;
-    }
+    const auto at = std::find(ch341::bus_speeds_khz.begin(), ch341::bus_speeds_khz.end(), khz);
+    return at == ch341::bus_speeds_khz.end() ? ch341::bus_speed::khz100
+                                             : static_cast<ch341::bus_speed>(at - ch341::bus_speeds_khz.begin());
 }
 
 // The adapter the description names: its path, or the one attached.
 libusb_device* find_adapter(const device_list& list, const link_description& d, std::string& error) {
     std::vector<libusb_device*> found;
-    std::vector<std::string> paths;
-    for (libusb_device* device : list.all()) {
-        if (!is_ch341(device)) continue;
-        paths.push_back(usb_path_of(device));
-        if (d.path.empty() || paths.back() == d.path) found.push_back(device);
-    }
-    std::sort(paths.begin(), paths.end());
+    for (libusb_device* device : list.all())
+        if (is_ch341(device) && (d.path.empty() || usb_path_of(device) == d.path)) found.push_back(device);
     if (found.size() == 1) return found[0];
-    if (paths.empty())
-        error = std::string(no_adapter);
-    else if (found.empty())
-        error = "no CH341 adapter in I2C mode (USB 1a86:5512) is attached at USB path " + d.path + " (attached: " +
-                names_of(paths) + ")";
-    else
+    const std::vector<std::string> paths = paths_in(list);
+    if (!paths.empty() && !found.empty()) {
         error = several_attached(paths);
+        return nullptr;
+    }
+    error = no_adapter;
+    if (!paths.empty()) error += " at USB path " + d.path + " (attached: " + names_of(paths) + ")";
     return nullptr;
 }
 
@@ -375,7 +360,7 @@ bool open_node(ch341_port& p, std::string& error) {
 }
 
 bool claim(ch341_port& p, libusb_device* device, std::string& error) {
-    int rc = libusb_wrap_sys_device(p.usb.ctx, static_cast<intptr_t>(p.node_fd.get()), &p.handle);
+    int rc = libusb_wrap_sys_device(p.usb.get(), static_cast<intptr_t>(p.node_fd.get()), &p.handle);
     if (rc != 0) {
         p.handle = nullptr;
         error = "cannot use " + p.node + " (" + p.name + "): " + libusb_strerror(rc);
@@ -404,18 +389,16 @@ bool claim(ch341_port& p, libusb_device* device, std::string& error) {
 
 }  // namespace
 
-link_usb_counts& link_usb_exchanges() { return counts; }
-
 std::vector<std::string> ch341_attached() {
-    context_owner usb;
-    if (!start_libusb(usb)) return {};
-    return attached_in(usb.ctx);
+    std::vector<std::string> ports = attached_paths();
+    for (std::string& port : ports) port = name_of(port);
+    return ports;
 }
 
 bool ch341_resolve(std::string_view text, const link_description& d, std::string& resolved, std::string& error) {
     resolved = std::string(text);
     if (!d.path.empty()) return true;
-    const std::vector<std::string> paths = ch341_attached();
+    const std::vector<std::string> paths = attached_paths();
     if (paths.size() == 1) {
         resolved = name_of(paths[0]) + std::string(text.substr(prefix.size()));
         return true;
@@ -434,7 +417,7 @@ std::unique_ptr<link_port> open_ch341_link(const link_description& d, std::strin
         error = std::string(no_adapter);
         return nullptr;
     }
-    const device_list list(p.usb.ctx);
+    const device_list list(p.usb.get());
     libusb_device* device = find_adapter(list, d, error);
     if (device == nullptr) return nullptr;
     p.name = name_of(usb_path_of(device));

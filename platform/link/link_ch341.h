@@ -14,7 +14,8 @@
 // waited out in the adapter's stream.
 constexpr link_abilities ch341_abilities{false, true, 256, 16, true};
 
-// The adapters attached now, by their USB path as sysfs names them ("1-1", "3-2.4"), in order.
+// The adapters attached now, as ports naming their USB paths as sysfs does ("ch341:1-1",
+// "ch341:3-2.4"), in order.
 // Each call has a libusb context of its own, ended before it returns, so none crosses a fork.
 std::vector<std::string> ch341_attached();
 

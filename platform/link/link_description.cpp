@@ -1,12 +1,13 @@
 #include "platform/link/link_description.h"
 
+#include "platform/link/ch341_stream.h"
 #include "platform/link/link.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
 
-constexpr std::string_view ch341_speeds = "speed=20, speed=100, speed=400, speed=750";
 constexpr std::string_view known_options =
     "unplugged, readonly, flaky=N, unplug_after=N, blocks=DIGITS, page=16, page=8, existing";
 
@@ -128,6 +129,13 @@ bool is_usb_path(std::string_view path) {
     return digit_before;
 }
 
+// "speed=20, speed=100, ...": every speed the chip has.
+std::string ch341_speeds() {
+    std::string text;
+    for (const unsigned khz : ch341::bus_speeds_khz) text += (text.empty() ? "speed=" : ", speed=") + std::to_string(khz);
+    return text;
+}
+
 }  // namespace
 
 // "[BUS-PORT[.PORT]...][,speed=N]".
@@ -146,8 +154,8 @@ bool link_parse_ch341(std::string_view spec, link_description& d, std::string& e
         unsigned khz = 0;
         constexpr std::string_view speed = "speed=";
         if (!option.starts_with(speed) || !parse_unsigned(option.substr(speed.size()), khz) ||
-            (khz != 20 && khz != 100 && khz != 400 && khz != 750)) {
-            error = "CH341 adapter option " + quoted(option) + " is none of " + std::string(ch341_speeds) +
+            std::find(ch341::bus_speeds_khz.begin(), ch341::bus_speeds_khz.end(), khz) == ch341::bus_speeds_khz.end()) {
+            error = "CH341 adapter option " + quoted(option) + " is none of " + ch341_speeds() +
                     " (kHz)";
             return false;
         }

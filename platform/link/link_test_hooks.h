@@ -21,17 +21,3 @@ std::vector<link_trace_event>& link_trace();
 // still settling after power-up. Nothing is written to the image file. False when port is
 // not a simulated radio or the address lies outside its memory.
 bool link_sim_change_at_start(link_port& port, unsigned start, std::uint16_t address, std::uint8_t value);
-
-// What the USB adapters' ports of this process have moved since it started (or since a test
-// reset it): the exchanges (a command out and its reply in), the bytes of the bulk transfers,
-// the bytes clocked on the I2C bus, the write cycles started and the extra polls of a write
-// cycle that outlasted the wait in the adapter.
-struct link_usb_counts {
-    unsigned long exchanges = 0;
-    unsigned long bytes_out = 0;
-    unsigned long bytes_in = 0;
-    unsigned long bus_bytes = 0;
-    unsigned long write_cycles = 0;
-    unsigned long polls = 0;
-};
-link_usb_counts& link_usb_exchanges();

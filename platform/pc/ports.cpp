@@ -104,15 +104,6 @@ std::string lpt_missing_reason(int n) {
     return bios_lpt_base(n) != 0 ? std::string() : b->error;
 }
 
-bool lpt_description_usable(int n, std::string& error) {
-    const printer_port_binding* b = binding_of(n);
-    if (b == nullptr) {
-        error = "LPT" + std::to_string(n) + ": no such printer port";
-        return false;
-    }
-    return link_description_usable(b->description, b->source, error);
-}
-
 bool lpt_resolve(int n, std::string& resolved, std::string& error) {
     const printer_port_binding* b = binding_of(n);
     if (b == nullptr) {
@@ -120,6 +111,11 @@ bool lpt_resolve(int n, std::string& resolved, std::string& error) {
         return false;
     }
     return link_resolve(b->description, b->source, resolved, error);
+}
+
+bool lpt_description_usable(int n, std::string& error) {
+    std::string resolved;
+    return lpt_resolve(n, resolved, error);
 }
 
 void dos_delay_ms(unsigned ms) { monotonic_sleep_us(ms * 1000u); }
