@@ -76,12 +76,6 @@ constexpr std::array<int, 11> restoring_signals = {SIGINT,  SIGTERM, SIGHUP, SIG
 std::array<struct sigaction, 32> previous_actions{};
 bool handlers_installed = false;
 
-std::string capability(const char* name) {
-    char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    return without_padding(s);
-}
-
 // Async-signal-safe: only write() and tcsetattr().
 void restore_from_signal() {
     if (!program_mode) return;
@@ -120,12 +114,12 @@ std::string mouse_off() { return cs.mouse_reports ? std::string(mouse_reports_of
 bool wants_mouse_reports() {
     const char* setting = std::getenv("AXT_MOUSE");
     if (setting != nullptr && std::string_view(setting) == "0") return false;
-    return !capability("kmous").empty();
+    return !terminal_string("kmous").empty();
 }
 
 void prepare_restore_bytes() {
-    std::string seq = mouse_off() + capability("rmkx") + cursor_style_sequence(cs.strings, 0) +
-                      capability("sgr0") + capability("cnorm") + capability("rmcup");
+    std::string seq = mouse_off() + terminal_string("rmkx") + cursor_style_sequence(cs.strings, 0) +
+                      cs.strings.sgr0 + cs.strings.cnorm + terminal_string("rmcup");
     if (seq.size() > restore.bytes.size()) seq.resize(restore.bytes.size());
     std::memcpy(restore.bytes.data(), seq.data(), seq.size());
     restore.length = seq.size();
@@ -248,7 +242,7 @@ void close_at_exit() { term_close(); }
 // A screen of 80 x 25 cells needs a terminal that places the cursor anywhere and keeps what
 // was drawn: a hardcopy or generic one ("dumb") would show one garbled line.
 bool can_show_the_screen() {
-    return !capability("cup").empty() && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+    return !terminal_string("cup").empty() && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
 }
 
 }  // namespace
@@ -334,7 +328,7 @@ void curses_open() {
     cs.mouse_reports = wants_mouse_reports();
     prepare_restore_bytes();
     std::fflush(out);
-    send(capability("smkx") + std::string(cs.mouse_reports ? mouse_reports_on : ""));
+    send(terminal_string("smkx") + std::string(cs.mouse_reports ? mouse_reports_on : ""));
     // The library's start (the alternate screen and its modes) goes out with its first
     // refresh, the only one: the screen is written by screen_update.
     wnoutrefresh(stdscr);
@@ -362,13 +356,13 @@ void curses_close() {
     if (!cs.screen) return;
     signal(SIGWINCH, SIG_DFL);
     // The cursor was shown and hidden behind the library's back: it is shown again here.
-    send(mouse_off() + capability("rmkx") + cursor_style_sequence(cs.strings, 0) + cs.strings.cnorm);
+    send(mouse_off() + terminal_string("rmkx") + cursor_style_sequence(cs.strings, 0) + cs.strings.cnorm);
     program_mode = 0;
     endwin();
     // Without an alternate screen the program's screen would stay behind the farewell: only
     // what follows it remains.
-    if (capability("rmcup").empty()) {
-        send(capability("clear"));
+    if (terminal_string("rmcup").empty()) {
+        send(cs.strings.clear);
     }
     delscreen(cs.screen);
     cs.screen = nullptr;
