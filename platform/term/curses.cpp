@@ -2,7 +2,6 @@
 // from the terminal's bytes, and the terminal put back on every way out of the program.
 // The library reads the terminal's description and sets up and ends its modes and alternate
 // screen; the cells themselves are written by screen_update (screen_update.cpp).
-#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -317,17 +316,15 @@ void curses_open() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
     cs.strings = read_terminal_strings();
     cs.view.colours = colours_to_use();
     if (const char* delay = std::getenv("ESCDELAY"); delay && std::atoi(delay) > 0)
         cs.decoder.escape_ms = std::atoi(delay);
     cs.decoder.read = read_terminal_byte;
-    // The keypad in application mode, so its Enter can be told from the main one.
     cs.mouse_reports = wants_mouse_reports();
     prepare_restore_bytes();
     std::fflush(out);
+    // The keypad in application mode, so its Enter can be told from the main one.
     send(terminal_string("smkx") + std::string(cs.mouse_reports ? mouse_reports_on : ""));
     // The library's start (the alternate screen and its modes) goes out with its first
     // refresh, the only one: the screen is written by screen_update.
