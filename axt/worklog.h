@@ -71,6 +71,14 @@ constexpr std::string_view unsaved_plan = "(unsaved)";
 // The longest line the log holds, without its line feed; a longer one is no line of the log.
 // The writer shortens the failure field to keep within it.
 constexpr std::size_t log_line_limit = 64 * 1024;
+// Why a longer one is none.
+constexpr std::string_view log_line_too_long = "longer than 64 KiB";
+// The fields of a line, the chain's last.
+constexpr std::size_t log_field_count = 11;
+// The hex digits of a link and of the older form's chain.
+constexpr std::size_t link_digits = 16;
+// What marks where a field was cut, in the line as in the listing.
+constexpr std::string_view cut_mark = "\u2026";  // …
 // What marks a chain of the current form.
 constexpr std::string_view chain_mark = "v2:";
 // The link before the first line.

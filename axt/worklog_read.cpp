@@ -20,8 +20,6 @@ namespace axt {
 
 namespace {
 
-constexpr std::size_t field_count = 11;
-constexpr std::size_t link_digits = 16;
 // Far more than "<lines>\t<link>\n" can take: a longer head is none.
 constexpr std::size_t head_limit = 64;
 
@@ -69,13 +67,13 @@ std::string link_of(std::string_view line) {
 
 bool parse_log_line(std::string_view line, log_record& record, std::string& reason) {
     if (line.size() > log_line_limit) {
-        reason = "longer than 64 KiB";
+        reason = std::string(log_line_too_long);
         return false;
     }
     const std::vector<std::string_view> fields = split_fields(line);
-    if (fields.size() != field_count) {
+    if (fields.size() != log_field_count) {
         reason = std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-                 ", not 11";
+                 ", not " + std::to_string(log_field_count);
         return false;
     }
     const std::string_view channels = fields[7];
@@ -287,7 +285,7 @@ log_check check_log(const log_source& source) {
     const bool read = each_log_line(source, [&](const log_line& l) {
         check.lines = l.number;
         if (l.too_long) {
-            check.reason = "not a line of the log: longer than 64 KiB";
+            check.reason = "not a line of the log: " + std::string(log_line_too_long);
         } else if (!chain.follows(l.text, check.reason)) {
         } else if (!l.ended) {
             check.reason = "no line feed ends it";
