@@ -52,9 +52,10 @@ bool lock(int fd, int how) {
     return true;
 }
 
+// A file that opened but is no regular one leaves errno as it was: its kind is asked first.
 std::string reason_for_open(const std::string& what, const struct stat& st) {
-    if (errno == ELOOP) return "a symbolic link, not " + what;
     if (st.st_mode != 0) return not_regular_file_reason(st.st_mode);
+    if (errno == ELOOP) return "a symbolic link, not " + what;
     return std::strerror(errno);
 }
 
