@@ -110,6 +110,9 @@ std::string link_of(std::string_view line);
 struct log_chain {
     std::string previous;                   // the last line taken, as written
     std::string link = std::string(first_link);  // the link of the last line taken
+    // The link is the digest of previous, as an older line's is (and first_link that of the
+    // empty text before the first line): an older line after it is checked without a digest more.
+    bool link_is_digest = true;
     std::size_t lines = 0;                  // lines taken
     std::size_t first_current = 0;          // the first line of the current form (0: none)
     // Takes the next line (without its line feed); false with the reason when it is no line

@@ -126,7 +126,7 @@ bool log_chain::follows(std::string_view line, std::string& reason) {
     }
     // The older form names the line before by its text, the current one by its link.
     const bool linked = record.form == chain_form::older
-                            ? record.chain == short_sha256(previous)
+                            ? record.chain == (link_is_digest ? link : short_sha256(previous))
                             : record.chain == short_sha256(link + std::string(line.substr(
                                                                       0, line.size() - link_digits)));
     if (!linked) {
@@ -140,6 +140,7 @@ bool log_chain::follows(std::string_view line, std::string& reason) {
     }
     previous = std::string(line);
     link = record.form == chain_form::current ? record.chain : short_sha256(line);
+    link_is_digest = record.form == chain_form::older;
     if (record.form == chain_form::current && first_current == 0) first_current = lines;
     return true;
 }
