@@ -29,9 +29,6 @@ namespace {
 constexpr const char* state_variable = "XDG_STATE_HOME";
 constexpr const char* state_fallback = ".local/state";
 constexpr const char* log_name = "log";
-constexpr std::size_t field_count = 11;
-constexpr std::size_t link_digits = 16;
-constexpr std::string_view cut_mark = "\u2026";  // …
 
 std::string system_reason() { return std::strerror(errno); }
 
@@ -184,7 +181,7 @@ std::string log_head_path(const std::string& log) { return log + ".head"; }
 std::string log_line_text(const std::string& time, const log_entry& entry,
                           std::string_view previous_link) {
     const std::string channels = std::to_string(entry.channels);
-    std::array<std::string, field_count - 1> fields = {
+    std::array<std::string, log_field_count - 1> fields = {
         escape_field(time),         escape_field(entry.program), escape_field(entry.command),
         escape_field(entry.port),   escape_field(entry.plan),    escape_field(entry.fingerprint),
         escape_field(entry.result), channels,                    escape_field(entry.backup),

@@ -71,6 +71,14 @@ constexpr std::string_view unsaved_plan = "(unsaved)";
 // The longest line the log holds, without its line feed; a longer one is no line of the log.
 // The writer shortens the failure field to keep within it.
 constexpr std::size_t log_line_limit = 64 * 1024;
+// Why a longer one is none.
+constexpr std::string_view log_line_too_long = "longer than 64 KiB";
+// The fields of a line, the chain's last.
+constexpr std::size_t log_field_count = 11;
+// The hex digits of a link and of the older form's chain.
+constexpr std::size_t link_digits = 16;
+// What marks where a field was cut, in the line as in the listing.
+constexpr std::string_view cut_mark = "\u2026";  // …
 // What marks a chain of the current form.
 constexpr std::string_view chain_mark = "v2:";
 // The link before the first line.
@@ -102,6 +110,9 @@ std::string link_of(std::string_view line);
 struct log_chain {
     std::string previous;                   // the last line taken, as written
     std::string link = std::string(first_link);  // the link of the last line taken
+    // The link is the digest of previous, as an older line's is (and first_link that of the
+    // empty text before the first line): an older line after it is checked without a digest more.
+    bool link_is_digest = true;
     std::size_t lines = 0;                  // lines taken
     std::size_t first_current = 0;          // the first line of the current form (0: none)
     // Takes the next line (without its line feed); false with the reason when it is no line

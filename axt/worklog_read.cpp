@@ -20,8 +20,6 @@ namespace axt {
 
 namespace {
 
-constexpr std::size_t field_count = 11;
-constexpr std::size_t link_digits = 16;
 // Far more than "<lines>\t<link>\n" can take: a longer head is none.
 constexpr std::size_t head_limit = 64;
 
@@ -54,9 +52,10 @@ bool lock(int fd, int how) {
     return true;
 }
 
+// A file that opened but is no regular one leaves errno as it was: its kind is asked first.
 std::string reason_for_open(const std::string& what, const struct stat& st) {
-    if (errno == ELOOP) return "a symbolic link, not " + what;
     if (st.st_mode != 0) return not_regular_file_reason(st.st_mode);
+    if (errno == ELOOP) return "a symbolic link, not " + what;
     return std::strerror(errno);
 }
 
@@ -69,13 +68,13 @@ std::string link_of(std::string_view line) {
 
 bool parse_log_line(std::string_view line, log_record& record, std::string& reason) {
     if (line.size() > log_line_limit) {
-        reason = "longer than 64 KiB";
+        reason = std::string(log_line_too_long);
         return false;
     }
     const std::vector<std::string_view> fields = split_fields(line);
-    if (fields.size() != field_count) {
+    if (fields.size() != log_field_count) {
         reason = std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-                 ", not 11";
+                 ", not " + std::to_string(log_field_count);
         return false;
     }
     const std::string_view channels = fields[7];
@@ -127,7 +126,7 @@ bool log_chain::follows(std::string_view line, std::string& reason) {
     }
     // The older form names the line before by its text, the current one by its link.
     const bool linked = record.form == chain_form::older
-                            ? record.chain == short_sha256(previous)
+                            ? record.chain == (link_is_digest ? link : short_sha256(previous))
                             : record.chain == short_sha256(link + std::string(line.substr(
                                                                       0, line.size() - link_digits)));
     if (!linked) {
@@ -141,6 +140,7 @@ bool log_chain::follows(std::string_view line, std::string& reason) {
     }
     previous = std::string(line);
     link = record.form == chain_form::current ? record.chain : short_sha256(line);
+    link_is_digest = record.form == chain_form::older;
     if (record.form == chain_form::current && first_current == 0) first_current = lines;
     return true;
 }
@@ -287,7 +287,7 @@ log_check check_log(const log_source& source) {
     const bool read = each_log_line(source, [&](const log_line& l) {
         check.lines = l.number;
         if (l.too_long) {
-            check.reason = "not a line of the log: longer than 64 KiB";
+            check.reason = "not a line of the log: " + std::string(log_line_too_long);
         } else if (!chain.follows(l.text, check.reason)) {
         } else if (!l.ended) {
             check.reason = "no line feed ends it";

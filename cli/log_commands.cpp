@@ -73,7 +73,6 @@ constexpr std::array<log_column, 10> log_columns = {{
     {"TIME", 25}, {"PROGRAM", 7}, {"COMMAND", 7}, {"PORT", 40}, {"RESULT", 7}, {"CHANNELS", 8},
     {"FINGERPRINT", 16}, {"PLAN", 64, true}, {"BACKUP", 64, true}, {"FAILURE", 120},
 }};
-constexpr std::string_view cut_mark = "\u2026";
 
 // The characters of UTF-8 text (escaped text is well-formed: a byte that starts no sequence
 // is a character of its own).
@@ -95,11 +94,11 @@ void put_cell(std::string& row, std::string_view text, const log_column& column)
         row.append(text);
         row.append(column.width - characters, ' ');
     } else if (column.keeps_end) {
-        row.append(cut_mark);
+        row.append(axt::cut_mark);
         row.append(text.substr(end_of_characters(text, characters - (column.width - 1))));
     } else {
         row.append(text.substr(0, end_of_characters(text, column.width - 1)));
-        row.append(cut_mark);
+        row.append(axt::cut_mark);
     }
 }
 
@@ -337,7 +336,7 @@ int command_log(const arguments& args) {
     std::size_t faults = 0;
     const bool read = axt::each_log_line(source, [&](const axt::log_line& line) {
         axt::log_record r;
-        std::string why = "longer than 64 KiB";
+        std::string why(axt::log_line_too_long);
         if (line.too_long || !axt::parse_log_line(line.text, r, why)) {
             if (++faults <= named_faults)
                 message(escape_controls(path) + ": line " + std::to_string(line.number) +

@@ -2,7 +2,6 @@
 // from the terminal's bytes, and the terminal put back on every way out of the program.
 // The library reads the terminal's description and sets up and ends its modes and alternate
 // screen; the cells themselves are written by screen_update (screen_update.cpp).
-#define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -76,12 +75,6 @@ constexpr std::array<int, 11> restoring_signals = {SIGINT,  SIGTERM, SIGHUP, SIG
 std::array<struct sigaction, 32> previous_actions{};
 bool handlers_installed = false;
 
-std::string capability(const char* name) {
-    char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    return without_padding(s);
-}
-
 // Async-signal-safe: only write() and tcsetattr().
 void restore_from_signal() {
     if (!program_mode) return;
@@ -120,12 +113,12 @@ std::string mouse_off() { return cs.mouse_reports ? std::string(mouse_reports_of
 bool wants_mouse_reports() {
     const char* setting = std::getenv("AXT_MOUSE");
     if (setting != nullptr && std::string_view(setting) == "0") return false;
-    return !capability("kmous").empty();
+    return !terminal_string("kmous").empty();
 }
 
 void prepare_restore_bytes() {
-    std::string seq = mouse_off() + capability("rmkx") + cursor_style_sequence(cs.strings, 0) +
-                      capability("sgr0") + capability("cnorm") + capability("rmcup");
+    std::string seq = mouse_off() + terminal_string("rmkx") + cursor_style_sequence(cs.strings, 0) +
+                      cs.strings.sgr0 + cs.strings.cnorm + terminal_string("rmcup");
     if (seq.size() > restore.bytes.size()) seq.resize(restore.bytes.size());
     std::memcpy(restore.bytes.data(), seq.data(), seq.size());
     restore.length = seq.size();
@@ -248,7 +241,7 @@ void close_at_exit() { term_close(); }
 // A screen of 80 x 25 cells needs a terminal that places the cursor anywhere and keeps what
 // was drawn: a hardcopy or generic one ("dumb") would show one garbled line.
 bool can_show_the_screen() {
-    return !capability("cup").empty() && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
+    return !terminal_string("cup").empty() && tigetflag("hc") <= 0 && tigetflag("gn") <= 0;
 }
 
 }  // namespace
@@ -323,18 +316,16 @@ void curses_open() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
     cs.strings = read_terminal_strings();
     cs.view.colours = colours_to_use();
     if (const char* delay = std::getenv("ESCDELAY"); delay && std::atoi(delay) > 0)
         cs.decoder.escape_ms = std::atoi(delay);
     cs.decoder.read = read_terminal_byte;
-    // The keypad in application mode, so its Enter can be told from the main one.
     cs.mouse_reports = wants_mouse_reports();
     prepare_restore_bytes();
     std::fflush(out);
-    send(capability("smkx") + std::string(cs.mouse_reports ? mouse_reports_on : ""));
+    // The keypad in application mode, so its Enter can be told from the main one.
+    send(terminal_string("smkx") + std::string(cs.mouse_reports ? mouse_reports_on : ""));
     // The library's start (the alternate screen and its modes) goes out with its first
     // refresh, the only one: the screen is written by screen_update.
     wnoutrefresh(stdscr);
@@ -362,13 +353,13 @@ void curses_close() {
     if (!cs.screen) return;
     signal(SIGWINCH, SIG_DFL);
     // The cursor was shown and hidden behind the library's back: it is shown again here.
-    send(mouse_off() + capability("rmkx") + cursor_style_sequence(cs.strings, 0) + cs.strings.cnorm);
+    send(mouse_off() + terminal_string("rmkx") + cursor_style_sequence(cs.strings, 0) + cs.strings.cnorm);
     program_mode = 0;
     endwin();
     // Without an alternate screen the program's screen would stay behind the farewell: only
     // what follows it remains.
-    if (capability("rmcup").empty()) {
-        send(capability("clear"));
+    if (terminal_string("rmcup").empty()) {
+        send(cs.strings.clear);
     }
     delscreen(cs.screen);
     cs.screen = nullptr;

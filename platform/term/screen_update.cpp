@@ -11,6 +11,16 @@
 
 namespace {
 
+// A terminfo string without its delays, which are for a terminal library to wait.
+std::string without_padding(std::string text) {
+    for (auto at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+        const auto end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
 // DOS colour number (blue 1, green 2, cyan 3, red 4, ...) to the terminal's (red 1, green 2, ...).
 constexpr std::array<short, 8> dos_to_terminal = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -204,15 +214,6 @@ void write_row(update_writer& w, terminal_view& v, const screen_element* want, i
 
 }  // namespace
 
-std::string without_padding(std::string text) {
-    for (auto at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
-        const auto end = text.find('>', at);
-        if (end == std::string::npos) break;
-        text.erase(at, end + 1 - at);
-    }
-    return text;
-}
-
 rendition rendition_of(std::uint8_t attr, colour_depth colours) {
     const int fg = attr & 0x0F;
     const int bg = (attr >> 4) & 0x07;
@@ -243,12 +244,14 @@ rendition rendition_of(std::uint8_t attr, colour_depth colours) {
     return r;
 }
 
+std::string terminal_string(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return without_padding(s);
+}
+
 terminal_strings read_terminal_strings() {
-    auto str = [](const char* name) {
-        char* s = tigetstr(name);
-        if (s == nullptr || s == reinterpret_cast<char*>(-1)) return std::string();
-        return without_padding(s);
-    };
+    const auto str = terminal_string;
     auto flag = [](const char* name) { return tigetflag(name) > 0; };
     terminal_strings t;
     t.cup = str("cup");

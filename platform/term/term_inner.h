@@ -84,9 +84,10 @@ struct parsed_script {
 parsed_script parse_key_script(std::string_view text);
 
 // ---- writing the cell buffer to a terminal ---------------------------------------------
-// A terminfo string without the delays ("$<50>") that its entry asks of a real terminal of
-// old: those are for a terminal library to wait, never bytes to send.
-std::string without_padding(std::string text);
+// A string of the terminal set up last (setupterm, newterm), without the delays ("$<50>")
+// that its entry asks of a real terminal of old: those are for a terminal library to wait,
+// never bytes to send. Empty where the terminal has none.
+std::string terminal_string(const char* name);
 
 enum class colour_depth { none, eight, sixteen };
 

@@ -23,6 +23,14 @@ std::string row(int n, const char* f, const char* o, const char* mode, const cha
     return channel_row_text(n, f, o, mode, tone);
 }
 
+// A saved table of channels 000 to 019, each 146.5200 +00.6000 with tone 100.0 (record_146_52
+// on the radio): long enough a Write to stop or pull the cable in.
+std::string twenty_channels_of_146_52() {
+    std::vector<std::string> rows;
+    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
+    return channel_file(true, true, rows);
+}
+
 struct radio_session {
     std::string image;           // the radio before the run
     std::string options;         // sim options
@@ -308,9 +316,7 @@ TEST(RadioWrite, RefusesAChannelItCannotHoldBeforeTouchingIt) {
 TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
     radio_session s;
     s.image = fresh_radio_image(1024);
-    std::vector<std::string> rows;
-    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-    s.table = channel_file(true, true, rows);
+    s.table = twenty_channels_of_146_52();
     s.keys = "A-r w " + repeat("!{dump}", 9) + "!A-x {dump}";
     s.run();
     EXPECT_EQ(s.result.status, 3) << "the stopping key never reached the main loop";
@@ -327,9 +333,7 @@ TEST(RadioWrite, AKeyStopsItAfterTheChannelInHand) {
 TEST(RadioWrite, AClickStopsItAndAWheelTurnDoesNot) {
     radio_session s;
     s.image = fresh_radio_image(1024);
-    std::vector<std::string> rows;
-    for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-    s.table = channel_file(true, true, rows);
+    s.table = twenty_channels_of_146_52();
     s.keys = "A-r w " + repeat("!{dump}", 9) + "!WheelDown(5,5) !Click(0,3) {dump}";
     s.run();
     // Taken whole by the transfer: the click never opened the File menu.
@@ -519,9 +523,7 @@ TEST(RadioWrite, APulledCableSaysWhereAndChangesNothingPastIt) {
         s.image = fresh_radio_image(1024);
         s.image[0x301] = '\x00';  // the table asks for protection: the block changes
         for (int n = 0; n < 20; ++n) put_record(s.image, n, record_145_6125);
-        std::vector<std::string> rows;
-        for (int n = 0; n < 20; ++n) rows.push_back(row(n, "146.5200", "+00.6000", "Tone", "100.0"));
-        s.table = channel_file(true, true, rows);
+        s.table = twenty_channels_of_146_52();
         s.options = "unplug_after=" + std::to_string(c.starts);
         s.keys = "A-r w {dump} Enter {dump} A-x";
         s.run();
